@@ -1,0 +1,33 @@
+# Shared compile settings and helpers for the project's targets.
+
+add_library(ovik_warnings INTERFACE)
+target_compile_options(ovik_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+# ovik_add_tests(NAME <target> SOURCES <files...> LIBS <libs...>)
+# One GoogleTest executable per library; every test is registered with CTest.
+function(ovik_add_tests)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main ovik_warnings)
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    OVIK_DEFAULT_MXF_SAMPLES="${OVIK_MXF_SAMPLES_DIR}"
+    OVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# ovik_add_benchmark(NAME <target> SOURCES <files...> LIBS <libs...>)
+# Benchmarks are built with the rest but never run by CTest.
+function(ovik_add_benchmark)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT OVIK_BUILD_BENCHMARKS OR NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark ovik_warnings)
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    OVIK_DEFAULT_MXF_SAMPLES="${OVIK_MXF_SAMPLES_DIR}"
+    OVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "smpte/identifiers.hpp"
+
+namespace smpte {
+
+// The metadata dictionary built from the SMPTE registers of elements (ST 335), groups (ST 395),
+// types (ST 2003) and labels (ST 400). Read-only once built; safe to share between threads.
+//
+// Lookups compare universal labels the way MXF does: the version byte (byte 8) is ignored for every
+// kind, a register byte of 0x7f matches any byte, and for groups byte 6 (the set or pack coding)
+// is ignored as well.
+
+enum class TypeKind {
+    Integer,
+    Character,
+    String,
+    Enumeration,
+    Record,
+    FixedArray,
+    VariableArray,
+    Set,
+    StrongReference,
+    WeakReference,
+    Indirect,
+    Opaque,
+    Rename,
+    Stream,
+};
+
+struct TypeDefinition {
+    struct Member {  // a record member, in register order
+        std::string symbol;
+        UL type;
+    };
+    struct Value {  // an enumeration value: its symbol and its register text ("1", "urn:smpte:ul:...")
+        std::string symbol;
+        std::string value;
+    };
+
+    UL id;
+    std::string symbol;
+    std::string name_space;
+    TypeKind kind = TypeKind::Opaque;
+    std::uint32_t size = 0;            // TypeSize: bytes of an integer or character, elements of a fixed array
+    bool is_signed = false;            // integers
+    std::optional<UL> base_type;       // BaseType: element type, renamed type, enumeration base, referenced group
+    std::vector<Member> members;       // records
+    std::vector<Value> values;         // enumerations
+    std::vector<UL> target_path;       // weak references: the register's target set path
+    std::string qualifiers;            // TypeQualifiers, as written
+};
+
+struct ElementDefinition {
+    UL id;
+    std::string symbol;
+    std::string name_space;
+    std::optional<UL> type;
+};
+
+struct GroupDefinition {
+    struct Item {  // one property of the group, in register order
+        UL element;
+        std::optional<std::uint16_t> local_tag;
+        bool is_unique_id = false;
+        bool is_optional = true;
+    };
+
+    UL id;
+    std::string symbol;
+    std::string name_space;
+    std::optional<UL> parent;
+    bool is_concrete = false;
+    std::vector<Item> items;
+};
+
+struct LabelDefinition {
+    UL id;
+    std::string symbol;
+    std::string name_space;
+};
+
+class Dictionary {
+public:
+    // Builds the dictionary from the Elements, Groups and Types registers given as XML texts. The
+    // error text says which register failed and why.
+    static std::expected<Dictionary, std::string> from_registers(std::string_view elements_xml,
+                                                                std::string_view groups_xml,
+                                                                std::string_view types_xml);
+
+    // Adds the Labels register.
+    std::expected<void, std::string> add_labels(std::string_view labels_xml);
+
+    const ElementDefinition* element(const UL& id) const noexcept;
+    const GroupDefinition* group(const UL& id) const noexcept;
+    const TypeDefinition* type(const UL& id) const noexcept;
+    const LabelDefinition* label(const UL& id) const noexcept;
+
+    // The symbol of a label of the Labels register, or nothing.
+    std::optional<std::string_view> label_symbol(const UL& id) const noexcept;
+
+    Dictionary(Dictionary&&) noexcept;
+    Dictionary& operator=(Dictionary&&) noexcept;
+    ~Dictionary();
+
+private:
+    struct Tables;
+    explicit Dictionary(std::unique_ptr<Tables> tables);
+    std::unique_ptr<Tables> tables_;
+};
+
+}  // namespace smpte
