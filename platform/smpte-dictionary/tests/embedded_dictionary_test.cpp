@@ -90,6 +90,16 @@ TEST(EmbeddedDictionary, FindsThePrefaceByTheKeyMxfWrites) {
     EXPECT_EQ(instance->element, ul("urn:smpte:ul:060e2b34.01010101.01011502.00000000"));
 }
 
+TEST(EmbeddedDictionary, FindsGroupsRegisteredWithAWildcardByte) {
+    // DMS1Framework is registered as 0d010401.017f0100; ProductionFramework is 0d010401.01010100.
+    const smpte::GroupDefinition* exact = dictionary().group(ul("urn:smpte:ul:060e2b34.02530101.0d010401.01010100"));
+    ASSERT_NE(exact, nullptr);
+    EXPECT_EQ(exact->symbol, "ProductionFramework");
+    const smpte::GroupDefinition* wild = dictionary().group(ul("urn:smpte:ul:060e2b34.02530101.0d010401.01450100"));
+    ASSERT_NE(wild, nullptr);
+    EXPECT_EQ(wild->symbol, "DMS1Framework");
+}
+
 TEST(EmbeddedDictionary, FindsElementsWithTheirNamespaceAndType) {
     const UL instance_id{{0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x15, 0x02, 0, 0, 0, 0}};
     const smpte::ElementDefinition* element = dictionary().element(instance_id);
@@ -189,6 +199,9 @@ TEST(EmbeddedDictionary, NamesLabels) {
              Case{"urn:smpte:ul:060e2b34.04010101.0d010201.01010900",
                   "MXFOP1aSingleItemSinglePackageMultiTrackStreamInternal"},
              Case{"urn:smpte:ul:060e2b34.0401010a.04010202.71130000", "SMPTEVC3ID1253"},
+             // A register byte 0x7f matches any byte, after every exact label was tried.
+             Case{"urn:smpte:ul:060e2b34.0401010a.04020201.01000000", "SMPTE382MDefaultUncompressedSoundCoding"},
+             Case{"urn:smpte:ul:060e2b34.0401010a.04020201.33000000", "UndefinedSoundCoding"},
              Case{"urn:smpte:ul:060e2b34.04010101.0d010201.7a000000", nullptr},
              Case{"urn:smpte:ul:0a0b0c0d.04010101.0d010201.10000000", nullptr},
          }) {
