@@ -52,8 +52,8 @@ constexpr LaterColumn later_columns[] = {
 void move_legacy_database(const fs::path& path) {
     if (memory_db_path_is_explicit()) return;
     std::error_code ec;
-    (void)fs::status(path, ec);
-    if (!ec) return;  // something is already at the new place
+    // Anything at the new place, a dangling link included, stays untouched.
+    if (fs::exists(fs::symlink_status(path, ec))) return;
     const auto legacy = legacy_memory_db_path();
     if (!legacy || !fs::is_regular_file(*legacy, ec)) return;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
