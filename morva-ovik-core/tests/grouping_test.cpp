@@ -7,7 +7,7 @@
 namespace ovik {
 namespace {
 
-using testing::FileSpec;
+using testing::FileFacts;
 using testing::make_file;
 using R = Resolution;
 
