@@ -8,7 +8,7 @@
 namespace ovik {
 namespace {
 
-using testing::FileSpec;
+using testing::FileFacts;
 using testing::make_file;
 
 NamingConfig package_config() {

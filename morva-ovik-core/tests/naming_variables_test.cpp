@@ -7,7 +7,7 @@
 namespace ovik {
 namespace {
 
-using testing::FileSpec;
+using testing::FileFacts;
 using testing::make_file;
 
 constexpr const char* kReferencePackage = "EP101_CamA_0506_103015-T3_x";
@@ -22,7 +22,7 @@ NamingConfig variables_config(std::optional<std::string> pattern = "{prefix}_{da
     return config;
 }
 
-FileSpec reference_spec() {
+FileFacts reference_facts() {
     return {.package = kReferencePackage, .last_modified = "2024-05-06 10:30:15.000"};
 }
 
@@ -35,7 +35,7 @@ std::string name_of(NamingConfig config, const MxfFile& file, Resolution resolut
 }
 
 TEST(VariablesMode, ReferenceExampleWithTheDefaultPattern) {
-    EXPECT_EQ(name_of(variables_config(), make_file(reference_spec())), "240506_CamA_HiRes_V01.mxf");
+    EXPECT_EQ(name_of(variables_config(), make_file(reference_facts())), "240506_CamA_HiRes_V01.mxf");
 }
 
 TEST(VariablesMode, PatternsAndTheirCleanUp) {
@@ -65,14 +65,14 @@ TEST(VariablesMode, PatternsAndTheirCleanUp) {
     for (const Case& c : cases) {
         NamingConfig config = variables_config(c.pattern);
         config.prefix = c.prefix;
-        EXPECT_EQ(name_of(config, make_file(reference_spec())), c.expected) << c.pattern;
+        EXPECT_EQ(name_of(config, make_file(reference_facts())), c.expected) << c.pattern;
     }
 }
 
 TEST(VariablesMode, MissingPatternFails) {
     const auto namer = Namer::create(variables_config(std::nullopt));
     ASSERT_TRUE(namer);
-    const auto name = build_new_name(*namer, make_file(reference_spec()), Resolution::HiRes);
+    const auto name = build_new_name(*namer, make_file(reference_facts()), Resolution::HiRes);
     ASSERT_FALSE(name);
     EXPECT_EQ(name.error().kind(), CoreError::Kind::NamingPattern);
     EXPECT_EQ(name.error().text(), "Invalid naming pattern: Pattern required for variables mode");
@@ -86,13 +86,13 @@ TEST(VariablesMode, EveryVariableFromItsFirstSource) {
     config.date_format = "YYYY-MM-DD";
     config.package_regex = "(?<group>G\\d)(?<original_8>\\w{0,3})";
     config.audio_camera_keys = {{"CamA", "mapped"}};  // {camera} is used as found
-    FileSpec spec = reference_spec();
-    spec.package = "Ignored / EP101_CamA_0506_10h30m15s-T3_G7xyz";
-    spec.start_timecode = "10003012";
-    spec.media_id = "5F2A3B4C1D";
-    spec.kind = TrackKind::Audio;
-    spec.number = 2;
-    EXPECT_EQ(name_of(config, make_file(spec), Resolution::LoRes),
+    FileFacts facts = reference_facts();
+    facts.package = "Ignored / EP101_CamA_0506_10h30m15s-T3_G7xyz";
+    facts.start_timecode = "10003012";
+    facts.media_id = "5F2A3B4C1D";
+    facts.kind = TrackKind::Audio;
+    facts.number = 2;
+    EXPECT_EQ(name_of(config, make_file(facts), Resolution::LoRes),
               "PFX+2024-05-06+10003012+CamA++++G7+EP101+T3+xyz+LoRes+EP101_CamA_0506_10h30m15s-T3_G7xyz+A02+"
               "5F2A3B4C1D.mxf");
 
@@ -100,10 +100,10 @@ TEST(VariablesMode, EveryVariableFromItsFirstSource) {
     config.package_regex.reset();
     config.include_resolution = false;
     config.date_format = "MM.DD";
-    spec.last_modified.reset();
-    spec.start_timecode.reset();
-    spec.media_id.reset();
-    EXPECT_EQ(name_of(config, make_file(spec), Resolution::LoRes),
+    facts.last_modified.reset();
+    facts.start_timecode.reset();
+    facts.media_id.reset();
+    EXPECT_EQ(name_of(config, make_file(facts), Resolution::LoRes),
               "PFX+05.06+103015+CamA+++++EP101+T3+EP101_CamA++EP101_CamA_0506_10h30m15s-T3_G7xyz+A02+.mxf");
 }
 
@@ -111,15 +111,15 @@ TEST(VariablesMode, ConventionValuesComeFirstAndCountWhenEmpty) {
     NamingConfig config = variables_config("{date}+{timecode_in}+{camera}+{project}+{series}+{rx}+{package_prefix}+{take}");
     config.convention = NameConvention{U'-', {Segment::Project, Segment::Series, Segment::Rx, Segment::Date,
                                               Segment::Camera, Segment::Timecode, Segment::Take}};
-    FileSpec spec;
-    spec.package = "SHOW-S01-EP3-2024--10:30:15-";
+    FileFacts facts;
+    facts.package = "SHOW-S01-EP3-2024--10:30:15-";
     // The convention's date is used unchanged whatever the format; its timecode keeps its digits only;
     // its empty camera and take are values, so nothing later is asked.
-    EXPECT_EQ(name_of(config, make_file(spec)), "2024+103015++SHOW+S01+EP3+SHOW+_V01.mxf");
+    EXPECT_EQ(name_of(config, make_file(facts)), "2024+103015++SHOW+S01+EP3+SHOW+_V01.mxf");
 
     // The metadata's date comes before the convention's.
-    spec.last_modified = "2023-12-31T23:59:59";
-    EXPECT_EQ(name_of(config, make_file(spec)), "231231+103015++SHOW+S01+EP3+SHOW+_V01.mxf");
+    facts.last_modified = "2023-12-31T23:59:59";
+    EXPECT_EQ(name_of(config, make_file(facts)), "231231+103015++SHOW+S01+EP3+SHOW+_V01.mxf");
 }
 
 TEST(VariablesMode, DateSources) {
@@ -144,9 +144,9 @@ TEST(VariablesMode, DateSources) {
     for (const Case& c : cases) {
         NamingConfig config = variables_config("{date}_{track}");
         config.date_format = c.date_format;
-        FileSpec spec{.package = c.package, .last_modified = c.last_modified};
+        FileFacts facts{.package = c.package, .last_modified = c.last_modified};
         const std::string expected = std::string(c.expected).empty() ? "V01.mxf" : std::string(c.expected) + "_V01.mxf";
-        EXPECT_EQ(name_of(config, make_file(spec)), expected) << c.last_modified.value_or("-") << " " << c.date_format;
+        EXPECT_EQ(name_of(config, make_file(facts)), expected) << c.last_modified.value_or("-") << " " << c.date_format;
     }
 }
 

@@ -38,22 +38,31 @@ struct ClassifiedVideo {
 
 }  // namespace
 
-Resolution classify_file_resolution(const MxfFile& file, std::uint64_t threshold_mbps) {
-    std::filesystem::path folder = file.path.parent_path();
-    if (folder.empty()) folder = ".";
+namespace {
+
+Resolution classify_in_folder(const MxfFile& file, const std::filesystem::path& parent, std::uint64_t threshold_mbps) {
     std::optional<std::string_view> codec;
     if (file.metadata.codec) codec = *file.metadata.codec;
-    return classify_resolution(folder, codec, file.metadata.bitrate, threshold_mbps);
+    return classify_resolution(parent.empty() ? std::filesystem::path(".") : parent, codec, file.metadata.bitrate,
+                               threshold_mbps);
+}
+
+}  // namespace
+
+Resolution classify_file_resolution(const MxfFile& file, std::uint64_t threshold_mbps) {
+    return classify_in_folder(file, file.path.parent_path(), threshold_mbps);
 }
 
 std::vector<PackageGroup> group_files(std::vector<MxfFile> files, std::uint64_t threshold_mbps) {
     std::vector<Resolution> classes;
-    classes.reserve(files.size());
-    for (const MxfFile& file : files) classes.push_back(classify_file_resolution(file, threshold_mbps));
-
     std::vector<std::string> folders;
+    classes.reserve(files.size());
     folders.reserve(files.size());
-    for (const MxfFile& file : files) folders.push_back(folder_key(file.path.parent_path()));
+    for (const MxfFile& file : files) {
+        const std::filesystem::path parent = file.path.parent_path();
+        classes.push_back(classify_in_folder(file, parent, threshold_mbps));
+        folders.push_back(folder_key(parent));
+    }
 
     std::unordered_map<std::string_view, std::vector<ClassifiedVideo>> register_;
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -36,12 +36,16 @@ bool holds_any(const std::string& text, std::initializer_list<std::string_view> 
 
 // The folder's own name: its last component, ignoring a trailing separator and "." components;
 // nothing for a root, "..", "." or an empty path.
-std::optional<std::string> own_name(const std::filesystem::path& folder) {
-    std::optional<std::string> last;
-    for (const std::filesystem::path& part : folder.relative_path()) {
-        const std::string text = part.string();
-        if (text.empty() || text == ".") continue;
-        last = text;
+std::optional<std::string_view> own_name(const std::filesystem::path& folder) {
+    const std::string_view text = folder.native();
+    std::optional<std::string_view> last;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        if (!part.empty() && part != ".") last = part;
+        start = end + 1;
     }
     if (last && *last == "..") return std::nullopt;
     return last;
@@ -60,7 +64,7 @@ std::string_view resolution_text(Resolution resolution) {
 
 Resolution classify_resolution(const std::filesystem::path& folder, std::optional<std::string_view> codec,
                                std::optional<std::uint64_t> bitrate, std::uint64_t threshold_mbps) {
-    if (const std::optional<std::string> name = own_name(folder); name && is_valid_utf8(*name)) {
+    if (const std::optional<std::string_view> name = own_name(folder); name && is_valid_utf8(*name)) {
         const std::string lower = ascii_lower(*name);
         if (holds_any(lower, {"hires", "highres", "high", "full"})) return Resolution::HiRes;
         if (holds_any(lower, {"lores", "lowres", "low", "proxy"})) return Resolution::LoRes;

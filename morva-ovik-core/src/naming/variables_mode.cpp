@@ -1,6 +1,7 @@
 #include "naming/variables_mode.hpp"
 
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "naming/date_token.hpp"
@@ -127,35 +128,42 @@ CoreResult<std::string> build_variables_name(const Namer& namer, const MxfFile& 
     };
     const std::string track = track_label(namer, file);
 
-    std::optional<std::string> convention_timecode;
-    if (const auto& timecode = convention(&ConventionValues::timecode)) convention_timecode = digits_only(*timecode);
-    std::optional<std::string> underscore_timecode;
-    if (underscore) underscore_timecode = underscore->timecode_without_units();
+    const auto timecode_in = [&] {
+        std::optional<std::string> convention_timecode;
+        if (const auto& timecode = convention(&ConventionValues::timecode)) convention_timecode = digits_only(*timecode);
+        std::optional<std::string> underscore_timecode;
+        if (underscore) underscore_timecode = underscore->timecode_without_units();
+        return first_of({file.metadata.start_timecode, convention_timecode, underscore_timecode});
+    };
 
-    const std::array<std::pair<std::string_view, std::string>, 15> variables = {{
-        {"{prefix}", config.prefix.value_or("")},
-        {"{date}", first_of({date_from_metadata(file, config.date_format), convention(&ConventionValues::date),
-                             date_from_underscore(sources, config.date_format)})},
-        {"{timecode_in}", first_of({file.metadata.start_timecode, convention_timecode, underscore_timecode})},
-        {"{camera}", first_of({convention(&ConventionValues::camera), sources.group("camera"),
-                               underscore_field(&UnderscoreFields::camera)})},
-        {"{project}", first_of({convention(&ConventionValues::project)})},
-        {"{series}", first_of({convention(&ConventionValues::series)})},
-        {"{rx}", first_of({convention(&ConventionValues::rx)})},
-        {"{group}", first_of({sources.group("group")})},
-        {"{package_prefix}", first_of({convention(&ConventionValues::project), sources.group("prefix"),
-                                       underscore_field(&UnderscoreFields::prefix)})},
-        {"{take}", first_of({convention(&ConventionValues::take), sources.group("take"),
-                             underscore ? underscore->take : std::nullopt})},
-        {"{original_8}", original_8(sources, config).value_or("")},
-        {"{resolution}", config.include_resolution ? std::string(resolution_text(resolution)) : std::string()},
-        {"{package_name}", sources.name},
-        {"{track}", track},
-        {"{uuid}", file.track.media_id.value_or("")},
+    // Each value is worked out only when its placeholder is in the text at its turn.
+    using Value = std::function<std::string()>;
+    const std::array<std::pair<std::string_view, Value>, 15> variables = {{
+        {"{prefix}", [&] { return config.prefix.value_or(""); }},
+        {"{date}", [&] { return first_of({date_from_metadata(file, config.date_format), convention(&ConventionValues::date),
+                                          date_from_underscore(sources, config.date_format)}); }},
+        {"{timecode_in}", timecode_in},
+        {"{camera}", [&] { return first_of({convention(&ConventionValues::camera), sources.group("camera"),
+                                            underscore_field(&UnderscoreFields::camera)}); }},
+        {"{project}", [&] { return first_of({convention(&ConventionValues::project)}); }},
+        {"{series}", [&] { return first_of({convention(&ConventionValues::series)}); }},
+        {"{rx}", [&] { return first_of({convention(&ConventionValues::rx)}); }},
+        {"{group}", [&] { return first_of({sources.group("group")}); }},
+        {"{package_prefix}", [&] { return first_of({convention(&ConventionValues::project), sources.group("prefix"),
+                                                    underscore_field(&UnderscoreFields::prefix)}); }},
+        {"{take}", [&] { return first_of({convention(&ConventionValues::take), sources.group("take"),
+                                          underscore ? underscore->take : std::nullopt}); }},
+        {"{original_8}", [&] { return original_8(sources, config).value_or(""); }},
+        {"{resolution}", [&] { return config.include_resolution ? std::string(resolution_text(resolution)) : std::string(); }},
+        {"{package_name}", [&] { return sources.name; }},
+        {"{track}", [&] { return track; }},
+        {"{uuid}", [&] { return file.track.media_id.value_or(""); }},
     }};
 
     std::string filled = *config.pattern;
-    for (const auto& [placeholder, value] : variables) replace_all(filled, placeholder, value);
+    for (const auto& [placeholder, value] : variables) {
+        if (filled.find(placeholder) != std::string::npos) replace_all(filled, placeholder, value());
+    }
     return finish_name(std::move(filled), track);
 }
 

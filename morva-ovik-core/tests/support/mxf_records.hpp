@@ -10,7 +10,7 @@
 
 namespace ovik::testing {
 
-struct FileSpec {
+struct FileFacts {
     std::string path = "media/clip.V01.mxf";
     std::string package = "Package";
     TrackKind kind = TrackKind::Video;
@@ -24,20 +24,20 @@ struct FileSpec {
     std::optional<std::string> media_id;
 };
 
-inline MxfFile make_file(FileSpec spec) {
+inline MxfFile make_file(FileFacts facts) {
     MxfFile file;
-    file.path = spec.path;
+    file.path = facts.path;
     file.file_name = file.path.filename().string();
-    file.track.kind = spec.kind;
-    file.track.number = static_cast<std::uint8_t>(spec.number);
-    file.track.media_id = std::move(spec.media_id);
-    file.metadata.package_name = std::move(spec.package);
-    file.metadata.codec = std::move(spec.codec);
-    file.metadata.bitrate = spec.bitrate;
-    file.metadata.referenced_package_ids = std::move(spec.references);
-    file.metadata.essence_package_id = std::move(spec.essence);
-    file.metadata.last_modified = std::move(spec.last_modified);
-    file.metadata.start_timecode = std::move(spec.start_timecode);
+    file.track.kind = facts.kind;
+    file.track.number = static_cast<std::uint8_t>(facts.number);
+    file.track.media_id = std::move(facts.media_id);
+    file.metadata.package_name = std::move(facts.package);
+    file.metadata.codec = std::move(facts.codec);
+    file.metadata.bitrate = facts.bitrate;
+    file.metadata.referenced_package_ids = std::move(facts.references);
+    file.metadata.essence_package_id = std::move(facts.essence);
+    file.metadata.last_modified = std::move(facts.last_modified);
+    file.metadata.start_timecode = std::move(facts.start_timecode);
     return file;
 }
 
