@@ -1,0 +1,25 @@
+#include "pipeline/apply_operation.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "pipeline/file_transfer.hpp"
+#include "pipeline/path_text.hpp"
+
+namespace ovik {
+
+std::expected<void, OperationError> apply_operation(const std::filesystem::path& source,
+                                                    const std::filesystem::path& target,
+                                                    std::string_view operation) {
+    const bool copy = operation == "copy";
+    if (!copy && operation != "move") {
+        return std::unexpected(OperationError{fmt::format("Invalid operation: {}", operation)});
+    }
+    if (same_path(source, target)) return {};  // already has its new name
+    const int error = copy ? copy_no_replace(source, target) : move_no_replace(source, target);
+    if (error != 0) return std::unexpected(OperationError{std::generic_category().message(error)});
+    return {};
+}
+
+}  // namespace ovik

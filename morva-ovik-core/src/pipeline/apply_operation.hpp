@@ -1,0 +1,24 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ovik {
+
+// The failure of one copy or move: the platform's message, or "Invalid operation: {}".
+struct OperationError {
+    std::string text;
+
+    bool operator==(const OperationError&) const = default;
+};
+
+// Copies ("copy") or moves ("move") one file. Neither ever replaces a file that exists at the
+// target: that file fails with the platform's message. A copy that fails part-way removes the file
+// it created. A target that is the same path as the source is done without touching anything.
+std::expected<void, OperationError> apply_operation(const std::filesystem::path& source,
+                                                    const std::filesystem::path& target,
+                                                    std::string_view operation);
+
+}  // namespace ovik

@@ -1,0 +1,124 @@
+#include "pipeline/file_transfer.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+namespace ovik {
+namespace {
+
+bool lacks_support(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+bool no_hard_links(int error) { return error == EPERM || lacks_support(error); }
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports the close's own failure (delayed write errors surface here).
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Moves the bytes from the current offset of `in` to the end; returns 0 or an errno value.
+int copy_bytes(int in, int out) {
+    constexpr std::size_t chunk = std::size_t{1} << 30;
+    bool try_copy_range = true;
+    bool try_sendfile = true;
+    for (;;) {
+        if (try_copy_range) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+            if (n > 0) continue;
+            if (n == 0) return 0;
+            if (errno == EINTR) continue;
+            if (!(lacks_support(errno) || errno == EXDEV || errno == EBADF)) return errno;
+            try_copy_range = false;
+        }
+        if (try_sendfile) {
+            const ssize_t n = ::sendfile(out, in, nullptr, chunk);
+            if (n > 0) continue;
+            if (n == 0) return 0;
+            if (errno == EINTR) continue;
+            if (!lacks_support(errno)) return errno;
+            try_sendfile = false;
+        }
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (;;) {
+            const ssize_t n = ::read(in, buffer.data(), buffer.size());
+            if (n == 0) return 0;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            for (ssize_t written = 0; written < n;) {
+                const ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
+                if (w < 0) {
+                    if (errno == EINTR) continue;
+                    return errno;
+                }
+                written += w;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int move_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (!lacks_support(errno)) return errno;
+    // The file system cannot rename without replacing: a hard link fails on an existing target.
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        if (::unlink(source.c_str()) == 0) return 0;
+        const int error = errno;
+        ::unlink(target.c_str());
+        return error;
+    }
+    if (!no_hard_links(errno)) return errno;
+    // Neither (some FUSE and network file systems): test, then rename. A target that appears in
+    // between is the one case left unguarded.
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+int copy_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return errno;
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
+    if (out.get() < 0) return errno;  // nothing created
+    int error = copy_bytes(in.get(), out.get());
+    if (error == 0) {
+        const timespec times[2] = {info.st_atim, info.st_mtim};
+        ::futimens(out.get(), times);  // keeping the source's times is a courtesy, not a requirement
+        error = out.close();
+    }
+    if (error != 0) ::unlink(target.c_str());  // the file is ours: O_EXCL created it
+    return error;
+}
+
+}  // namespace ovik

@@ -1,0 +1,31 @@
+#include "pipeline/find_mxf_files.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "dir_walker/walker.hpp"
+
+namespace ovik {
+
+bool has_mxf_extension(const std::filesystem::path& name) {
+    const std::string text = name.filename().native();
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string::npos || dot == 0 || text.size() - dot != 4) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(text[dot + 1]) == 'm' && lower(text[dot + 2]) == 'x' && lower(text[dot + 3]) == 'f';
+}
+
+CoreResult<std::vector<std::filesystem::path>> find_mxf_files(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> found;
+    dir_walker::walk(
+        folder,
+        [&](const dir_walker::Entry& entry) {
+            if (entry.is_regular_file && has_mxf_extension(entry.path)) found.push_back(entry.path);
+        },
+        [](const dir_walker::WalkError&) {});
+    // path's ordering compares element by element, each by its bytes: "a" sorts before "a-b".
+    std::stable_sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace ovik

@@ -1,0 +1,38 @@
+#pragma once
+
+// Paths as text, and paths compared the way a run compares them.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ovik {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// A path as text for messages: invalid parts replaced by U+FFFD.
+std::string display_path(const std::filesystem::path& path);
+
+// A path as UTF-8 text, or nothing when it is not valid Unicode.
+std::optional<std::string> path_utf8(const std::filesystem::path& path);
+
+// Paths compared component by component, each component by its exact bytes, with "/" and "\" both
+// separating components; repeated and trailing separators do not count. So "C:\m\a.mxf" and
+// "C:/m/a.mxf" are the same path, "A.mxf" and "a.mxf" are not.
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// A hash consistent with same_path.
+struct SamePathHash {
+    std::size_t operator()(const std::filesystem::path& path) const;
+};
+struct SamePathEqual {
+    bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const { return same_path(a, b); }
+};
+
+}  // namespace ovik

@@ -1,0 +1,32 @@
+#include "pipeline/validate_plan.hpp"
+
+#include <sys/stat.h>
+
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "pipeline/path_text.hpp"
+
+namespace ovik {
+
+std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations) {
+    std::vector<std::string> problems;
+    std::unordered_set<std::filesystem::path, SamePathHash, SamePathEqual> seen;
+    seen.reserve(operations.size());
+    for (const RenameOp& op : operations) {
+        // lstat, so that a link at the target counts even when it leads nowhere: the operation would
+        // refuse it anyway.
+        struct stat info {};
+        const bool exists = ::lstat(op.target.c_str(), &info) == 0;
+        if (exists && !same_path(op.target, op.file.path)) {
+            problems.push_back(fmt::format("target exists: {}", display_path(op.target)));
+        }
+        if (!seen.insert(op.target).second) {
+            problems.push_back(fmt::format("duplicate target: {}", display_path(op.target)));
+        }
+    }
+    return problems;
+}
+
+}  // namespace ovik

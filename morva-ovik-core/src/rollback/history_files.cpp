@@ -1,0 +1,86 @@
+#include "rollback/history_files.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "pipeline/path_text.hpp"
+#include "rollback/history_io.hpp"
+#include "rollback/history_json.hpp"
+#include "rollback/history_lock.hpp"
+#include "rollback/utc_time.hpp"
+
+namespace ovik {
+
+bool is_rollback_file_name(std::string_view name) {
+    if (name == history_file_name) return true;
+    return name.size() >= 14 && name.starts_with("rollback-") && name.ends_with(".ovik");
+}
+
+CoreResult<std::vector<std::filesystem::path>> list_rollback_files(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) return std::unexpected(CoreError(error));
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+        if (error) return std::unexpected(CoreError(error));
+        const std::string name = lossy_utf8(it->path().filename().native());
+        if (is_rollback_file_name(name)) files.push_back(it->path());
+    }
+    if (error) return std::unexpected(CoreError(error));
+    std::stable_sort(files.begin(), files.end());
+    return files;
+}
+
+CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder) {
+    auto files = list_rollback_files(folder);
+    if (!files) return std::unexpected(files.error());
+    RollbackHistory history;
+    for (const std::filesystem::path& file : *files) {
+        auto text = read_history_text(file);
+        if (!text) return std::unexpected(text.error());
+        if (file.filename() == history_file_name) {
+            auto whole = history_from_json(*text);
+            if (!whole) return std::unexpected(CoreError(JsonError{whole.error()}));
+            for (RollbackRecord& run : whole->runs) history.runs.push_back(std::move(run));
+        } else {
+            auto run = record_from_json(*text);
+            if (!run) return std::unexpected(CoreError(JsonError{run.error()}));
+            history.runs.push_back(std::move(*run));
+        }
+    }
+    return history;
+}
+
+CoreResult<std::filesystem::path> save_history(const std::filesystem::path& folder, const RollbackHistory& history) {
+    const std::filesystem::path target = folder / history_file_name;
+    auto text = history_to_json(history);
+    if (!text) return std::unexpected(text.error());
+    auto lock = lock_history(folder);
+    if (!lock) return std::unexpected(lock.error());
+    if (auto written = write_history_text(target, *text); !written) return std::unexpected(written.error());
+    auto files = list_rollback_files(folder);
+    if (!files) return std::unexpected(files.error());
+    for (const std::filesystem::path& file : *files) {
+        // unlink, not remove: a folder that happens to carry a rollback file's name stays.
+        if (!same_path(file, target)) ::unlink(file.c_str());
+    }
+    return target;
+}
+
+CoreResult<std::filesystem::path> record_run(const std::filesystem::path& folder, const std::vector<PathPair>& files,
+                                             const std::string& operation) {
+    auto lock = lock_history(folder);
+    if (!lock) return std::unexpected(lock.error());
+    auto history = load_history(folder);
+    if (!history) return std::unexpected(history.error());
+    RollbackRecord run{utc_now_text(), operation, {}};
+    run.entries.reserve(files.size());
+    for (const auto& [before, after] : files) {
+        run.entries.push_back(RollbackEntry{before, after, RollbackStatus::Planned, std::nullopt});
+    }
+    history->runs.push_back(std::move(run));
+    return save_history(folder, *history);
+}
+
+}  // namespace ovik

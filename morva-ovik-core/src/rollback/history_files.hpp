@@ -1,0 +1,40 @@
+#pragma once
+
+// A folder's rollback history on disk: "rollback.ovik", and the older per-run files
+// "rollback-*.ovik" that are merged into it on load and removed on the next save.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core_error.hpp"
+#include "rollback/records.hpp"
+
+namespace ovik {
+
+inline constexpr const char* history_file_name = "rollback.ovik";
+
+// True for "rollback.ovik" and for names that begin with "rollback-" and end with ".ovik" (case
+// counts).
+bool is_rollback_file_name(std::string_view name);
+
+// The folder's rollback files (folders named so included), sorted by name; Io when the folder or one
+// of its entries cannot be read.
+CoreResult<std::vector<std::filesystem::path>> list_rollback_files(const std::filesystem::path& folder);
+
+// Every run of the folder: the per-run files' runs in name order, then those of "rollback.ovik".
+// Io when a file cannot be read or is not UTF-8; Json when one is not a valid history or run.
+CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder);
+
+// Writes the whole history to the folder's "rollback.ovik" (atomically) and then removes the other
+// rollback files; returns the written file's path.
+CoreResult<std::filesystem::path> save_history(const std::filesystem::path& folder, const RollbackHistory& history);
+
+// Appends a run of the given (path before, path after) pairs, every entry Planned, timed now in UTC,
+// and saves; returns the saved file's path.
+using PathPair = std::pair<std::filesystem::path, std::filesystem::path>;
+CoreResult<std::filesystem::path> record_run(const std::filesystem::path& folder, const std::vector<PathPair>& files,
+                                             const std::string& operation);
+
+}  // namespace ovik

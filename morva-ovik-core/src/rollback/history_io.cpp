@@ -1,0 +1,105 @@
+#include "rollback/history_io.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "pipeline/path_text.hpp"
+
+namespace ovik {
+namespace {
+
+CoreError errno_error() { return CoreError(std::error_code(errno, std::generic_category())); }
+
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+CoreResult<std::string> read_history_text(const std::filesystem::path& file) {
+    // O_NONBLOCK: opening a pipe must not wait for a writer. Only regular files are read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errno_error());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const CoreError error = errno_error();
+        ::close(fd);
+        return std::unexpected(error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        const int reason = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return std::unexpected(CoreError(std::error_code(reason, std::generic_category())));
+    }
+    std::string text;
+    if (static_cast<std::uint64_t>(info.st_size) <= max_history_file_size) {
+        text.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const CoreError error = errno_error();
+            ::close(fd);
+            return std::unexpected(error);
+        }
+        if (text.size() + static_cast<std::size_t>(n) > max_history_file_size) {
+            ::close(fd);
+            return std::unexpected(CoreError::io(
+                fmt::format("{} is larger than {} MiB", display_path(file), max_history_file_size >> 20)));
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!is_valid_utf8(text)) return std::unexpected(CoreError::io("stream did not contain valid UTF-8"));
+    return text;
+}
+
+CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text) {
+    const std::filesystem::path folder = folder_of(target);
+    std::string temporary = (folder / ".rollback.ovik.tmp-XXXXXX").native();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errno_error());
+    auto fail = [&](int error) -> CoreResult<void> {
+        ::unlink(temporary.c_str());
+        return std::unexpected(CoreError(std::error_code(error, std::generic_category())));
+    };
+    ::fchmod(fd, 0644);
+    if (!write_all(fd, text) || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(error);
+    }
+    if (::close(fd) != 0) return fail(errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+    // Make the rename itself durable; a folder that cannot be synced still holds the whole file.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+}  // namespace ovik

@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading and writing one history file whole.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core_error.hpp"
+
+namespace ovik {
+
+// A history file larger than this is refused instead of being read into memory.
+inline constexpr std::size_t max_history_file_size = std::size_t{256} * 1024 * 1024;
+
+// Reads a regular file whole as UTF-8 text. Anything else (a folder, a device, a pipe), a file past
+// max_history_file_size and text that is not valid UTF-8 fail with Io.
+CoreResult<std::string> read_history_text(const std::filesystem::path& file);
+
+// Writes the text to a temporary file in the target's folder, flushes it to disk and renames it over
+// the target, so the target holds either its old content or the whole new text, never a part.
+// The temporary file's name begins with "." and matches no rollback file name.
+CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text);
+
+}  // namespace ovik

@@ -1,0 +1,259 @@
+#include "rollback/history_files.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "rollback/history_lock.hpp"
+#include "rollback/run_entries.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace ovik {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::exists_no_follow;
+using testing::read_file;
+using testing::ScratchFolder;
+using testing::write_file;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string one_run(const std::string& created, const std::string& from, const std::string& to) {
+    return R"({"created_utc": ")" + created + R"(", "operation": "move", "entries": [{"original_path": ")" + from +
+           R"(", "new_path": ")" + to + R"(", "status": "Done"}]})";
+}
+
+TEST(HistoryFiles, FirstRecordedRunCreatesTheHistoryWithEveryEntryPlanned) {
+    ScratchFolder dir;
+    const auto empty = load_history(dir.path());
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_THAT(empty->runs, IsEmpty());
+
+    const auto written = record_run(dir.path(), {{dir / "a.mxf", dir / "A.mxf"}, {dir / "b.mxf", dir / "B.mxf"}}, "move");
+    ASSERT_TRUE(written.has_value()) << written.error().text();
+    EXPECT_EQ(*written, dir / "rollback.ovik");
+    const auto history = load_history(dir.path());
+    ASSERT_TRUE(history.has_value());
+    ASSERT_EQ(history->runs.size(), 1u);
+    const RollbackRecord& run = history->runs[0];
+    EXPECT_TRUE(std::regex_match(run.created_utc, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << run.created_utc;
+    EXPECT_EQ(run.operation, "move");
+    EXPECT_THAT(run.entries, ElementsAre(RollbackEntry{dir / "a.mxf", dir / "A.mxf", RollbackStatus::Planned, {}},
+                                         RollbackEntry{dir / "b.mxf", dir / "B.mxf", RollbackStatus::Planned, {}}));
+}
+
+TEST(HistoryFiles, MarkedRunIsSavedInPairOrderWithAnErrorOnlyWhereItFailed) {
+    ScratchFolder dir;
+    ASSERT_TRUE(record_run(dir.path(), {{"/s/1.mxf", "/t/1.mxf"}, {"/s/2.mxf", "/t/2.mxf"}, {"/s/3.mxf", "/t/3.mxf"}},
+                           "copy"));
+    auto history = load_history(dir.path());
+    ASSERT_TRUE(history.has_value());
+    RollbackRecord& run = history->runs.back();
+    mark_entry(run, "/s/1.mxf", "/t/1.mxf", std::nullopt);
+    mark_entry(run, "/s/2.mxf", "/t/2.mxf", "File exists");
+    mark_entry(run, "/s/3.mxf", "/t/3.mxf", std::nullopt);
+    ASSERT_TRUE(save_history(dir.path(), *history));
+    const std::string text = read_file(dir / "rollback.ovik");
+    const auto first = text.find("/s/1.mxf"), second = text.find("/s/2.mxf"), third = text.find("/s/3.mxf");
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_EQ(text.find("\"error\""), text.rfind("\"error\""));
+    EXPECT_THAT(text, HasSubstr("\"status\": \"Failed\",\n          \"error\": \"File exists\""));
+    EXPECT_EQ(text.back(), '}');
+}
+
+TEST(HistoryFiles, OlderPerRunFilesAreMergedFirstAndRemovedBySaving) {
+    ScratchFolder dir;
+    write_file(dir / "rollback-20240102.ovik", one_run("2024-01-02T00:00:00Z", "/b.mxf", "/c.mxf"));
+    write_file(dir / "rollback-20240101.ovik", one_run("2024-01-01T00:00:00Z", "/a.mxf", "/b.mxf"));
+    write_file(dir / "rollback.ovik", "{\"runs\": [" + one_run("2024-03-01T00:00:00Z", "/c.mxf", "/d.mxf") + "]}");
+    const auto history = load_history(dir.path());
+    ASSERT_TRUE(history.has_value()) << history.error().text();
+    ASSERT_EQ(history->runs.size(), 3u);
+    EXPECT_EQ(history->runs[0].created_utc, "2024-01-01T00:00:00Z");
+    EXPECT_EQ(history->runs[1].created_utc, "2024-01-02T00:00:00Z");
+    EXPECT_EQ(history->runs[2].created_utc, "2024-03-01T00:00:00Z");
+
+    ASSERT_TRUE(save_history(dir.path(), *history));
+    const auto files = list_rollback_files(dir.path());
+    ASSERT_TRUE(files.has_value());
+    EXPECT_THAT(*files, ElementsAre(dir / "rollback.ovik"));
+    for (const std::string& name : names_in(dir.path())) EXPECT_THAT(name, ::testing::Not(HasSubstr("tmp"))) << name;
+    const auto reloaded = load_history(dir.path());
+    ASSERT_TRUE(reloaded.has_value());
+    EXPECT_EQ(*reloaded, *history);
+}
+
+TEST(HistoryFiles, OnlyExactNamesAreRollbackFiles) {
+    ScratchFolder dir;
+    for (const char* name : {"Rollback.ovik", "rollback.OVIK", "rollback-.ovik", "rollback-x.ovik", "rollback-x.ovik.bak",
+                             "rollback.ovik.tmp", "xrollback-1.ovik", "rollback-ovik"}) {
+        write_file(dir / name, "{}");
+    }
+    fs::create_directory(dir / "rollback-folder.ovik");
+    const auto files = list_rollback_files(dir.path());
+    ASSERT_TRUE(files.has_value());
+    EXPECT_THAT(*files, ElementsAre(dir / "rollback-.ovik", dir / "rollback-folder.ovik", dir / "rollback-x.ovik"));
+}
+
+TEST(HistoryFiles, DamagedHistoryFailsEveryLoadAndEveryNewRunWithoutTouchingMedia) {
+    struct Case {
+        const char* name;
+        std::string content;
+        CoreError::Kind kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", "", CoreError::Kind::Json, "JSON parsing error: "},
+        {"cut short", "{\"runs\": [{\"created_utc\": \"2024-01-01T00:00:00Z\", \"entr", CoreError::Kind::Json, "line 1"},
+        {"not JSON", "hello", CoreError::Kind::Json, "syntax error"},
+        {"byte-order mark", "\xEF\xBB\xBF{\"runs\": []}", CoreError::Kind::Json, "byte-order mark"},
+        {"duplicate key", "{\"runs\": [], \"runs\": []}", CoreError::Kind::Json, "duplicate key \"runs\""},
+        {"not UTF-8", "{\"runs\": [], \"x\": \"\xC0\xAF\"}", CoreError::Kind::Io, "IO error: stream did not contain valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        write_file(dir / "a.mxf", "media");
+        write_file(dir / "rollback.ovik", c.content);
+        const auto loaded = load_history(dir.path());
+        ASSERT_FALSE(loaded.has_value()) << c.name;
+        EXPECT_EQ(loaded.error().kind(), c.kind) << c.name;
+        EXPECT_THAT(loaded.error().text(), HasSubstr(c.message)) << c.name;
+        const auto recorded = record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, "move");
+        ASSERT_FALSE(recorded.has_value()) << c.name;
+        EXPECT_EQ(recorded.error(), loaded.error()) << c.name;
+        EXPECT_EQ(read_file(dir / "rollback.ovik"), c.content) << c.name;
+        EXPECT_EQ(read_file(dir / "a.mxf"), "media") << c.name;
+    }
+}
+
+TEST(HistoryFiles, FolderNamedLikeTheHistoryFailsWithIoAndStays) {
+    ScratchFolder dir;
+    fs::create_directory(dir / "rollback.ovik");
+    const auto loaded = load_history(dir.path());
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error().kind(), CoreError::Kind::Io);
+    const auto saved = save_history(dir.path(), RollbackHistory{});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().kind(), CoreError::Kind::Io);
+    EXPECT_TRUE(fs::is_directory(dir / "rollback.ovik"));
+    for (const std::string& name : names_in(dir.path())) EXPECT_THAT(name, ::testing::Not(HasSubstr("tmp"))) << name;
+
+    // A folder carrying a per-run file's name is never removed by a save.
+    ScratchFolder other;
+    fs::create_directory(other / "rollback-old.ovik");
+    write_file(other / "rollback-old.ovik" / "keep.mxf", "media");
+    EXPECT_FALSE(load_history(other.path()).has_value());
+    ASSERT_TRUE(save_history(other.path(), RollbackHistory{}));
+    EXPECT_EQ(read_file(other / "rollback-old.ovik" / "keep.mxf"), "media");
+}
+
+TEST(HistoryFiles, HistoryThatIsAPipeOrLinkToADeviceIsRefusedNotRead) {
+    ScratchFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "rollback.ovik").c_str(), 0644), 0);
+    const auto fifo = load_history(dir.path());
+    ASSERT_FALSE(fifo.has_value());
+    EXPECT_EQ(fifo.error().kind(), CoreError::Kind::Io);
+    fs::remove(dir / "rollback.ovik");
+    fs::create_symlink("/dev/zero", dir / "rollback-zero.ovik");
+    const auto device = load_history(dir.path());
+    ASSERT_FALSE(device.has_value());
+    EXPECT_EQ(device.error().kind(), CoreError::Kind::Io);
+}
+
+TEST(HistoryFiles, RecordingIntoAMissingFolderFailsWithIo) {
+    ScratchFolder dir;
+    const auto recorded = record_run(dir / "missing", {{dir / "a.mxf", dir / "b.mxf"}}, "copy");
+    ASSERT_FALSE(recorded.has_value());
+    EXPECT_EQ(recorded.error().kind(), CoreError::Kind::Io);
+}
+
+TEST(HistoryFiles, WriteThatRunsOutOfSpaceLeavesTheOldHistoryWhole) {
+    ScratchFolder dir;
+    ASSERT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, "move"));
+    const std::string before = read_file(dir / "rollback.ovik");
+    RollbackHistory big;
+    RollbackRecord run{"2024-01-01T00:00:00Z", "move", {}};
+    for (int i = 0; i < 2000; ++i) {
+        run.entries.push_back({dir / ("f" + std::to_string(i) + ".mxf"), dir / "t.mxf", RollbackStatus::Done, {}});
+    }
+    big.runs.push_back(run);
+    // A file-size limit stands in for a full disk.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result = save_history(dir.path(), big);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, old_handler);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind(), CoreError::Kind::Io);
+    EXPECT_EQ(read_file(dir / "rollback.ovik"), before);
+    for (const std::string& name : names_in(dir.path())) EXPECT_THAT(name, ::testing::Not(HasSubstr("tmp"))) << name;
+}
+
+TEST(HistoryFiles, ConcurrentRunsOnOneFolderLoseNoRecord) {
+    ScratchFolder dir;
+    constexpr int threads = 4, runs_each = 15;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int r = 0; r < runs_each; ++r) {
+                const std::string name = std::to_string(t) + "-" + std::to_string(r) + ".mxf";
+                EXPECT_TRUE(record_run(dir.path(), {{dir / name, dir / ("n" + name)}}, "move"));
+            }
+        });
+    }
+    for (std::thread& w : workers) w.join();
+    const auto history = load_history(dir.path());
+    ASSERT_TRUE(history.has_value());
+    EXPECT_EQ(history->runs.size(), static_cast<std::size_t>(threads * runs_each));
+}
+
+TEST(HistoryLock, IsReentrantOnOneThreadAndHeldAgainstOtherInstances) {
+    ScratchFolder dir;
+    auto outer = lock_history(dir.path());
+    ASSERT_TRUE(outer.has_value());
+    // Same thread: the operations that lock for themselves go through.
+    ASSERT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, "move"));
+    // Another instance of the program takes the advisory lock on the same file: refused while held.
+    const int other = ::open((dir / ".rollback.ovik.lock").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    // Another thread waits until the holder lets go.
+    std::atomic<bool> recorded = false;
+    std::thread writer([&] {
+        EXPECT_TRUE(record_run(dir.path(), {{dir / "c.mxf", dir / "d.mxf"}}, "move"));
+        recorded = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(recorded.load());
+    *outer = std::move(*outer);  // self-move keeps the lock
+    outer = std::unexpected(CoreError::io("released"));
+    writer.join();
+    EXPECT_TRUE(recorded.load());
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+}
+
+}  // namespace
+}  // namespace ovik

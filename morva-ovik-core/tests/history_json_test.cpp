@@ -1,0 +1,128 @@
+#include "rollback/history_json.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace ovik {
+namespace {
+
+using ::testing::HasSubstr;
+
+RollbackHistory sample_history() {
+    RollbackRecord run{"2024-05-06T10:30:15Z", "move", {}};
+    run.entries.push_back({"C:\\media\\a.mxf", "C:\\media\\A_V01.mxf", RollbackStatus::Done, std::nullopt});
+    run.entries.push_back({"/m/b.mxf", "/m/B_A01.mxf", RollbackStatus::Failed, "File exists"});
+    return RollbackHistory{{run, RollbackRecord{"2024-05-07T00:00:00Z", "copy", {}}}};
+}
+
+TEST(HistoryJson, WritesTheFixedPrettyForm) {
+    const auto text = history_to_json(sample_history());
+    ASSERT_TRUE(text.has_value()) << text.error().text();
+    EXPECT_EQ(*text, R"({
+  "runs": [
+    {
+      "created_utc": "2024-05-06T10:30:15Z",
+      "operation": "move",
+      "entries": [
+        {
+          "original_path": "C:\\media\\a.mxf",
+          "new_path": "C:\\media\\A_V01.mxf",
+          "status": "Done"
+        },
+        {
+          "original_path": "/m/b.mxf",
+          "new_path": "/m/B_A01.mxf",
+          "status": "Failed",
+          "error": "File exists"
+        }
+      ]
+    },
+    {
+      "created_utc": "2024-05-07T00:00:00Z",
+      "operation": "copy",
+      "entries": []
+    }
+  ]
+})");
+    const auto back = history_from_json(*text);
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(*back, sample_history());
+}
+
+TEST(HistoryJson, ReadingAcceptsAnyKeyOrderExtraKeysAndNullErrors) {
+    const auto run = record_from_json(R"( {"entries": [
+        {"status": "RolledBack", "extra": [1, {"x": 2}], "new_path": "/n.mxf", "original_path": "/o.mxf", "error": null},
+        {"new_path": "/n2.mxf", "original_path": "/o2.mxf", "status": "Planned"}],
+      "note": "ignored", "created_utc": "2024-01-01T00:00:00Z"} )");
+    ASSERT_TRUE(run.has_value()) << run.error();
+    EXPECT_EQ(run->operation, "rename");
+    ASSERT_EQ(run->entries.size(), 2u);
+    EXPECT_EQ(run->entries[0], (RollbackEntry{"/o.mxf", "/n.mxf", RollbackStatus::RolledBack, std::nullopt}));
+    const auto written = record_to_json(*run);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_THAT(*written, HasSubstr("\"operation\": \"rename\""));
+    EXPECT_THAT(*written, ::testing::Not(HasSubstr("extra")));
+    EXPECT_THAT(*written, ::testing::Not(HasSubstr("error")));
+}
+
+TEST(HistoryJson, DamagedHistoriesFailWithTheReadersMessage) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", "", "line 1, column 1"},
+        {"cut short", "{\"runs\": [{\"created_utc\": \"2024", "missing closing quote"},
+        {"cut after a value", "{\"runs\": [", "unexpected end of input"},
+        {"not JSON", "rollback", "syntax error"},
+        {"byte-order mark", "\xEF\xBB\xBF{\"runs\": []}", "byte-order mark"},
+        {"duplicate key", "{\"runs\": [],\n  \"runs\": []}", "duplicate key \"runs\" at line 2, column 8"},
+        {"nested duplicate key",
+         R"({"runs": [{"created_utc": "t", "entries": [{"original_path": "/a.mxf", "new_path": "/b.mxf", "status": "Done", "status": "Done"}]}]})",
+         "duplicate key \"status\""},
+        {"text after the value", "{\"runs\": []} x", "syntax error"},
+        {"top level not an object", "[]", "the history must be an object"},
+        {"missing runs", "{}", "missing key \"runs\" in the history object"},
+        {"runs not an array", "{\"runs\": {}}", "\"runs\" in the history object must be an array"},
+        {"missing created_utc", R"({"runs": [{"entries": []}]})", "missing key \"created_utc\" in runs[0]"},
+        {"missing status", R"({"runs": [{"created_utc": "t", "entries": [{"original_path": "/a.mxf", "new_path": "/b"}]}]})",
+         "missing key \"status\" in runs[0].entries[0]"},
+        {"status in the wrong case",
+         R"({"runs": [{"created_utc": "t", "entries": [{"original_path": "/a", "new_path": "/b", "status": "done"}]}]})",
+         "unknown status \"done\""},
+        {"error of the wrong type",
+         R"({"runs": [{"created_utc": "t", "entries": [{"original_path": "/a", "new_path": "/b", "status": "Done", "error": 3}]}]})",
+         "\"error\" in runs[0].entries[0] must be a string"},
+        {"path of the wrong type",
+         R"({"runs": [{"created_utc": "t", "entries": [{"original_path": 1, "new_path": "/b", "status": "Done"}]}]})",
+         "\"original_path\" in runs[0].entries[0] must be a string"},
+    };
+    for (const Case& c : cases) {
+        const auto result = history_from_json(c.text);
+        ASSERT_FALSE(result.has_value()) << c.name;
+        EXPECT_THAT(result.error(), HasSubstr(c.message)) << c.name;
+    }
+}
+
+TEST(HistoryJson, SingleRunFormNamesWhatIsMissing) {
+    const auto result = record_from_json(R"({"runs": []})");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "missing key \"created_utc\" in the run object");
+}
+
+TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWritten) {
+    RollbackRecord run{"t", "copy", {{"/m/\xff.mxf", "/m/b.mxf", RollbackStatus::Planned, std::nullopt}}};
+    const auto text = history_to_json(RollbackHistory{{run}});
+    ASSERT_FALSE(text.has_value());
+    EXPECT_EQ(text.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
+}
+
+TEST(HistoryJson, DeepNestingIsReadWithoutExhaustingTheStack) {
+    const std::string deep = "{\"runs\": [], \"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
+    const auto result = history_from_json(deep);
+    EXPECT_TRUE(result.has_value());
+}
+
+}  // namespace
+}  // namespace ovik

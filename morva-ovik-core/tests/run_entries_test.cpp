@@ -1,0 +1,84 @@
+#include "rollback/run_entries.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/scratch_folder.hpp"
+
+namespace ovik {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::ScratchFolder;
+using testing::write_file;
+
+RollbackEntry planned(std::filesystem::path from, std::filesystem::path to) {
+    return RollbackEntry{std::move(from), std::move(to), RollbackStatus::Planned, std::nullopt};
+}
+
+TEST(MarkEntry, MarksTheFirstMatchingPairOnly) {
+    RollbackRecord run{"t", "move", {planned("/a.mxf", "/b.mxf"), planned("/a.mxf", "/b.mxf"), planned("/c.mxf", "/d.mxf")}};
+    mark_entry(run, "/a.mxf", "/b.mxf", "No space left on device");
+    EXPECT_EQ(run.entries[0].status, RollbackStatus::Failed);
+    EXPECT_EQ(run.entries[0].error, "No space left on device");
+    EXPECT_EQ(run.entries[1].status, RollbackStatus::Planned);
+    // Paths compare as paths: the separators do not matter, letter case does.
+    mark_entry(run, "\\c.mxf", "//d.mxf", std::nullopt);
+    EXPECT_EQ(run.entries[2].status, RollbackStatus::Done);
+    const RollbackRecord before = run;
+    mark_entry(run, "/C.mxf", "/d.mxf", "x");
+    mark_entry(run, "/a.mxf", "/d.mxf", "x");
+    EXPECT_EQ(run, before);
+    EXPECT_EQ(count_entries(run, RollbackStatus::Planned), 1u);
+    EXPECT_EQ(count_entries(run, RollbackStatus::Failed), 1u);
+    EXPECT_EQ(count_entries(run, RollbackStatus::Done), 1u);
+    EXPECT_EQ(count_entries(run, RollbackStatus::RolledBack), 0u);
+}
+
+TEST(MarkEntry, SuccessClearsAnEarlierError) {
+    RollbackRecord run{"t", "copy", {planned("/a.mxf", "/b.mxf")}};
+    mark_entry(run, "/a.mxf", "/b.mxf", "first try failed");
+    mark_entry(run, "/a.mxf", "/b.mxf", std::nullopt);
+    EXPECT_EQ(run.entries[0], (RollbackEntry{"/a.mxf", "/b.mxf", RollbackStatus::Done, std::nullopt}));
+}
+
+TEST(VerifyRun, FindsWhatTheDiskContradicts) {
+    ScratchFolder dir;
+    write_file(dir / "old.mxf", "x");
+    write_file(dir / "kept.mxf", "x");
+    write_file(dir / "new.mxf", "x");
+    const std::string old_p = (dir / "old.mxf").string(), new_p = (dir / "new.mxf").string(),
+                      gone = (dir / "gone.mxf").string(), kept = (dir / "kept.mxf").string();
+    auto done = [](std::string a, std::string b) { return RollbackEntry{a, b, RollbackStatus::Done, std::nullopt}; };
+
+    const RollbackRecord copy{"t", "copy", {done(old_p, gone), done(old_p, new_p)}};
+    EXPECT_THAT(verify_run(copy), ElementsAre(old_p + " marked Done but " + gone + " does not exist"));
+
+    for (const char* operation : {"move", "rename", "Copy"}) {
+        const RollbackRecord move{"t", operation, {done(old_p, new_p), done(old_p, gone)}};
+        EXPECT_THAT(verify_run(move), ElementsAre(new_p + " marked Done but original " + old_p + " still exists",
+                                                  old_p + " marked Done but " + gone + " does not exist",
+                                                  gone + " marked Done but original " + old_p + " still exists"))
+            << operation;
+    }
+
+    const RollbackRecord rest{"t",
+                              "move",
+                              {planned(old_p, new_p), RollbackEntry{old_p, gone, RollbackStatus::Failed, "x"},
+                               RollbackEntry{gone, old_p, RollbackStatus::RolledBack, std::nullopt}}};
+    EXPECT_THAT(verify_run(rest), ElementsAre(old_p + " was never processed (still Planned)"));
+}
+
+TEST(VerifyRun, FileThatKeptItsNameIsNoProblem) {
+    ScratchFolder dir;
+    write_file(dir / "kept.mxf", "x");
+    const std::string kept = (dir / "kept.mxf").string();
+    for (const char* operation : {"copy", "move"}) {
+        const RollbackRecord run{operation, operation, {RollbackEntry{kept, kept, RollbackStatus::Done, std::nullopt}}};
+        EXPECT_THAT(verify_run(run), IsEmpty()) << operation;
+    }
+}
+
+}  // namespace
+}  // namespace ovik

@@ -1,0 +1,25 @@
+#pragma once
+
+// Drives one copy or move run the way the process job does: record the run, read the history back,
+// perform and mark every operation, save, check.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pipeline/rename_op.hpp"
+#include "rollback/records.hpp"
+
+namespace ovik::testing {
+
+struct ProcessedRun {
+    std::filesystem::path rollback_file;
+    std::vector<std::string> failures;  // the operation error of each failed file, in plan order
+    std::vector<std::string> problems;  // what the check after the run found
+    RollbackRecord run;                 // the run as saved
+};
+
+ProcessedRun process_run(const std::filesystem::path& folder, const std::vector<RenameOp>& operations,
+                         const std::string& operation);
+
+}  // namespace ovik::testing

@@ -1,0 +1,336 @@
+#include "rollback/undo.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "rollback/history_files.hpp"
+#include "rollback/history_json.hpp"
+#include "support/process_run.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace ovik {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::exists_no_follow;
+using testing::file_at;
+using testing::process_run;
+using testing::read_file;
+using testing::ScratchFolder;
+using testing::write_file;
+
+RenameOp op(const fs::path& source, const fs::path& target) { return RenameOp{file_at(source), target}; }
+
+std::size_t restored(const std::vector<RollbackOutcome>& outcomes) {
+    return static_cast<std::size_t>(std::count_if(outcomes.begin(), outcomes.end(), [](auto& o) { return !o.error; }));
+}
+
+std::vector<std::string> errors(const std::vector<RollbackOutcome>& outcomes) {
+    std::vector<std::string> texts;
+    for (const RollbackOutcome& o : outcomes) {
+        if (o.error) texts.push_back(*o.error);
+    }
+    return texts;
+}
+
+RollbackEntry done(const fs::path& from, const fs::path& to) {
+    return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
+}
+
+void write_history(const fs::path& folder, const RollbackHistory& history) {
+    ASSERT_TRUE(save_history(folder, history).has_value());
+}
+
+TEST(Undo, InPlaceRunAndItsUndo) {
+    ScratchFolder dir;
+    write_file(dir / "A001.mxf", "video");
+    write_file(dir / "A002.mxf", "audio");
+    write_file(dir / "Kept_V01.mxf", "kept");
+    const auto result = process_run(dir.path(),
+                                    {op(dir / "A001.mxf", dir / "Show_V01.mxf"), op(dir / "A002.mxf", dir / "Show_A01.mxf"),
+                                     op(dir / "Kept_V01.mxf", dir / "Kept_V01.mxf")},
+                                    "move");
+    EXPECT_THAT(result.failures, IsEmpty());
+    EXPECT_THAT(result.problems, IsEmpty());
+    EXPECT_EQ(read_file(dir / "Show_V01.mxf"), "video");
+    EXPECT_FALSE(exists_no_follow(dir / "A001.mxf"));
+
+    const auto outcomes = rollback_run(dir.path(), 0);
+    ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
+    EXPECT_EQ(outcomes->size(), 3u);
+    EXPECT_EQ(restored(*outcomes), 3u);
+    // Last entry first.
+    EXPECT_EQ((*outcomes)[0].entry.original_path, dir / "Kept_V01.mxf");
+    EXPECT_EQ(read_file(dir / "A001.mxf"), "video");
+    EXPECT_EQ(read_file(dir / "A002.mxf"), "audio");
+    EXPECT_EQ(read_file(dir / "Kept_V01.mxf"), "kept");
+    EXPECT_FALSE(exists_no_follow(dir / "Show_V01.mxf"));
+    const auto history = load_history(dir.path());
+    ASSERT_TRUE(history.has_value());
+    for (const RollbackEntry& e : history->runs[0].entries) EXPECT_EQ(e.status, RollbackStatus::RolledBack);
+}
+
+TEST(Undo, CopyIntoADestinationAndItsUndoKeepsTheOriginals) {
+    ScratchFolder card;
+    ScratchFolder dest;
+    write_file(card / "A001.mxf", "video");
+    write_file(card / "A002.mxf", "audio");
+    const auto result = process_run(
+        dest.path(), {op(card / "A001.mxf", dest / "Show_V01.mxf"), op(card / "A002.mxf", dest / "Show_A01.mxf")}, "copy");
+    EXPECT_THAT(result.problems, IsEmpty());
+    EXPECT_EQ(result.rollback_file, dest / "rollback.ovik");
+    EXPECT_EQ(read_file(dest / "Show_A01.mxf"), "audio");
+
+    const auto outcomes = rollback_file(result.rollback_file);
+    ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
+    EXPECT_EQ(restored(*outcomes), 2u);
+    EXPECT_FALSE(exists_no_follow(dest / "Show_V01.mxf"));
+    EXPECT_FALSE(exists_no_follow(dest / "Show_A01.mxf"));
+    EXPECT_EQ(read_file(card / "A001.mxf"), "video");
+    EXPECT_EQ(read_file(card / "A002.mxf"), "audio");
+    EXPECT_THAT(read_file(dest / "rollback.ovik"), HasSubstr("\"RolledBack\""));
+}
+
+TEST(Undo, RunWithOneFailedFileUndoesOnlyWhatItDid) {
+    ScratchFolder dir;
+    write_file(dir / "a.mxf", "a");
+    write_file(dir / "b.mxf", "b");
+    write_file(dir / "c.mxf", "c");
+    write_file(dir / "taken.mxf", "someone else's");
+    const auto result = process_run(
+        dir.path(), {op(dir / "a.mxf", dir / "A.mxf"), op(dir / "b.mxf", dir / "taken.mxf"), op(dir / "c.mxf", dir / "C.mxf")},
+        "move");
+    EXPECT_THAT(result.failures, ElementsAre(std::make_error_code(std::errc::file_exists).message()));
+    EXPECT_EQ(result.run.entries[0].status, RollbackStatus::Done);
+    EXPECT_EQ(result.run.entries[1].status, RollbackStatus::Failed);
+    EXPECT_EQ(result.run.entries[2].status, RollbackStatus::Done);
+    EXPECT_THAT(result.problems, IsEmpty());
+
+    const auto outcomes = rollback_run(dir.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_EQ(outcomes->size(), 2u);
+    EXPECT_EQ(restored(*outcomes), 2u);
+    EXPECT_EQ(read_file(dir / "b.mxf"), "b");
+    EXPECT_EQ(read_file(dir / "taken.mxf"), "someone else's");
+    EXPECT_EQ(read_file(dir / "a.mxf"), "a");
+    EXPECT_EQ(read_file(dir / "c.mxf"), "c");
+}
+
+TEST(Undo, LaterRunsAreUndoneFirstBackToTheChosenRun) {
+    // Positions count in the merged history: the older per-run file's empty run is position 0, then
+    // run "t1" (a.mxf to b.mxf) and run "t2" (b.mxf to c.mxf).
+    struct Case {
+        std::size_t from;
+        const char* media_at;
+        std::size_t undone;
+    };
+    for (const Case c : {Case{0, "a.mxf", 2}, Case{1, "a.mxf", 2}, Case{2, "b.mxf", 1}, Case{3, "c.mxf", 0}}) {
+        ScratchFolder dir;
+        write_file(dir / "c.mxf", "media");
+        write_history(dir.path(), RollbackHistory{{RollbackRecord{"t1", "move", {done(dir / "a.mxf", dir / "b.mxf")}},
+                                                   RollbackRecord{"t2", "move", {done(dir / "b.mxf", dir / "c.mxf")}}}});
+        write_file(dir / "rollback-old.ovik", R"({"created_utc": "t0", "entries": []})");
+        const auto outcomes = rollback_run(dir.path(), c.from);
+        ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
+        EXPECT_EQ(read_file(dir / c.media_at), "media") << c.from;
+        EXPECT_EQ(outcomes->size(), c.undone) << c.from;
+        EXPECT_EQ(restored(*outcomes), c.undone) << c.from;
+        if (c.undone == 2) {
+            EXPECT_EQ((*outcomes)[0].entry.new_path, dir / "c.mxf");  // the newer run first
+            EXPECT_EQ((*outcomes)[1].entry.new_path, dir / "b.mxf");
+        }
+        // The history is rewritten in every case, the per-run file merged and gone.
+        EXPECT_FALSE(exists_no_follow(dir / "rollback-old.ovik"));
+        const auto history = load_history(dir.path());
+        ASSERT_TRUE(history.has_value());
+        ASSERT_EQ(history->runs.size(), 3u);
+        EXPECT_EQ(history->runs[0].created_utc, "t0");
+        EXPECT_EQ(history->runs[1].entries[0].status, c.undone == 2 ? RollbackStatus::RolledBack : RollbackStatus::Done);
+    }
+}
+
+TEST(Undo, FolderWithoutHistoryGivesNothingAndAnEmptyHistoryFile) {
+    ScratchFolder dir;
+    const auto outcomes = rollback_run(dir.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_THAT(*outcomes, IsEmpty());
+    EXPECT_EQ(read_file(dir / "rollback.ovik"), "{\n  \"runs\": []\n}");
+}
+
+TEST(Undo, EntryFailuresLeaveTheEntryDoneAndTheOthersGoOn) {
+    ScratchFolder dir;
+    write_file(dir / "o1.mxf", "o1");
+    write_file(dir / "o2.mxf", "o2");
+    write_file(dir / "n2.mxf", "copy of o2");
+    write_file(dir / "m.mxf", "moved");
+    write_file(dir / "orig.mxf", "a newcomer took the old name");
+    RollbackRecord copy{"t", "copy", {done(dir / "o1.mxf", dir / "n1.mxf"), done(dir / "o2.mxf", dir / "n2.mxf")}};
+    RollbackRecord move{"t", "move", {done(dir / "orig.mxf", dir / "m.mxf")}};
+    RollbackRecord idle{"t",
+                        "move",
+                        {RollbackEntry{dir / "x.mxf", dir / "y.mxf", RollbackStatus::Planned, {}},
+                         RollbackEntry{dir / "x.mxf", dir / "y.mxf", RollbackStatus::Failed, "x"},
+                         RollbackEntry{dir / "x.mxf", dir / "y.mxf", RollbackStatus::RolledBack, {}}}};
+    write_history(dir.path(), RollbackHistory{{copy, move, idle}});
+
+    const auto outcomes = rollback_run(dir.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_THAT(errors(*outcomes),
+                ElementsAre("original " + (dir / "orig.mxf").string() + " already exists, refusing to overwrite",
+                            (dir / "n1.mxf").string() + " does not exist"));
+    EXPECT_EQ(restored(*outcomes), 1u);
+    EXPECT_FALSE(exists_no_follow(dir / "n2.mxf"));
+    EXPECT_EQ(read_file(dir / "m.mxf"), "moved");
+    EXPECT_EQ(read_file(dir / "orig.mxf"), "a newcomer took the old name");
+
+    const auto history = load_history(dir.path());
+    ASSERT_TRUE(history.has_value());
+    EXPECT_EQ(history->runs[0].entries[0].status, RollbackStatus::Done);
+    EXPECT_EQ(history->runs[0].entries[0].error, (dir / "n1.mxf").string() + " does not exist");
+    EXPECT_EQ(history->runs[0].entries[1].status, RollbackStatus::RolledBack);
+
+    // A second undo passes the restored entry over and tries the failed ones again.
+    fs::remove(dir / "orig.mxf");
+    const auto again = rollback_run(dir.path(), 0);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->size(), 2u);
+    EXPECT_EQ(restored(*again), 1u);
+    EXPECT_EQ(read_file(dir / "orig.mxf"), "moved");
+}
+
+TEST(Undo, UntrustedEntriesAreRefusedAndNothingIsTouched) {
+    ScratchFolder dir;
+    ScratchFolder elsewhere;
+    write_file(dir / "orig.mxf", "original");
+    write_file(elsewhere / "victim.mxf", "not ours");
+    write_file(dir / "notes.txt", "not media");
+    fs::create_symlink(elsewhere / "victim.mxf", dir / "link.mxf");
+    fs::create_directory(dir / "folder.mxf");
+    fs::create_directories(dir / "sub");
+    write_file(dir / "sub" / "deep.mxf", "deeper than any run puts a file");
+
+    struct Case {
+        const char* name;
+        fs::path original;
+        fs::path current;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"new path not MXF", dir / "orig.mxf", dir / "notes.txt", "not an MXF file name"},
+        {"original not MXF", dir / "orig.txt", elsewhere / "victim.mxf", "not an MXF file name"},
+        {"link", dir / "orig.mxf", dir / "link.mxf", "not a regular file"},
+        {"folder", dir / "orig.mxf", dir / "folder.mxf", "not a regular file"},
+        {"outside the run's folders", dir / "orig.mxf", elsewhere / "victim.mxf", "neither in the history's folder"},
+        {"below the run's folders", dir / "orig.mxf", dir / "sub" / "deep.mxf", "neither in the history's folder"},
+        {"dotted way out", dir / "orig.mxf", dir.path() / ".." / elsewhere.path().filename() / "victim.mxf",
+         "neither in the history's folder"},
+    };
+    for (const char* operation : {"copy", "move"}) {
+        for (const Case& c : cases) {
+            std::vector<RollbackRecord> runs{RollbackRecord{"t", operation, {done(c.original, c.current)}}};
+            const auto outcomes = undo_runs(runs, 0, dir.path());
+            ASSERT_EQ(outcomes.size(), 1u) << c.name;
+            ASSERT_TRUE(outcomes[0].error.has_value()) << c.name;
+            EXPECT_THAT(*outcomes[0].error, HasSubstr(c.message)) << operation << ": " << c.name;
+            EXPECT_EQ(runs[0].entries[0].status, RollbackStatus::Done);
+        }
+    }
+    EXPECT_EQ(read_file(elsewhere / "victim.mxf"), "not ours");
+    EXPECT_EQ(read_file(dir / "notes.txt"), "not media");
+    EXPECT_EQ(read_file(dir / "sub" / "deep.mxf"), "deeper than any run puts a file");
+    EXPECT_EQ(read_file(dir / "orig.mxf"), "original");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.mxf"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.mxf"));
+}
+
+TEST(Undo, CopyWhoseOriginalIsGoneIsKept) {
+    ScratchFolder card;
+    ScratchFolder dest;
+    write_file(dest / "Show_V01.mxf", "the only copy");
+    std::vector<RollbackRecord> runs{RollbackRecord{"t", "copy", {done(card / "A001.mxf", dest / "Show_V01.mxf")}}};
+    const auto outcomes = undo_runs(runs, 0, dest.path());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].error, "original " + (card / "A001.mxf").string() + " no longer exists; keeping " +
+                                     (dest / "Show_V01.mxf").string() + ", the only copy left");
+    EXPECT_EQ(read_file(dest / "Show_V01.mxf"), "the only copy");
+}
+
+TEST(Undo, FileThatKeptItsNameIsRestoredWithoutBeingTouched) {
+    ScratchFolder dir;
+    write_file(dir / "same.mxf", "precious");
+    for (const char* operation : {"copy", "move"}) {
+        std::vector<RollbackRecord> runs{RollbackRecord{"t", operation, {done(dir / "same.mxf", dir / "same.mxf")}}};
+        const auto outcomes = undo_runs(runs, 0, dir.path());
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_FALSE(outcomes[0].error.has_value()) << operation;
+        EXPECT_EQ(runs[0].entries[0].status, RollbackStatus::RolledBack);
+        EXPECT_EQ(read_file(dir / "same.mxf"), "precious") << operation;
+    }
+}
+
+TEST(Undo, RunWithoutOperationIsUndoneAsAMove) {
+    ScratchFolder dir;
+    write_file(dir / "new.mxf", "media");
+    write_file(dir / "rollback.ovik", R"({"runs": [{"created_utc": "t", "entries": [{"original_path": ")" +
+                                          (dir / "old.mxf").string() + R"(", "new_path": ")" +
+                                          (dir / "new.mxf").string() + R"(", "status": "Done"}]}]})");
+    const auto outcomes = rollback_file(dir / "rollback.ovik");
+    ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
+    EXPECT_EQ(restored(*outcomes), 1u);
+    EXPECT_EQ(read_file(dir / "old.mxf"), "media");
+    EXPECT_THAT(read_file(dir / "rollback.ovik"), HasSubstr("\"operation\": \"rename\""));
+}
+
+TEST(Undo, PerRunFileIsWrittenBackAsASingleRunAndOthersAreLeftAlone) {
+    ScratchFolder dir;
+    write_file(dir / "new.mxf", "media");
+    const RollbackRecord run{"2024-01-01T00:00:00Z", "move", {done(dir / "old.mxf", dir / "new.mxf")}};
+    write_file(dir / "rollback-1.ovik", *record_to_json(run));
+    write_file(dir / "rollback-2.ovik", "untouched");
+    const auto outcomes = rollback_file(dir / "rollback-1.ovik");
+    ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
+    EXPECT_EQ(restored(*outcomes), 1u);
+    const auto back = record_from_json(read_file(dir / "rollback-1.ovik"));
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(back->entries[0].status, RollbackStatus::RolledBack);
+    EXPECT_EQ(read_file(dir / "rollback-2.ovik"), "untouched");
+    EXPECT_FALSE(exists_no_follow(dir / "rollback.ovik"));
+}
+
+TEST(Undo, DamagedFilesFailWholeAndTouchNoMedia) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"neither a history nor a run", R"({"runs": 5})", "JSON parsing error: missing key \"created_utc\" in the run object"},
+        {"cut short", "{\"runs\": [", "JSON parsing error: "},
+        {"byte-order mark", "\xEF\xBB\xBF{\"runs\": []}", "byte-order mark"},
+        {"duplicate key", R"({"created_utc": "t", "created_utc": "t", "entries": []})", "duplicate key"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        write_file(dir / "A.mxf", "media");
+        write_file(dir / "rollback.ovik", c.content);
+        const auto by_file = rollback_file(dir / "rollback.ovik");
+        ASSERT_FALSE(by_file.has_value()) << c.name;
+        EXPECT_THAT(by_file.error().text(), HasSubstr(c.message)) << c.name;
+        const auto by_folder = rollback_run(dir.path(), 0);
+        ASSERT_FALSE(by_folder.has_value()) << c.name;
+        EXPECT_EQ(read_file(dir / "rollback.ovik"), c.content) << c.name;
+        EXPECT_EQ(read_file(dir / "A.mxf"), "media") << c.name;
+    }
+    ScratchFolder dir;
+    fs::create_directory(dir / "rollback.ovik");
+    const auto folder = rollback_file(dir / "rollback.ovik");
+    ASSERT_FALSE(folder.has_value());
+    EXPECT_EQ(folder.error().kind(), CoreError::Kind::Io);
+    EXPECT_EQ(rollback_run(dir.path(), 0).error().kind(), CoreError::Kind::Io);
+}
+
+}  // namespace
+}  // namespace ovik

@@ -1,0 +1,141 @@
+#include "dir_walker/walker.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace dir_walker {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "walker-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void touch(const fs::path& path) { std::ofstream(path) << "x"; }
+
+struct Walked {
+    std::vector<std::string> entries;  // relative paths, "/" for the root, a trailing "/" on folders
+    std::vector<std::string> errors;   // "kind:relative path"
+};
+
+Walked walk_relative(const fs::path& root) {
+    Walked walked;
+    auto relative = [&](const fs::path& p) {
+        const std::string text = p.lexically_relative(root).generic_string();
+        return text == "." ? std::string() : text;
+    };
+    walk(
+        root,
+        [&](const Entry& e) {
+            std::string text = relative(e.path);
+            if (e.is_directory) text += "/";
+            if (e.is_symlink) text += "@";
+            walked.entries.push_back(text);
+        },
+        [&](const WalkError& e) {
+            const char* kind = e.kind == ErrorKind::Loop         ? "loop"
+                               : e.kind == ErrorKind::BrokenLink ? "broken"
+                                                                 : "unreadable";
+            walked.errors.push_back(std::string(kind) + ":" + relative(e.path));
+        });
+    return walked;
+}
+
+TEST(Walker, VisitsRootFirstThenEachFolderInNameOrder) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "b" / "c");
+    touch(dir.path() / "z.mxf");
+    touch(dir.path() / "a.mxf");
+    touch(dir.path() / "b" / "c" / "deep.mxf");
+    const Walked walked = walk_relative(dir.path());
+    EXPECT_THAT(walked.entries, ElementsAre("/", "a.mxf", "b/", "b/c/", "b/c/deep.mxf", "z.mxf"));
+    EXPECT_THAT(walked.errors, IsEmpty());
+}
+
+TEST(Walker, LinkToAncestorIsReportedAsLoopAndNotEntered) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "sub");
+    touch(dir.path() / "sub" / "clip.mxf");
+    fs::create_directory_symlink(dir.path(), dir.path() / "sub" / "up");
+    fs::create_directory_symlink("..", dir.path() / "sub" / "parent");
+    const Walked walked = walk_relative(dir.path());
+    EXPECT_THAT(walked.entries, ElementsAre("/", "sub/", "sub/clip.mxf"));
+    EXPECT_THAT(walked.errors, ElementsAre("loop:sub/parent", "loop:sub/up"));
+}
+
+TEST(Walker, BrokenAndSelfReferencingLinksAreReportedPerEntry) {
+    TempDir dir;
+    touch(dir.path() / "a.mxf");
+    fs::create_symlink(dir.path() / "missing.mxf", dir.path() / "broken.mxf");
+    fs::create_symlink(dir.path() / "self", dir.path() / "self");
+    touch(dir.path() / "z.mxf");
+    const Walked walked = walk_relative(dir.path());
+    EXPECT_THAT(walked.entries, ElementsAre("/", "a.mxf", "z.mxf"));
+    EXPECT_THAT(walked.errors, ElementsAre("broken:broken.mxf", "broken:self"));
+}
+
+TEST(Walker, FollowsLinksToFoldersAndFilesOutsideTheRoot) {
+    TempDir outside;
+    fs::create_directories(outside.path() / "card");
+    touch(outside.path() / "card" / "x.mxf");
+    touch(outside.path() / "single.mxf");
+    TempDir dir;
+    fs::create_directory_symlink(outside.path() / "card", dir.path() / "linked");
+    fs::create_symlink(outside.path() / "single.mxf", dir.path() / "one.mxf");
+    const Walked walked = walk_relative(dir.path());
+    EXPECT_THAT(walked.entries, ElementsAre("/", "linked/@", "linked/x.mxf", "one.mxf@"));
+    EXPECT_THAT(walked.errors, IsEmpty());
+}
+
+TEST(Walker, SameFolderReachedTwiceIsWalkedOncePerRoute) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "real");
+    touch(dir.path() / "real" / "x.mxf");
+    fs::create_directory_symlink(dir.path() / "real", dir.path() / "alias");
+    const Walked walked = walk_relative(dir.path());
+    EXPECT_THAT(walked.entries, ElementsAre("/", "alias/@", "alias/x.mxf", "real/", "real/x.mxf"));
+}
+
+TEST(Walker, RootThatIsMissingOrALinkToAFolder) {
+    TempDir dir;
+    const Walked missing = walk_relative(dir.path() / "nope");
+    EXPECT_THAT(missing.entries, IsEmpty());
+    ASSERT_EQ(missing.errors.size(), 1u);
+
+    fs::create_directories(dir.path() / "real");
+    touch(dir.path() / "real" / "x.mxf");
+    fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+    const Walked via_link = walk_relative(dir.path() / "link");
+    EXPECT_THAT(via_link.entries, ElementsAre("/@", "x.mxf"));
+}
+
+TEST(Walker, RootThatIsAFileIsVisitedAlone) {
+    TempDir dir;
+    touch(dir.path() / "a.mxf");
+    int visited = 0;
+    walk(dir.path() / "a.mxf", [&](const Entry& e) { visited += e.is_regular_file ? 1 : 100; }, nullptr);
+    EXPECT_EQ(visited, 1);
+}
+
+}  // namespace
+}  // namespace dir_walker
