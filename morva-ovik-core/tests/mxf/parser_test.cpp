@@ -155,7 +155,10 @@ TEST(ParseRegxml, BadDocumentsFailWithTheirReason) {
         EXPECT_TRUE(parsed.error().text().starts_with(c.prefix)) << parsed.error().text();
     }
     // Valid UTF-8 of every length passes the check.
-    EXPECT_TRUE(parse_regxml("<a><PackageName>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80</PackageName></a>", 1));
+    const auto parsed = parse_regxml(
+        "<MaterialPackage><PackageName>\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80</PackageName></MaterialPackage>", 1);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->package_name, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
 }
 
 }  // namespace
