@@ -21,7 +21,8 @@ std::uint64_t saturate_round(long double value) {
     return static_cast<std::uint64_t>(rounded);
 }
 
-bool nearly_equal(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(b); }
+// Rates written with a rounded value ("2997/100") still name the frame rate they round.
+bool nearly_equal(double a, double b) { return std::fabs(a - b) <= 1e-5 * std::fabs(b); }
 
 bool is_true(std::string_view text) {
     if (text == "1") return true;

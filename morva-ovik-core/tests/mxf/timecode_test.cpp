@@ -30,6 +30,7 @@ TEST(FormatTimecode, CountsFramesAtTheBase) {
         {86'400, 24, ntsc24, false, "01000000"},
         {216'000, 60, ntsc60, false, "01000000"},
         {1'267'248, 24, ntsc24, false, "14400200"},
+        {108'000, 30, 29.97, false, "01000000"},  // "2997/100" names the same rate
         // Drop-frame counts are labelled with the skipped frame numbers.
         {107'892, 30, ntsc30, true, "01000000"},
         {1'800, 30, ntsc30, true, "00010002"},  // 00:01:00;02: frames 0 and 1 of minute 1 are skipped
