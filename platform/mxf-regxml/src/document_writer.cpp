@@ -226,6 +226,15 @@ private:
             }
             case TypeKind::Enumeration: return enumeration_text(type, bytes, little, text, guard);
             case TypeKind::WeakReference: {
+                // A reference by InstanceUID to a set of this file is written as that set's identifier.
+                if (bytes.size() == 16 && guard == 0) {
+                    Uuid id;
+                    std::memcpy(id.data(), bytes.data(), 16);
+                    auto found = header_.by_instance.find(id);
+                    if (found != header_.by_instance.end() && identifier_text(found->second, text)) {
+                        return Leaf::Written;
+                    }
+                }
                 const smpte::TypeDefinition* target = weak_target_type(type);
                 if (target) {
                     Leaf leaf = leaf_text(target, bytes, little, text, guard + 1);
@@ -264,7 +273,9 @@ private:
             return Leaf::Written;
         }
         if (base->kind != TypeKind::Integer) return leaf_text(base, bytes, little, text, guard + 1);
-        if (base->size == 0 || base->size > 8 || bytes.size() != base->size) return Leaf::Malformed;
+        // Some writers store an enumeration wider than its base type (the build type of a product
+        // version takes two bytes); the value is read from all of them.
+        if (bytes.empty() || bytes.size() > 8) return Leaf::Malformed;
         const std::int64_t value = base->is_signed ? read_signed(bytes, little)
                                                    : static_cast<std::int64_t>(read_unsigned(bytes, little));
         for (const auto& candidate : type->values) {
@@ -352,7 +363,11 @@ private:
             sizes.push_back(*s);
             total += *s;
         }
-        if (total != bytes.size()) return false;
+        if (total != bytes.size()) {
+            // Product versions are stored with a two-byte build type.
+            if (!is_type(type->id, 0x03, 0x01, 0x02, 0x00) || sizes.empty() || bytes.size() != total + 1) return false;
+            sizes.back() += 1;
+        }
         xml_.open_start(name_space, name, depth);
         xml_.close_start();
         std::size_t offset = 0;
@@ -483,7 +498,8 @@ private:
         xml_.open_start(group->name_space, group->symbol, depth);
 
         Bytes value = header_.value(set);
-        if (auto uid = unique_id_element(group)) write_uid(group, *uid, value);
+        std::string uid;
+        if (identifier_text(index, uid)) xml_.attribute(baseline_namespace, "uid", uid);
         xml_.close_start();
 
         std::size_t pos = 0;
@@ -505,23 +521,31 @@ private:
         return static_tag(group, tag);
     }
 
-    void write_uid(const smpte::GroupDefinition* group, const smpte::UL& uid_element, Bytes value) {
+    // Appends the unique identifier of a set (its PackageID, its definition's identification, ...).
+    bool identifier_text(std::size_t index, std::string& text) {
+        const LocalSet& set = header_.sets[index];
+        const smpte::GroupDefinition* group = dictionary_.group(set.key);
+        if (!group) return false;
+        auto uid_element = unique_id_element(group);
+        if (!uid_element) return false;
+        const smpte::ElementDefinition* wanted = dictionary_.element(*uid_element);
+        Bytes value = header_.value(set);
         std::size_t pos = 0;
         while (pos + 4 <= value.size()) {
             const std::uint16_t tag = be16(value.data() + pos);
             const std::uint16_t length = be16(value.data() + pos + 2);
-            Bytes item = value.subspan(pos + 4, length);
+            Bytes item = value.subspan(pos + 4, std::min<std::size_t>(length, value.size() - pos - 4));
             pos += 4 + std::size_t{length};
             auto ul = tag_element(group, tag);
             if (!ul) continue;
             const smpte::ElementDefinition* element = dictionary_.element(*ul);
-            if (!element || !element->type || element != dictionary_.element(uid_element)) continue;
-            scratch_.clear();
-            if (leaf_text(dictionary_.type(*element->type), item, false, scratch_) == Leaf::Written) {
-                xml_.attribute(baseline_namespace, "uid", scratch_);
-            }
-            return;
+            if (!element || !element->type || element != wanted) continue;
+            const std::size_t mark = text.size();
+            if (leaf_text(dictionary_.type(*element->type), item, false, text, 1) == Leaf::Written) return true;
+            text.resize(mark);
+            return false;
         }
+        return false;
     }
 
     void unknown_property(std::string_view key, Bytes item, std::size_t depth) {
@@ -556,6 +580,15 @@ private:
                 xml_.end(element->name_space, element->symbol);
                 return {};
             }
+        }
+        if (is_uuid_valued_element(element->id) && item.size() == 16) {
+            scratch_.clear();
+            append_uuid(scratch_, item);
+            xml_.open_start(element->name_space, element->symbol, depth);
+            xml_.close_start();
+            xml_.text(scratch_);
+            xml_.end(element->name_space, element->symbol);
+            return {};
         }
         const std::size_t mark = xml_.size();
         auto written = write_value(type, item, element->name_space, element->symbol, depth, false);

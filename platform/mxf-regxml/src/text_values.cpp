@@ -61,8 +61,8 @@ std::int64_t read_signed(Bytes bytes, bool little_endian) {
 void append_hex(std::string& out, Bytes bytes) { append_hex_bytes(out, bytes.data(), bytes.size()); }
 
 void append_auid(std::string& out, Bytes b) {
-    // A UL is stored in its own order; a UUID is stored with its two halves swapped (the first stored
-    // byte is then the UUID's variant byte, whose high bit is set).
+    // An AUID holds a label in its own order (first byte with the high bit clear), or a UUID with its
+    // two 8-byte halves swapped (the UUID's variant byte comes first, high bit set).
     if ((b[0] & 0x80) == 0) {
         out += "urn:smpte:ul:";
         for (int g = 0; g < 4; ++g) {

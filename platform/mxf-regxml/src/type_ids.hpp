@@ -44,4 +44,13 @@ inline bool is_byte_order_element(const smpte::UL& id) {
            b[13] == 0 && b[14] == 0 && b[15] == 0;
 }
 
+// The generation and product identifiers (06.0e.2b.34.01.01.01.vv.05.20.07.01.{01,07,08}.00.00.00):
+// the registers type them as AUIDs, but MXF defines and stores them as plain UUIDs.
+inline bool is_uuid_valued_element(const smpte::UL& id) {
+    const auto& b = id.bytes;
+    return b[0] == 0x06 && b[1] == 0x0e && b[2] == 0x2b && b[3] == 0x34 && b[4] == 0x01 && b[5] == 0x01 &&
+           b[6] == 0x01 && b[8] == 0x05 && b[9] == 0x20 && b[10] == 0x07 && b[11] == 0x01 &&
+           (b[12] == 0x01 || b[12] == 0x07 || b[12] == 0x08) && b[13] == 0 && b[14] == 0 && b[15] == 0;
+}
+
 }  // namespace mxf_regxml::detail
