@@ -44,6 +44,18 @@ TEST(EssenceFacts, PictureShape) {
     EXPECT_EQ(facts.sound_bitrate, std::nullopt);
 }
 
+TEST(EssenceFacts, PictureKeepsAZeroSampleRate) {
+    const EssenceFacts zero = facts_of(fmt::format("<r0:CDCIDescriptor>{}{}</r0:CDCIDescriptor>",
+                                                   element("PictureCompression", jpeg2000), element("SampleRate", "0/1")),
+                                       1);
+    EXPECT_EQ(zero.picture->sample_rate, 0.0);
+    const EssenceFacts unreadable = facts_of(
+        fmt::format("<r0:CDCIDescriptor>{}{}</r0:CDCIDescriptor>", element("PictureCompression", jpeg2000),
+                    element("SampleRate", "25/0")),
+        1);
+    EXPECT_EQ(unreadable.picture->sample_rate, std::nullopt);
+}
+
 TEST(EssenceFacts, PictureSizes) {
     const struct {
         std::string sizes;
