@@ -1,5 +1,7 @@
 #include "pipeline/path_text.hpp"
 
+#include "text/utf8.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -50,16 +52,6 @@ void for_each_component(std::string_view text, Visit&& visit) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t length = valid_sequence_length(bytes.substr(i));
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
 
 std::string lossy_utf8(std::string_view bytes) {
     std::string out;
