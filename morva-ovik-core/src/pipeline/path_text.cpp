@@ -86,16 +86,23 @@ std::optional<std::string> path_utf8(const std::filesystem::path& path) {
 }
 
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::vector<std::string_view> left;
-    for_each_component(a.native(), [&](std::string_view c) { left.push_back(c); });
-    std::size_t index = 0;
-    bool equal = true;
-    for_each_component(b.native(), [&](std::string_view c) {
-        if (!equal) return;
-        if (index >= left.size() || left[index] != c) equal = false;
-        ++index;
-    });
-    return equal && index == left.size();
+    const std::string_view x = a.native(), y = b.native();
+    if (x == y) return true;
+    // Walk both texts component by component without building anything.
+    auto is_separator = [](char c) { return c == '/' || c == '\\'; };
+    std::size_t i = 0, j = 0;
+    const bool x_rooted = !x.empty() && is_separator(x[0]);
+    const bool y_rooted = !y.empty() && is_separator(y[0]);
+    if (x_rooted != y_rooted) return false;
+    for (;;) {
+        while (i < x.size() && is_separator(x[i])) ++i;
+        while (j < y.size() && is_separator(y[j])) ++j;
+        if (i == x.size() || j == y.size()) return i == x.size() && j == y.size();
+        const std::size_t x_start = i, y_start = j;
+        while (i < x.size() && !is_separator(x[i])) ++i;
+        while (j < y.size() && !is_separator(y[j])) ++j;
+        if (x.substr(x_start, i - x_start) != y.substr(y_start, j - y_start)) return false;
+    }
 }
 
 std::size_t SamePathHash::operator()(const std::filesystem::path& path) const {
