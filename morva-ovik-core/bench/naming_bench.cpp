@@ -1,0 +1,98 @@
+// Grouping and naming one large job: 10,000 files in 1,000 packages, as the analysis does on every
+// change of the job or the settings.
+
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include "naming/grouping.hpp"
+#include "naming/namer.hpp"
+
+namespace ovik {
+namespace {
+
+std::vector<MxfFile> make_job(std::size_t packages, std::size_t tracks_per_package) {
+    std::vector<MxfFile> files;
+    files.reserve(packages * tracks_per_package);
+    for (std::size_t p = 0; p < packages; ++p) {
+        const std::string package = fmt::format("EP{:03}_Cam{}_0506_{:06}-T{}_x", p % 200, "ABCD"[p % 4], p, p % 9);
+        const std::string folder = p % 2 == 0 ? "/media/Avid MediaFiles/MXF/1" : "/media/Avid MediaFiles/MXF/Proxy";
+        for (std::size_t t = 0; t < tracks_per_package; ++t) {
+            MxfFile file;
+            const bool is_video = t == 0;
+            file.track.kind = is_video ? TrackKind::Video : TrackKind::Audio;
+            file.track.number = static_cast<std::uint8_t>(is_video ? 1 : t);
+            file.track.media_id = fmt::format("{:08X}", p * 16 + t);
+            file.file_name = fmt::format("{}.{}.{}.mxf", package, file.track.label(), *file.track.media_id);
+            file.path = folder + "/" + file.file_name;
+            file.metadata.package_name = package;
+            file.metadata.last_modified = "2024-05-06 10:30:15.000";
+            file.metadata.start_timecode = "10003012";
+            file.metadata.essence_package_id = fmt::format("urn:smpte:umid:{:08x}.{:04x}", p, t);
+            for (std::size_t r = 0; r < tracks_per_package; ++r) {
+                file.metadata.referenced_package_ids.push_back(fmt::format("urn:smpte:umid:{:08x}.{:04x}", p, r));
+            }
+            if (is_video) {
+                file.metadata.codec = "DNxHD 145";
+                file.metadata.bitrate = 145'000'000;
+            }
+            files.push_back(std::move(file));
+        }
+    }
+    return files;
+}
+
+NamingConfig config_for(const char* mode) {
+    NamingConfig config;
+    config.mode = mode;
+    config.date_format = "YYMMDD";
+    config.slash_mode = "combine";
+    config.slash_separator = " - ";
+    if (std::string_view(mode) == "variables") config.pattern = "{prefix}_{date}_{camera}_{resolution}_{track}";
+    config.res_marker = true;
+    config.audio_labels = {{"CamA", {{"A01", "Boom"}, {"A02", "Lav"}}}};
+    config.use_audio_labels = true;
+    return config;
+}
+
+void group_and_name(benchmark::State& state, const char* mode) {
+    const std::vector<MxfFile> job = make_job(1'000, 10);
+    const auto namer = Namer::create(config_for(mode));
+    if (!namer) {
+        state.SkipWithError(namer.error().text().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<PackageGroup> groups = group_files(job, kResolutionThresholdMbps);
+        std::size_t bytes = 0;
+        for (const PackageGroup& group : groups) {
+            for (const MxfFile& file : group.files) {
+                auto name = build_new_name(*namer, file, group.resolution);
+                bytes += name ? name->size() : 0;
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * job.size()));
+}
+
+void group_only(benchmark::State& state) {
+    const std::vector<MxfFile> job = make_job(1'000, 10);
+    for (auto _ : state) benchmark::DoNotOptimize(group_files(job, kResolutionThresholdMbps));
+}
+
+void find_gaps(benchmark::State& state) {
+    const std::vector<MxfFile> job = make_job(1'000, 10);
+    const std::vector<PackageGroup> groups = group_files(job, kResolutionThresholdMbps);
+    for (auto _ : state) benchmark::DoNotOptimize(find_essence_gaps(groups, job));
+}
+
+BENCHMARK_CAPTURE(group_and_name, variables, "variables")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(group_and_name, package_name, "package_name")->Unit(benchmark::kMillisecond);
+BENCHMARK(group_only)->Unit(benchmark::kMillisecond);
+BENCHMARK(find_gaps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ovik
+
+BENCHMARK_MAIN();

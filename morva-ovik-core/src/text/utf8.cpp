@@ -1,0 +1,142 @@
+#include "text/utf8.hpp"
+
+namespace ovik {
+namespace {
+
+// Decodes the well-formed character at `offset` (RFC 3629: no overlongs, no surrogates, nothing
+// beyond U+10FFFF). Returns its length and value, or length 0.
+struct Decoded {
+    std::size_t length = 0;
+    char32_t value = 0;
+};
+
+Decoded decode(std::string_view text, std::size_t offset) {
+    if (offset >= text.size()) return {};
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return {1, lead};
+    std::size_t length = 0;
+    char32_t value = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {};
+    }
+    if (text.size() - offset < length) return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = byte(i);
+        const unsigned char min = i == 1 ? low : 0x80;
+        const unsigned char max = i == 1 ? high : 0xBF;
+        if (next < min || next > max) return {};
+        value = (value << 6) | (next & 0x3F);
+    }
+    return {length, value};
+}
+
+}  // namespace
+
+std::string encode_utf8(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::size_t utf8_char_length(std::string_view text, std::size_t offset) { return decode(text, offset).length; }
+
+bool is_valid_utf8(std::string_view text) {
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const std::size_t length = decode(text, offset).length;
+        if (length == 0) return false;
+        offset += length;
+    }
+    return true;
+}
+
+std::optional<char32_t> single_character(std::string_view text) {
+    const Decoded decoded = decode(text, 0);
+    if (decoded.length == 0 || decoded.length != text.size()) return std::nullopt;
+    return decoded.value;
+}
+
+bool is_unicode_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+std::string_view trim_unicode(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const Decoded decoded = decode(text, begin);
+        if (decoded.length == 0 || !is_unicode_white_space(decoded.value)) break;
+        begin += decoded.length;
+    }
+    // Walk forward to find the end of the last character that is not white space.
+    std::size_t end = begin;
+    std::size_t offset = begin;
+    while (offset < text.size()) {
+        const Decoded decoded = decode(text, offset);
+        const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
+        offset += length;
+        if (decoded.length == 0 || !is_unicode_white_space(decoded.value)) end = offset;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string_view drop_front_characters(std::string_view text, std::size_t count) {
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < count && offset < text.size(); ++i) {
+        const std::size_t length = decode(text, offset).length;
+        offset += length == 0 ? 1 : length;
+    }
+    return text.substr(offset);
+}
+
+std::string_view drop_back_characters(std::string_view text, std::size_t count) {
+    if (count == 0) return text;
+    // Character starts, found walking forward so that malformed bytes count the same both ways.
+    std::size_t characters = 0;
+    for (std::size_t offset = 0; offset < text.size(); ++characters) {
+        const std::size_t length = decode(text, offset).length;
+        offset += length == 0 ? 1 : length;
+    }
+    if (count >= characters) return text.substr(0, 0);
+    std::size_t keep = characters - count;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < keep; ++i) {
+        const std::size_t length = decode(text, offset).length;
+        offset += length == 0 ? 1 : length;
+    }
+    return text.substr(0, offset);
+}
+
+}  // namespace ovik

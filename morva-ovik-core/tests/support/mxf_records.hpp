@@ -1,0 +1,44 @@
+#pragma once
+
+// Hand-built MxfFile records for tests that need no real file.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mxf/mod.hpp"
+
+namespace ovik::testing {
+
+struct FileFacts {
+    std::string path = "media/clip.V01.mxf";
+    std::string package = "Package";
+    TrackKind kind = TrackKind::Video;
+    unsigned number = 1;
+    std::optional<std::string> codec;
+    std::optional<std::uint64_t> bitrate;
+    std::vector<std::string> references;
+    std::optional<std::string> essence;
+    std::optional<std::string> last_modified;
+    std::optional<std::string> start_timecode;
+    std::optional<std::string> media_id;
+};
+
+inline MxfFile make_file(FileFacts facts) {
+    MxfFile file;
+    file.path = facts.path;
+    file.file_name = file.path.filename().string();
+    file.track.kind = facts.kind;
+    file.track.number = static_cast<std::uint8_t>(facts.number);
+    file.track.media_id = std::move(facts.media_id);
+    file.metadata.package_name = std::move(facts.package);
+    file.metadata.codec = std::move(facts.codec);
+    file.metadata.bitrate = facts.bitrate;
+    file.metadata.referenced_package_ids = std::move(facts.references);
+    file.metadata.essence_package_id = std::move(facts.essence);
+    file.metadata.last_modified = std::move(facts.last_modified);
+    file.metadata.start_timecode = std::move(facts.start_timecode);
+    return file;
+}
+
+}  // namespace ovik::testing
