@@ -144,4 +144,4 @@ BENCHMARK(BM_CopyOf3LargeFiles)->Unit(benchmark::kMillisecond)->Iterations(5)->U
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The benchmark binary's main() is in naming_bench.cpp.
