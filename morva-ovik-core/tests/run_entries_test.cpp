@@ -43,6 +43,32 @@ TEST(MarkEntry, SuccessClearsAnEarlierError) {
     EXPECT_EQ(run.entries[0], (RollbackEntry{"/a.mxf", "/b.mxf", RollbackStatus::Done, std::nullopt}));
 }
 
+TEST(MarkEntry, LargeRunsMarkTheRightEntryEveryTime) {
+    RollbackRecord run{"t", "move", {}};
+    for (int i = 0; i < 500; ++i) {
+        run.entries.push_back(planned("/s/" + std::to_string(i) + ".mxf", "/t/" + std::to_string(i) + ".mxf"));
+    }
+    run.entries.push_back(planned("/s/7.mxf", "/t/7.mxf"));  // listed twice
+    for (int i = 499; i >= 0; --i) {
+        mark_entry(run, "/s/" + std::to_string(i) + ".mxf", "/t/" + std::to_string(i) + ".mxf", std::nullopt);
+    }
+    EXPECT_EQ(count_entries(run, RollbackStatus::Done), 500u);
+    EXPECT_EQ(run.entries.back().status, RollbackStatus::Planned);
+    // Entries changed between two marks are still found; a pair not in the run changes nothing.
+    run.entries[3].new_path = "/elsewhere/3.mxf";
+    mark_entry(run, "/s/3.mxf", "\\elsewhere\\3.mxf", "moved away");
+    EXPECT_EQ(run.entries[3].status, RollbackStatus::Failed);
+    const RollbackRecord before = run;
+    mark_entry(run, "/s/3.mxf", "/t/3.mxf", "x");
+    EXPECT_EQ(run, before);
+    // Another record of the same size is not mistaken for the first.
+    RollbackRecord other = before;
+    for (RollbackEntry& e : other.entries) e.status = RollbackStatus::Planned;
+    mark_entry(other, "/s/9.mxf", "/t/9.mxf", std::nullopt);
+    EXPECT_EQ(count_entries(other, RollbackStatus::Done), 1u);
+    EXPECT_EQ(other.entries[9].status, RollbackStatus::Done);
+}
+
 TEST(VerifyRun, FindsWhatTheDiskContradicts) {
     ScratchFolder dir;
     write_file(dir / "old.mxf", "x");

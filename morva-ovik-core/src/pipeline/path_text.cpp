@@ -9,34 +9,6 @@
 namespace ovik {
 namespace {
 
-// Length of the valid UTF-8 sequence at the start of `bytes`, or 0 when it is not one.
-std::size_t valid_sequence_length(std::string_view bytes) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    const std::uint8_t lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    }
-    return length;
-}
-
 // Calls `visit` with each non-empty component; a leading separator gives the component "/".
 template <class Visit>
 void for_each_component(std::string_view text, Visit&& visit) {
@@ -58,7 +30,7 @@ std::string lossy_utf8(std::string_view bytes) {
     out.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const std::size_t length = valid_sequence_length(bytes.substr(i));
+        const std::size_t length = utf8_char_length(bytes, i);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
@@ -78,16 +50,23 @@ std::optional<std::string> path_utf8(const std::filesystem::path& path) {
 }
 
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::vector<std::string_view> left;
-    for_each_component(a.native(), [&](std::string_view c) { left.push_back(c); });
-    std::size_t index = 0;
-    bool equal = true;
-    for_each_component(b.native(), [&](std::string_view c) {
-        if (!equal) return;
-        if (index >= left.size() || left[index] != c) equal = false;
-        ++index;
-    });
-    return equal && index == left.size();
+    const std::string_view x = a.native(), y = b.native();
+    if (x == y) return true;
+    // Walk both texts component by component without building anything.
+    auto is_separator = [](char c) { return c == '/' || c == '\\'; };
+    std::size_t i = 0, j = 0;
+    const bool x_rooted = !x.empty() && is_separator(x[0]);
+    const bool y_rooted = !y.empty() && is_separator(y[0]);
+    if (x_rooted != y_rooted) return false;
+    for (;;) {
+        while (i < x.size() && is_separator(x[i])) ++i;
+        while (j < y.size() && is_separator(y[j])) ++j;
+        if (i == x.size() || j == y.size()) return i == x.size() && j == y.size();
+        const std::size_t x_start = i, y_start = j;
+        while (i < x.size() && !is_separator(x[i])) ++i;
+        while (j < y.size() && !is_separator(y[j])) ++j;
+        if (x.substr(x_start, i - x_start) != y.substr(y_start, j - y_start)) return false;
+    }
 }
 
 std::size_t SamePathHash::operator()(const std::filesystem::path& path) const {

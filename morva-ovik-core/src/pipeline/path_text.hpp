@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace ovik {
+#include "text/utf8.hpp"
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
+namespace ovik {
 
 // The bytes with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);

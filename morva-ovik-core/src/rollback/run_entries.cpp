@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -16,17 +18,85 @@ bool exists_on_disk(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+std::size_t pair_hash(const std::filesystem::path& before, const std::filesystem::path& after) {
+    const SamePathHash hash;
+    return hash(before) * 31 + hash(after);
+}
+
+bool entry_is(const RollbackEntry& entry, const std::filesystem::path& before, const std::filesystem::path& after) {
+    return same_path(entry.original_path, before) && same_path(entry.new_path, after);
+}
+
+// The process job marks every entry of a large run one after the other; a scan from the start for
+// each would cost time quadratic in the run's size. This thread's last record is indexed by its
+// (before, after) pairs, each hash listing its entries in order. Every hit is checked against the
+// entry itself, and a lookup that finds nothing rebuilds the index first, so entries changed since
+// the index was built are still found.
+class PairIndex {
+public:
+    std::optional<std::size_t> find(const RollbackRecord& record, const std::filesystem::path& before,
+                                    const std::filesystem::path& after) {
+        if (!describes(record)) rebuild(record);
+        if (auto found = lookup(record, before, after)) return found;
+        rebuild(record);
+        return lookup(record, before, after);
+    }
+
+private:
+    bool describes(const RollbackRecord& record) const {
+        return record_ == &record && data_ == record.entries.data() && size_ == record.entries.size();
+    }
+
+    void rebuild(const RollbackRecord& record) {
+        record_ = &record;
+        data_ = record.entries.data();
+        size_ = record.entries.size();
+        by_pair_.clear();
+        by_pair_.reserve(size_);
+        for (std::size_t i = 0; i < size_; ++i) {
+            const RollbackEntry& entry = record.entries[i];
+            by_pair_[pair_hash(entry.original_path, entry.new_path)].push_back(i);
+        }
+    }
+
+    std::optional<std::size_t> lookup(const RollbackRecord& record, const std::filesystem::path& before,
+                                      const std::filesystem::path& after) const {
+        const auto it = by_pair_.find(pair_hash(before, after));
+        if (it == by_pair_.end()) return std::nullopt;
+        for (std::size_t i : it->second) {
+            if (i < record.entries.size() && entry_is(record.entries[i], before, after)) return i;
+        }
+        return std::nullopt;
+    }
+
+    const RollbackRecord* record_ = nullptr;
+    const RollbackEntry* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::unordered_map<std::size_t, std::vector<std::size_t>> by_pair_;
+};
+
+std::optional<std::size_t> find_entry(const RollbackRecord& record, const std::filesystem::path& before,
+                                      const std::filesystem::path& after) {
+    constexpr std::size_t small_run = 64;
+    if (record.entries.size() <= small_run) {
+        for (std::size_t i = 0; i < record.entries.size(); ++i) {
+            if (entry_is(record.entries[i], before, after)) return i;
+        }
+        return std::nullopt;
+    }
+    thread_local PairIndex index;
+    return index.find(record, before, after);
+}
+
 }  // namespace
 
 void mark_entry(RollbackRecord& record, const std::filesystem::path& before, const std::filesystem::path& after,
                 const std::optional<std::string>& error) {
-    for (RollbackEntry& entry : record.entries) {
-        if (same_path(entry.original_path, before) && same_path(entry.new_path, after)) {
-            entry.status = error ? RollbackStatus::Failed : RollbackStatus::Done;
-            entry.error = error;
-            return;
-        }
-    }
+    const auto index = find_entry(record, before, after);
+    if (!index) return;
+    RollbackEntry& entry = record.entries[*index];
+    entry.status = error ? RollbackStatus::Failed : RollbackStatus::Done;
+    entry.error = error;
 }
 
 std::size_t count_entries(const RollbackRecord& record, RollbackStatus status) {

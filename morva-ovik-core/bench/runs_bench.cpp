@@ -1,0 +1,147 @@
+// Speed of whole runs: an in-place run of 10,000 files (plan, check, record, move, save, verify) and
+// its undo, and the copy of a few large files against the system's cp.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pipeline/apply_operation.hpp"
+#include "pipeline/rename_op.hpp"
+#include "pipeline/validate_plan.hpp"
+#include "rollback/history_files.hpp"
+#include "rollback/history_lock.hpp"
+#include "rollback/run_entries.hpp"
+#include "rollback/undo.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ovik;
+
+fs::path fresh_folder(const char* name) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+}
+
+std::vector<RenameOp> plan_in_place(const fs::path& folder, int count) {
+    std::vector<RenameOp> plan;
+    plan.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        const fs::path source = folder / ("A" + number + "C001_V01.mxf");
+        std::ofstream(source) << "x";
+        MxfFile file;
+        file.path = source;
+        file.file_name = source.filename().string();
+        plan.push_back(RenameOp{std::move(file), folder / ("Show_" + number + "_V01.mxf")});
+    }
+    return plan;
+}
+
+// What the process job does with a checked plan.
+void run_plan(benchmark::State& state, const fs::path& folder, const std::vector<RenameOp>& plan,
+              const std::string& operation) {
+    if (!validate_plan(plan).empty()) state.SkipWithError("plan has problems");
+    auto lock = lock_history(folder);
+    std::vector<PathPair> pairs;
+    pairs.reserve(plan.size());
+    for (const RenameOp& op : plan) pairs.emplace_back(op.file.path, op.target);
+    if (!record_run(folder, pairs, operation)) state.SkipWithError("record_run failed");
+    auto history = load_history(folder);
+    if (!history) state.SkipWithError("load_history failed");
+    RollbackRecord& run = history->runs.back();
+    for (const RenameOp& op : plan) {
+        auto applied = apply_operation(op.file.path, op.target, operation);
+        mark_entry(run, op.file.path, op.target, applied ? std::nullopt : std::optional(applied.error().text));
+    }
+    if (!save_history(folder, *history)) state.SkipWithError("save_history failed");
+    if (!verify_run(run).empty()) state.SkipWithError("run does not check out");
+}
+
+void BM_InPlaceRunOf10000Files(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = fresh_folder("ovik-bench-run");
+        const std::vector<RenameOp> plan = plan_in_place(folder, 10000);
+        state.ResumeTiming();
+        run_plan(state, folder, plan, "move");
+        state.PauseTiming();
+        fs::remove_all(folder);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InPlaceRunOf10000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_UndoOfAnInPlaceRunOf10000Files(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = fresh_folder("ovik-bench-undo");
+        const std::vector<RenameOp> plan = plan_in_place(folder, 10000);
+        run_plan(state, folder, plan, "move");
+        state.ResumeTiming();
+        auto outcomes = rollback_run(folder, 0);
+        if (!outcomes || outcomes->size() != plan.size()) state.SkipWithError("undo failed");
+        state.PauseTiming();
+        fs::remove_all(folder);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoOfAnInPlaceRunOf10000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+constexpr int large_files = 3;
+constexpr std::size_t large_size = std::size_t{256} * 1024 * 1024;
+
+const fs::path& large_sources() {
+    static const fs::path folder = [] {
+        const fs::path made = fresh_folder("ovik-bench-large");
+        std::vector<char> block(std::size_t{1} << 20);
+        for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 2654435761u >> 24);
+        for (int f = 0; f < large_files; ++f) {
+            std::ofstream out(made / ("clip" + std::to_string(f) + ".mxf"), std::ios::binary);
+            for (std::size_t written = 0; written < large_size; written += block.size()) out.write(block.data(), block.size());
+        }
+        std::atexit([] { fs::remove_all(large_sources()); });
+        return made;
+    }();
+    return folder;
+}
+
+void copy_large_files(benchmark::State& state, bool with_cp) {
+    const fs::path& sources = large_sources();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path dest = fresh_folder("ovik-bench-dest");
+        state.ResumeTiming();
+        for (int f = 0; f < large_files; ++f) {
+            const fs::path source = sources / ("clip" + std::to_string(f) + ".mxf");
+            const fs::path target = dest / ("Show_V0" + std::to_string(f) + ".mxf");
+            if (with_cp) {
+                const std::string command = "cp '" + source.string() + "' '" + target.string() + "'";
+                if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+            } else if (!apply_operation(source, target, "copy")) {
+                state.SkipWithError("copy failed");
+            }
+        }
+        state.PauseTiming();
+        fs::remove_all(dest);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * large_files *
+                            static_cast<std::int64_t>(large_size));
+}
+
+void BM_CopyOf3LargeFiles(benchmark::State& state) { copy_large_files(state, false); }
+void BM_CpOf3LargeFiles(benchmark::State& state) { copy_large_files(state, true); }
+BENCHMARK(BM_CpOf3LargeFiles)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CopyOf3LargeFiles)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+// The benchmark binary's main() is in naming_bench.cpp.
