@@ -119,10 +119,10 @@ const FixtureFacts kFixtures[] = {
     {"AVCI100_720_50.V01.0A1B2C08.mxf", "OP-Atom", "AVCI100_720_50", "AVC-Intra 100", "01020304", 50.0,
      1280, 720, 10, true, none, "V01", "0A1B2C08"},
     // ffmpeg labels class 200 with the generic High 4:2:2 Intra label (...01323001), which names no
-    // class: the class then follows from the width.
+    // class: the class then follows from the width (up to 1,440 pixels 50, else 100).
     {"AVCI200_1080_5994.V01.0A1B2C09.mxf", "OP-Atom", "AVCI200_1080_5994", "AVC-Intra 100", "00001000",
      k5994, 1920, 1088, 10, true, none, "V01", "0A1B2C09"},
-    {"AVCI200_720_5994.V01.0A1B2C0A.mxf", "OP-Atom", "AVCI200_720_5994", "AVC-Intra 100", "00001000",
+    {"AVCI200_720_5994.V01.0A1B2C0A.mxf", "OP-Atom", "AVCI200_720_5994", "AVC-Intra 50", "00001000",
      k5994, 1280, 720, 10, true, none, "V01", "0A1B2C0A"},
     // Sound: AverageBytesPerSecond times 8, whatever the file's size.
     {"PCM24_25.A01.0A1B2C0B.mxf", "OP-Atom", "PCM24_25", none, "10003012", none, none, none, none, false,
