@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <stdlib.h>
+
 #include "mxf/mod.hpp"
 
 namespace ovik {
@@ -50,12 +52,9 @@ class TempDir {
 public:
     TempDir() {
         std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        const auto tag = std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "-" +
-                         std::to_string(reinterpret_cast<std::uintptr_t>(this));
-        path_ = base / ("ovik-read-mxf-" + tag);
-        fs::remove_all(path_, ec);
-        fs::create_directories(path_, ec);
+        std::string pattern = (fs::temp_directory_path(ec) / "ovik-read-mxf-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        EXPECT_FALSE(path_.empty()) << "cannot create a temporary folder";
     }
     ~TempDir() {
         std::error_code ec;
@@ -388,7 +387,8 @@ TEST(ReadMxfMetadata, AvidStyleSamplesGiveTheirListedFacts) {
         const MxfMetadata& m = file->metadata;
 
         EXPECT_EQ(m.operational_pattern, "OP-Atom");
-        EXPECT_EQ(m.package_name, row.clip_name);
+        // The clip's name comes first (the material package), sources it was captured from may follow.
+        EXPECT_EQ(m.package_name.substr(0, m.package_name.find(" / ")), row.clip_name) << m.package_name;
         EXPECT_EQ(file->track.label(), row.track);
         EXPECT_EQ(file->track.media_id, std::optional<std::string>(row.media_id));
         EXPECT_EQ(m.start_timecode, std::optional<std::string>(timecode_digits(row.start_timecode)));
