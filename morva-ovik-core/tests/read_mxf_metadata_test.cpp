@@ -292,6 +292,22 @@ TEST(ReadMxfMetadata, NameWithoutTrackFailsAfterTheMetadata) {
     EXPECT_EQ(junk_file.error().kind(), CoreError::Kind::MxfNative);
 }
 
+// A camera-card clip name holds an earlier "A" and two digits; the dotted track is the file's track.
+TEST(ReadMxfMetadata, TrackComesFromTheDottedPartOfTheName) {
+    TempDir dir;
+    const fs::path path = dir.path() / "A001C005_230415_R1AB.V02.0A1B2C03.mxf";
+    std::error_code ec;
+    fs::copy_file(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"), path, ec);
+    ASSERT_FALSE(ec) << ec.message();
+
+    const auto file = read_mxf_metadata(path);
+    ASSERT_TRUE(file.has_value()) << file.error().text();
+    EXPECT_EQ(file->file_name, "A001C005_230415_R1AB.V02.0A1B2C03.mxf");
+    EXPECT_EQ(file->track.kind, TrackKind::Video);
+    EXPECT_EQ(file->track.label(), "V02");
+    EXPECT_EQ(file->track.media_id, std::optional<std::string>("0A1B2C03"));
+}
+
 // Several threads reading at once in a fresh process: the first build of the dictionary is shared,
 // and every thread gets the same facts.
 TEST(ReadMxfMetadata, ThreadsReadingAtOnceAgree) {
