@@ -1,6 +1,6 @@
 // How fast the core reads MXF files: read_mxf_metadata over a folder of OP-Atom files (copies of the
-// small ffmpeg fixtures) with a warm cache on one thread. The program's main comes from
-// benchmark_main.
+// small ffmpeg fixtures) with a warm cache on one thread, and the dictionary build that the first
+// reading of a process pays.
 //
 //   ./build/morva-ovik-core/morva_ovik_core_bench --benchmark_filter=ReadMxf
 
@@ -15,7 +15,9 @@
 
 #include <unistd.h>
 
+#include "assets/embedded_registers.hpp"
 #include "mxf/mod.hpp"
+#include "mxf/smpte_dictionary.hpp"
 
 
 namespace {
@@ -123,5 +125,20 @@ void BM_ReadMxfMetadataFolder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(folder.files().size()));
 }
 BENCHMARK(BM_ReadMxfMetadataFolder)->Unit(benchmark::kMillisecond);
+
+// The first reading of a process builds the dictionary from the four embedded registers.
+void BM_FirstDictionaryBuild(benchmark::State& state) {
+    const auto registers = ovik::assets::embedded_smpte_registers();
+    for (auto _ : state) {
+        auto cell = ovik::SmpteDictionary::build(registers.elements, registers.groups, registers.types,
+                                                 registers.labels);
+        if (!cell) {
+            state.SkipWithError(cell.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(cell);
+    }
+}
+BENCHMARK(BM_FirstDictionaryBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace

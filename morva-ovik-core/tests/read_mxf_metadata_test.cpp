@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <stdlib.h>
+
 #include "mxf/mod.hpp"
 
 namespace ovik {
@@ -50,12 +52,9 @@ class TempDir {
 public:
     TempDir() {
         std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        const auto tag = std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "-" +
-                         std::to_string(reinterpret_cast<std::uintptr_t>(this));
-        path_ = base / ("ovik-read-mxf-" + tag);
-        fs::remove_all(path_, ec);
-        fs::create_directories(path_, ec);
+        std::string pattern = (fs::temp_directory_path(ec) / "ovik-read-mxf-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        EXPECT_FALSE(path_.empty()) << "cannot create a temporary folder";
     }
     ~TempDir() {
         std::error_code ec;
@@ -119,10 +118,10 @@ const FixtureFacts kFixtures[] = {
     {"AVCI100_720_50.V01.0A1B2C08.mxf", "OP-Atom", "AVCI100_720_50", "AVC-Intra 100", "01020304", 50.0,
      1280, 720, 10, true, none, "V01", "0A1B2C08"},
     // ffmpeg labels class 200 with the generic High 4:2:2 Intra label (...01323001), which names no
-    // class: the class then follows from the width.
+    // class: the class then follows from the width (up to 1,440 pixels 50, else 100).
     {"AVCI200_1080_5994.V01.0A1B2C09.mxf", "OP-Atom", "AVCI200_1080_5994", "AVC-Intra 100", "00001000",
      k5994, 1920, 1088, 10, true, none, "V01", "0A1B2C09"},
-    {"AVCI200_720_5994.V01.0A1B2C0A.mxf", "OP-Atom", "AVCI200_720_5994", "AVC-Intra 100", "00001000",
+    {"AVCI200_720_5994.V01.0A1B2C0A.mxf", "OP-Atom", "AVCI200_720_5994", "AVC-Intra 50", "00001000",
      k5994, 1280, 720, 10, true, none, "V01", "0A1B2C0A"},
     // Sound: AverageBytesPerSecond times 8, whatever the file's size.
     {"PCM24_25.A01.0A1B2C0B.mxf", "OP-Atom", "PCM24_25", none, "10003012", none, none, none, none, false,
@@ -293,6 +292,22 @@ TEST(ReadMxfMetadata, NameWithoutTrackFailsAfterTheMetadata) {
     EXPECT_EQ(junk_file.error().kind(), CoreError::Kind::MxfNative);
 }
 
+// A camera-card clip name holds an earlier "A" and two digits; the dotted track is the file's track.
+TEST(ReadMxfMetadata, TrackComesFromTheDottedPartOfTheName) {
+    TempDir dir;
+    const fs::path path = dir.path() / "A001C005_230415_R1AB.V02.0A1B2C03.mxf";
+    std::error_code ec;
+    fs::copy_file(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"), path, ec);
+    ASSERT_FALSE(ec) << ec.message();
+
+    const auto file = read_mxf_metadata(path);
+    ASSERT_TRUE(file.has_value()) << file.error().text();
+    EXPECT_EQ(file->file_name, "A001C005_230415_R1AB.V02.0A1B2C03.mxf");
+    EXPECT_EQ(file->track.kind, TrackKind::Video);
+    EXPECT_EQ(file->track.label(), "V02");
+    EXPECT_EQ(file->track.media_id, std::optional<std::string>("0A1B2C03"));
+}
+
 // Several threads reading at once in a fresh process: the first build of the dictionary is shared,
 // and every thread gets the same facts.
 TEST(ReadMxfMetadata, ThreadsReadingAtOnceAgree) {
@@ -388,7 +403,8 @@ TEST(ReadMxfMetadata, AvidStyleSamplesGiveTheirListedFacts) {
         const MxfMetadata& m = file->metadata;
 
         EXPECT_EQ(m.operational_pattern, "OP-Atom");
-        EXPECT_EQ(m.package_name, row.clip_name);
+        // The clip's name comes first (the material package), sources it was captured from may follow.
+        EXPECT_EQ(m.package_name.substr(0, m.package_name.find(" / ")), row.clip_name) << m.package_name;
         EXPECT_EQ(file->track.label(), row.track);
         EXPECT_EQ(file->track.media_id, std::optional<std::string>(row.media_id));
         EXPECT_EQ(m.start_timecode, std::optional<std::string>(timecode_digits(row.start_timecode)));

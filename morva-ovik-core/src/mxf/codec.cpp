@@ -50,6 +50,13 @@ std::optional<std::string> family_from_coding_group(std::string_view d) {
     return std::nullopt;
 }
 
+// Labels registered by an organisation (third group "0e04...") that the Labels register does not
+// list: Avid writes this one for DNxHD in its OP-Atom media.
+std::optional<std::string> family_from_private_label(std::string_view third, std::string_view fourth) {
+    if (third == "0e040201" && fourth == "02040100") return "DNxHD";
+    return std::nullopt;
+}
+
 std::optional<std::string> family_from_symbol(std::string_view symbol) {
     std::string upper(symbol);
     std::ranges::transform(upper, upper.begin(), [](char c) {
@@ -169,6 +176,7 @@ std::string codec_family(std::string_view coding, const SymbolLookup& lookup) {
         if (groups[2] == "04010202") {
             if (auto family = family_from_coding_group(d)) return std::move(*family);
         }
+        if (auto family = family_from_private_label(groups[2], d)) return std::move(*family);
     }
     if (auto family = family_from_symbol(symbol.value_or(""))) return std::move(*family);
     if (symbol && !symbol->empty()) return *symbol;

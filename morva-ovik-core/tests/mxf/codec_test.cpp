@@ -70,6 +70,10 @@ TEST(CodecFamily, ReadsTheCodingLabelTable) {
     EXPECT_EQ(codec_family("urn:smpte:ul:060e2b34.0401010a.04010201.ffffffff", no_symbols), "Uncompressed");
     EXPECT_EQ(codec_family("urn:smpte:ul:060e2b34.0401010a.04010201", no_symbols), "Uncompressed");
     EXPECT_EQ(codec_family("060e2b34.0401010a.04010202.03060400", no_symbols), "ProRes");  // no prefix needed
+    // Avid's own DNxHD label in its OP-Atom media.
+    EXPECT_EQ(codec_family("urn:smpte:ul:060e2b34.04010101.0e040201.02040100", no_symbols), "DNxHD");
+    EXPECT_EQ(codec_family("urn:smpte:ul:060e2b34.04010101.0e040201.02050100", no_symbols),
+              "urn:smpte:ul:060e2b34.04010101.0e040201.02050100");
 }
 
 TEST(CodecFamily, FallsBackToTheSymbolAndThenTheLabel) {

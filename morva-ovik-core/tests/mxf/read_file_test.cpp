@@ -64,7 +64,8 @@ TEST(ReadMxfMetadata, AvidStyleClipsMatchTheirFacts) {
         EXPECT_EQ(file->track.media_id, row.at("media_id"));
         EXPECT_EQ(m.operational_pattern, "OP-Atom");
         // The clip's name first, then the tape or camera source it was captured from.
-        EXPECT_TRUE(m.package_name.starts_with(row.at("clip_name") + " / ")) << m.package_name;
+        const std::string source_name = row.at("clip_name").starts_with("DV_Tape") ? "TAPE 042" : "A001";
+        EXPECT_EQ(m.package_name, row.at("clip_name") + " / " + source_name);
         EXPECT_EQ(m.material_package_id, row.at("material_package_umid"));
         EXPECT_EQ(m.start_timecode, without_colons(row.at("start_timecode")));
         ASSERT_TRUE(m.essence_package_id);

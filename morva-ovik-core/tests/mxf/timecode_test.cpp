@@ -27,6 +27,7 @@ TEST(FormatTimecode, CountsFramesAtTheBase) {
         {24, 24, 24.0, false, "00000100"},
         // Non-drop counts at the 1000/1001 rate are the timecode's own frame count.
         {108'000, 30, ntsc30, false, "01000000"},
+        {107'892, 30, ntsc30, false, "00595612"},  // not rescaled by 30 / 29.97
         {86'400, 24, ntsc24, false, "01000000"},
         {216'000, 60, ntsc60, false, "01000000"},
         {1'267'248, 24, ntsc24, false, "14400200"},

@@ -167,7 +167,7 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
     // partition pack by others; the walk therefore also stops at the first key that cannot be header
     // metadata.
     const bool bounded = header_byte_count > 0;
-    std::uint64_t header_end = source.size();
+    std::uint64_t header_end = std::min(source.size(), primer_offset + options.max_header_bytes);
     if (bounded) {
         header_end = primer_offset + header_byte_count;
         if (header_end > source.size()) {
@@ -194,7 +194,7 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
             continue;
         }
         if (!is_local_set(key)) {
-            if (!bounded || !smpte_prefix(key)) break;
+            // Dark packets (private keys, other set codings) are stepped over.
             pos = klv->end();
             continue;
         }

@@ -39,11 +39,23 @@ std::size_t decode_utf8(std::string_view s, std::size_t pos, std::uint32_t& c) {
     return n;
 }
 
+// True for the bytes that are copied as they are: printable ASCII other than the markup characters.
+bool plain(unsigned char c, bool attribute) {
+    return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && !(attribute && c == '"');
+}
+
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view s, bool attribute) {
     std::size_t pos = 0;
     while (pos < s.size()) {
+        std::size_t run = pos;
+        while (run < s.size() && plain(static_cast<unsigned char>(s[run]), attribute)) ++run;
+        if (run > pos) {
+            out.append(s.data() + pos, run - pos);
+            pos = run;
+            if (pos == s.size()) break;
+        }
         const char ch = s[pos];
         if (static_cast<unsigned char>(ch) < 0x80) {
             switch (ch) {
