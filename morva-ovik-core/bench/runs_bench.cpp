@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "naming/grouping.hpp"
+#include "naming/namer.hpp"
 #include "pipeline/apply_operation.hpp"
+#include "pipeline/plan_run.hpp"
 #include "pipeline/rename_op.hpp"
 #include "pipeline/validate_plan.hpp"
 #include "rollback/history_files.hpp"
@@ -30,19 +33,40 @@ fs::path fresh_folder(const char* name) {
     return pattern;
 }
 
-std::vector<RenameOp> plan_in_place(const fs::path& folder, int count) {
-    std::vector<RenameOp> plan;
-    plan.reserve(static_cast<std::size_t>(count));
+// 10,000 small files of 2,500 packages with four tracks each, grouped as a scan would group them.
+std::vector<PackageGroup> make_groups(const fs::path& folder, int count) {
+    std::vector<MxfFile> files;
+    files.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const std::string number = std::to_string(i);
-        const fs::path source = folder / ("A" + number + "C001_V01.mxf");
-        std::ofstream(source) << "x";
+        const std::string clip = "A" + std::to_string(i / 4) + "C001";
         MxfFile file;
-        file.path = source;
-        file.file_name = source.filename().string();
-        plan.push_back(RenameOp{std::move(file), folder / ("Show_" + number + "_V01.mxf")});
+        file.path = folder / (clip + "_" + std::to_string(i) + ".mxf");
+        file.file_name = file.path.filename().string();
+        file.metadata.package_name = clip;
+        file.track.kind = i % 4 == 0 ? TrackKind::Video : TrackKind::Audio;
+        file.track.number = static_cast<std::uint8_t>(i % 4 == 0 ? 1 : i % 4);
+        std::ofstream(file.path) << "x";
+        files.push_back(std::move(file));
     }
-    return plan;
+    return group_files(std::move(files), kResolutionThresholdMbps);
+}
+
+const Namer& package_namer() {
+    static const Namer namer = [] {
+        NamingConfig config;
+        config.mode = "package_name";
+        config.date_format = "YYMMDD";
+        config.slash_mode = "combine";
+        config.slash_separator = " - ";
+        return *Namer::create(config);
+    }();
+    return namer;
+}
+
+std::vector<RenameOp> plan_in_place(benchmark::State& state, const std::vector<PackageGroup>& groups) {
+    auto plan = plan_run(groups, package_namer(), std::nullopt, true);
+    if (!plan) state.SkipWithError("plan_run failed");
+    return plan ? std::move(*plan) : std::vector<RenameOp>{};
 }
 
 // What the process job does with a checked plan.
@@ -69,8 +93,9 @@ void BM_InPlaceRunOf10000Files(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path folder = fresh_folder("ovik-bench-run");
-        const std::vector<RenameOp> plan = plan_in_place(folder, 10000);
+        const std::vector<PackageGroup> groups = make_groups(folder, 10000);
         state.ResumeTiming();
+        const std::vector<RenameOp> plan = plan_in_place(state, groups);
         run_plan(state, folder, plan, "move");
         state.PauseTiming();
         fs::remove_all(folder);
@@ -83,7 +108,7 @@ void BM_UndoOfAnInPlaceRunOf10000Files(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path folder = fresh_folder("ovik-bench-undo");
-        const std::vector<RenameOp> plan = plan_in_place(folder, 10000);
+        const std::vector<RenameOp> plan = plan_in_place(state, make_groups(folder, 10000));
         run_plan(state, folder, plan, "move");
         state.ResumeTiming();
         auto outcomes = rollback_run(folder, 0);

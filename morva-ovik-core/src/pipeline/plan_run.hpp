@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "core_error.hpp"
+#include "naming/grouping.hpp"
+#include "naming/namer.hpp"
+#include "pipeline/rename_op.hpp"
+
+namespace ovik {
+
+// One RenameOp per file of every group, in group order and file order: the file's new name placed
+// beside the file (in place; any destination is ignored) or in the destination. The first failure
+// ends the plan: a naming failure, "No parent folder for {}" or "Destination required unless
+// in-place" (both NamingPattern errors).
+CoreResult<std::vector<RenameOp>> plan_run(const std::vector<PackageGroup>& groups, const Namer& namer,
+                                           const std::optional<std::filesystem::path>& destination, bool in_place);
+
+}  // namespace ovik
