@@ -1,0 +1,72 @@
+#pragma once
+
+// The controller actions that the window's handlers call. Each takes the state's write once for the
+// whole action and releases it before it starts a job; a job that cannot start has its final
+// events applied at once, so its card never waits for them.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "events/job_event.hpp"
+#include "job_runner/runner.hpp"
+#include "state/app_state.hpp"
+
+namespace ovik {
+
+// What the actions need besides the state: the job-event sender they clone into every job and
+// the runner that starts the jobs.
+struct Controller {
+    AppStore& state;
+    JobSender sender;
+    job_runner::JobRunner& runner;
+};
+
+// The jobs column.
+void add_source_folder(Controller& controller, const std::vector<std::filesystem::path>& folders);
+void on_select_job(AppStore& store, JobId job_id);
+// Removes the job's card unless the job is processing.
+void on_remove_job(AppStore& store, JobId job_id);
+
+// The Analysis column's "Process": only for the selected job while it is Ready, with a plan that
+// has no error, no problem and at least one operation, on a run folder that no other process or
+// rollback job is working on.
+void on_process(Controller& controller);
+
+// The Processed column's "Rollback" of a Done job's run, unless a job is working on its folder.
+void on_rollback_run(Controller& controller, JobId job_id);
+
+// Starts loading the current named project's run history unless it is loaded or loading.
+void reload_project_history(Controller& controller);
+
+// The rollback dialog. take_rollback_dialog closes it and opens it for the next waiting job that
+// still has rename history.
+std::optional<RollbackDialogState> take_rollback_dialog(AppState& state);
+void skip_rollback(Controller& controller);   // "Continue"
+void start_rollback(Controller& controller);  // "Roll Back"
+void on_pick_rollback_point(AppStore& store, std::size_t folder_index, std::size_t run_index);
+void on_pick_no_rollback(AppStore& store, std::size_t folder_index);
+
+// Whether a process or rollback job is working on the folder (compared as the same place).
+bool run_folder_in_flight(const AppState& state, const std::filesystem::path& folder);
+
+// Applies the final events of a job that could not start, each under a write of its own.
+void apply_final_events(AppStore& store, std::vector<JobEvent> events);
+
+// The Analysis column's settings: each stores the value and saves the current project in the same
+// write; the "/" handling and the separator also forget a remembered "/" choice. The destination
+// is never stored.
+void set_naming_mode(AppStore& store, std::string mode);
+void set_pattern(AppStore& store, std::string pattern);
+void set_prefix(AppStore& store, std::string prefix);
+void set_res_marker(AppStore& store, bool on);
+void set_slash_mode(AppStore& store, std::string mode);
+void set_slash_separator(AppStore& store, std::string separator);
+void set_use_audio_labels(AppStore& store, bool on);
+void set_in_place(AppStore& store, bool on);
+void set_operation(AppStore& store, std::string operation);
+void set_destination(AppStore& store, std::optional<std::filesystem::path> destination);
+
+}  // namespace ovik

@@ -1,0 +1,147 @@
+#include <algorithm>
+
+#include "actions/controller.hpp"
+#include "events/reducer.hpp"
+#include "jobs/background_jobs.hpp"
+#include "memory/mod.hpp"
+#include "pipeline/path_text.hpp"
+#include "plan/rename_plan.hpp"
+#include "projects/project_selection.hpp"
+#include "rollback/rollback_points.hpp"
+
+namespace ovik {
+namespace {
+
+// The folder as one place, whatever path names it; the path itself when it cannot be resolved.
+std::filesystem::path resolved(const std::filesystem::path& folder) {
+    std::error_code error;
+    auto path = std::filesystem::weakly_canonical(folder, error);
+    return error ? folder : path;
+}
+
+void claim(AppState& state, JobId job_id, RunFolderClaim::Kind kind, const std::filesystem::path& folder) {
+    state.run_folders_in_flight.push_back(RunFolderClaim{job_id, kind, resolved(folder)});
+}
+
+void finish_spawn(AppStore& store, SpawnResult started) {
+    if (!started) apply_final_events(store, std::move(started.error()));
+}
+
+}  // namespace
+
+bool run_folder_in_flight(const AppState& state, const std::filesystem::path& folder) {
+    const auto place = resolved(folder);
+    return std::ranges::any_of(state.run_folders_in_flight,
+                               [&](const RunFolderClaim& claim) { return same_path(claim.folder, place); });
+}
+
+void apply_final_events(AppStore& store, std::vector<JobEvent> events) {
+    for (auto& event : events) apply_job_event(store, std::move(event));
+}
+
+void add_source_folder(Controller& controller, const std::vector<std::filesystem::path>& folders) {
+    if (folders.empty()) return;
+    auto history = collect_rollback_folders(folders);
+    const bool has_history = !history.empty();
+    JobId job_id = 0;
+    {
+        auto state = controller.state.write();
+        job_id = state->next_job_id++;
+        SourceJob job;
+        job.id = job_id;
+        job.folders = folders;
+        job.status = has_history ? JobStatus{job_status::RollbackFileFound{}} : JobStatus{job_status::Analyzing{0, 0}};
+        state->jobs.push_back(std::move(job));
+        state->selected_job = job_id;
+        if (has_history) {
+            if (auto memory = open_memory()) {
+                const auto project = current_project_name(*state);
+                for (const auto& folder : folders) (void)add_project_folder(*memory, project, folder);
+            }
+            if (state->rollback_dialog) {
+                state->rollback_dialog->queued_jobs.push_back(job_id);
+            } else {
+                state->rollback_dialog = RollbackDialogState{std::move(history), {}, job_id};
+            }
+        } else if (!state->current_project || *state->current_project == default_project_name) {
+            state->check_new_media = true;
+        }
+    }
+    if (!has_history) finish_spawn(controller.state, spawn_scan_job(controller.runner, controller.sender, job_id, folders));
+}
+
+void on_select_job(AppStore& store, JobId job_id) {
+    auto state = store.write();
+    state->selected_job = job_id;
+}
+
+void on_remove_job(AppStore& store, JobId job_id) {
+    auto state = store.write();
+    std::erase_if(state->jobs, [job_id](const SourceJob& job) {
+        return job.id == job_id && !status_is<job_status::Processing>(job.status);
+    });
+}
+
+void on_process(Controller& controller) {
+    JobId job_id = 0;
+    std::vector<RenameOp> operations;
+    std::string operation;
+    std::filesystem::path run_folder;
+    {
+        auto state = controller.state.write();
+        if (!state->selected_job) return;
+        auto* job = find_job(*state, *state->selected_job);
+        // Only a Ready job: a job that is already processing has its run in flight.
+        if (job == nullptr || !job->scan || !status_is<job_status::Ready>(job->status)) return;
+        const auto& settings = state->settings;
+        operation = settings.in_place ? std::string("move") : settings.operation;
+        if (settings.in_place) {
+            if (job->folders.empty()) return;
+            run_folder = job->folders.front();
+        } else {
+            if (!settings.destination) return;
+            run_folder = *settings.destination;
+        }
+        if (run_folder_in_flight(*state, run_folder)) return;
+        auto plan = build_rename_plan(*job->scan, settings, job->slash_choices);
+        if (!plan || !plan->problems.empty() || plan->operations.empty()) return;
+        operations = std::move(plan->operations);
+        job_id = job->id;
+        job->status = job_status::Processing{0, 0};
+        claim(*state, job_id, RunFolderClaim::Kind::Process, run_folder);
+        save_current_project(*state);
+    }
+    finish_spawn(controller.state, spawn_process_job(controller.runner, controller.sender, job_id, std::move(operations),
+                                                     std::move(operation), std::move(run_folder)));
+}
+
+void on_rollback_run(Controller& controller, JobId job_id) {
+    std::filesystem::path rollback_file;
+    {
+        auto state = controller.state.write();
+        const auto* job = find_job(*state, job_id);
+        if (job == nullptr || !status_is<job_status::Done>(job->status) || !job->report ||
+            job->report->rollback_file.empty()) {
+            return;
+        }
+        rollback_file = job->report->rollback_file;
+        const auto folder = rollback_file.parent_path();
+        if (run_folder_in_flight(*state, folder)) return;
+        claim(*state, job_id, RunFolderClaim::Kind::Rollback, folder);
+    }
+    finish_spawn(controller.state, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file)));
+}
+
+void reload_project_history(Controller& controller) {
+    std::string project;
+    {
+        auto state = controller.state.write();
+        if (!state->current_project || state->history_loading) return;
+        if (state->history && state->history->project == *state->current_project) return;
+        state->history_loading = true;
+        project = *state->current_project;
+    }
+    finish_spawn(controller.state, spawn_history_job(controller.runner, controller.sender, std::move(project)));
+}
+
+}  // namespace ovik

@@ -1,0 +1,42 @@
+#pragma once
+
+// The background jobs: each runs on a thread of its own, owns copies of its inputs, never touches
+// the application state and reports only by sending job events. Every job ends with its final
+// event, also when its body throws. A spawn that cannot start its job returns the final events the
+// caller applies in its place, so no job is left waiting for an event that never comes.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "events/job_event.hpp"
+#include "job_runner/runner.hpp"
+#include "pipeline/rename_op.hpp"
+#include "state/dialog_records.hpp"
+
+namespace ovik {
+
+using Folders = std::vector<std::filesystem::path>;
+// Nothing when the job started; else the events that stand for its end.
+using SpawnResult = std::expected<void, std::vector<JobEvent>>;
+
+// The bodies, run on the job's thread.
+void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders);
+void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file);
+void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
+                     const std::string& operation, const std::filesystem::path& run_folder);
+void run_load_project_history_job(const JobSender& sender, const std::string& project);
+void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const std::vector<RollbackFolder>& folders,
+                                 const Folders& job_folders);
+
+SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id, Folders folders);
+SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
+                               std::filesystem::path rollback_file);
+SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
+                              std::vector<RenameOp> operations, std::string operation, std::filesystem::path run_folder);
+SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project);
+SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
+                                          std::vector<RollbackFolder> folders, Folders job_folders);
+
+}  // namespace ovik

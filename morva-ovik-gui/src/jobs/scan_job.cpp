@@ -1,0 +1,82 @@
+#include <fmt/format.h>
+
+#include "jobs/background_jobs.hpp"
+#include "jobs/job_guard.hpp"
+#include "pipeline/find_mxf_files.hpp"
+#include "pipeline/path_text.hpp"
+#include "rollback/undo.hpp"
+
+namespace ovik {
+namespace {
+
+// Lists every folder first, then reads one file at a time, reporting after each.
+void scan_folders(const JobSender& sender, JobId job_id, const Folders& folders) {
+    std::vector<std::filesystem::path> paths;
+    ScanOutput output;
+    for (const auto& folder : folders) {
+        auto listed = find_mxf_files(folder);
+        if (!listed) {
+            output.failures.push_back(ScanFailure{folder, fmt::format("Failed to scan: {}", listed.error().text())});
+            continue;
+        }
+        paths.insert(paths.end(), listed->begin(), listed->end());
+    }
+    const std::uint64_t total = paths.size();
+    std::uint64_t done = 0;
+    for (const auto& path : paths) {
+        auto file = read_mxf_metadata(path);
+        if (file) {
+            output.files.push_back(std::move(*file));
+        } else {
+            output.failures.push_back(ScanFailure{path, file.error().text()});
+        }
+        sender.send(job_event::ScanProgress{job_id, ++done, total});
+    }
+    sender.send(job_event::ScanFinished{job_id, std::move(output)});
+}
+
+}  // namespace
+
+void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders) {
+    run_guarded([&] { scan_folders(sender, job_id, folders); },
+                [&](const std::string& failure) { sender.send(job_event::ScanFinished{job_id, failure}); });
+}
+
+void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const std::vector<RollbackFolder>& folders,
+                                 const Folders& job_folders) {
+    bool rollback_sent = false;
+    run_guarded(
+        [&] {
+            std::uint64_t restored = 0, failed = 0;
+            std::optional<std::string> first_error;
+            for (const auto& folder : folders) {
+                if (!folder.chosen) continue;
+                auto outcomes = rollback_run(folder.folder, *folder.chosen);
+                if (!outcomes) {
+                    ++failed;
+                    if (!first_error) {
+                        first_error = fmt::format("{}: {}", display_path(folder.folder), outcomes.error().text());
+                    }
+                    continue;
+                }
+                for (const auto& outcome : *outcomes) (outcome.error ? failed : restored) += 1;
+            }
+            std::string message;
+            if (first_error) {
+                message = fmt::format("Rollback failed: {}", *first_error);
+            } else if (restored == 0 && failed == 0) {
+                message = "No rollback \u2014 keeping current names";
+            } else {
+                message = fmt::format("Rollback complete: {} restored, {} failed", restored, failed);
+            }
+            sender.send(job_event::RollbackFinished{job_id, false, std::move(message)});
+            rollback_sent = true;
+            scan_folders(sender, job_id, job_folders);
+        },
+        [&](const std::string& failure) {
+            if (!rollback_sent) sender.send(job_event::RollbackFinished{job_id, true, failure});
+            sender.send(job_event::ScanFinished{job_id, failure});
+        });
+}
+
+}  // namespace ovik

@@ -1,0 +1,69 @@
+#include <fmt/format.h>
+
+#include "jobs/background_jobs.hpp"
+
+namespace ovik {
+namespace {
+
+std::string refusal_text(const std::string& reason) {
+    return fmt::format("Background job could not start: {}", reason);
+}
+
+template <class Job>
+SpawnResult start(job_runner::JobRunner& runner, Job job, auto final_events) {
+    auto started = runner.start(std::move(job));
+    if (started) return {};
+    return std::unexpected(final_events(refusal_text(started.error())));
+}
+
+}  // namespace
+
+SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id, Folders folders) {
+    return start(
+        runner,
+        [sender = std::move(sender), job_id, folders = std::move(folders)] { run_scan_job(sender, job_id, folders); },
+        [job_id](std::string text) { return std::vector<JobEvent>{job_event::ScanFinished{job_id, std::move(text)}}; });
+}
+
+SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
+                               std::filesystem::path rollback_file) {
+    return start(
+        runner,
+        [sender = std::move(sender), job_id, file = std::move(rollback_file)] { run_rollback_job(sender, job_id, file); },
+        [job_id](std::string text) {
+            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, true, std::move(text)}};
+        });
+}
+
+SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
+                              std::vector<RenameOp> operations, std::string operation, std::filesystem::path run_folder) {
+    return start(
+        runner,
+        [sender = std::move(sender), job_id, operations = std::move(operations), operation = std::move(operation),
+         run_folder = std::move(run_folder)] { run_process_job(sender, job_id, operations, operation, run_folder); },
+        [job_id](std::string text) {
+            return std::vector<JobEvent>{job_event::ProcessFinished{job_id, std::move(text)}};
+        });
+}
+
+SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project) {
+    return start(
+        runner,
+        [sender = std::move(sender), project]() { run_load_project_history_job(sender, project); },
+        [project](const std::string&) { return std::vector<JobEvent>{job_event::HistoryLoaded{project, {}}}; });
+}
+
+SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
+                                          std::vector<RollbackFolder> folders, Folders job_folders) {
+    return start(
+        runner,
+        [sender = std::move(sender), job_id, folders = std::move(folders), job_folders = std::move(job_folders)] {
+            run_rollback_and_rescan_job(sender, job_id, folders, job_folders);
+        },
+        [job_id](std::string text) {
+            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, true, text},
+                                         job_event::ScanFinished{job_id, text}};
+        });
+}
+
+}  // namespace ovik

@@ -1,0 +1,62 @@
+#include "plan/rename_plan.hpp"
+
+#include "pipeline/plan_run.hpp"
+#include "pipeline/validate_plan.hpp"
+
+namespace ovik {
+
+NamingConfig naming_config_of(const WorkingSettings& settings) {
+    NamingConfig config;
+    config.mode = settings.mode;
+    config.date_format = "YYMMDD";
+    config.slash_mode = settings.slash_mode;
+    config.slash_separator = settings.slash_separator;
+    if (settings.mode == "variables") config.pattern = settings.pattern;
+    if (!settings.prefix.empty()) config.prefix = settings.prefix;
+    config.convention = settings.convention;
+    config.audio_labels = settings.audio_labels;
+    config.audio_camera_keys = settings.audio_camera_keys;
+    config.cut_start = 0;
+    config.cut_end = 0;
+    config.include_resolution = true;
+    config.res_marker = settings.res_marker;
+    config.use_audio_labels = settings.use_audio_labels;
+    return config;
+}
+
+std::expected<Namer, std::string> make_namer(const WorkingSettings& settings) {
+    auto namer = Namer::create(naming_config_of(settings));
+    if (!namer) return std::unexpected(namer.error().text());
+    return std::move(*namer);
+}
+
+std::expected<std::vector<RenameOp>, std::string> check_rename_operations(const std::vector<PackageGroup>& groups,
+                                                                          const WorkingSettings& settings,
+                                                                          const SlashChoices& slash_choices) {
+    std::vector<RenameOp> operations;
+    for (const auto& group : groups) {
+        WorkingSettings copy = clone_settings(settings);
+        if (auto choice = slash_choices.find(group.name); choice != slash_choices.end()) {
+            copy.slash_mode = choice->second.first;
+            copy.slash_separator = choice->second.second;
+        }
+        auto namer = make_namer(copy);
+        if (!namer) return std::unexpected(namer.error());
+        auto planned = plan_run({group}, *namer, settings.destination, settings.in_place);
+        if (!planned) return std::unexpected(planned.error().text());
+        operations.insert(operations.end(), std::make_move_iterator(planned->begin()),
+                          std::make_move_iterator(planned->end()));
+    }
+    return operations;
+}
+
+std::expected<RenamePlan, std::string> build_rename_plan(const ScanOutput& scan, const WorkingSettings& settings,
+                                                         const SlashChoices& slash_choices) {
+    const auto groups = group_files(scan.files, kResolutionThresholdMbps);
+    auto operations = check_rename_operations(groups, settings, slash_choices);
+    if (!operations) return std::unexpected(operations.error());
+    auto problems = validate_plan(*operations);
+    return RenamePlan{std::move(*operations), std::move(problems)};
+}
+
+}  // namespace ovik

@@ -1,0 +1,37 @@
+#pragma once
+
+// Plans a job's renames from its scan and the working settings, package by package with the job's
+// own "/" choices. Error texts are CoreError display texts.
+
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "naming/mod.hpp"
+#include "pipeline/rename_op.hpp"
+#include "state/job_records.hpp"
+#include "state/working_settings.hpp"
+
+namespace ovik {
+
+// The naming input the settings give, with the fields the user interface never shows fixed.
+NamingConfig naming_config_of(const WorkingSettings& settings);
+
+std::expected<Namer, std::string> make_namer(const WorkingSettings& settings);
+
+// Every group's operations in group order; the first group that fails ends the call.
+std::expected<std::vector<RenameOp>, std::string> check_rename_operations(const std::vector<PackageGroup>& groups,
+                                                                          const WorkingSettings& settings,
+                                                                          const SlashChoices& slash_choices);
+
+struct RenamePlan {
+    std::vector<RenameOp> operations;
+    std::vector<std::string> problems;  // empty when the plan may run
+};
+
+// Groups the scanned files, plans them and checks the plan against the file system now.
+std::expected<RenamePlan, std::string> build_rename_plan(const ScanOutput& scan, const WorkingSettings& settings,
+                                                         const SlashChoices& slash_choices);
+
+}  // namespace ovik

@@ -1,0 +1,35 @@
+#pragma once
+
+// The start-up state and the current project: loading a project's stored settings into the working
+// copy, making another project current, and storing the working copy. Each step opens the project
+// memory for itself; every failure of it is silent and leaves the state as described.
+
+#include <optional>
+#include <string>
+
+#include "state/app_state.hpp"
+
+namespace ovik {
+
+// The state at start: the "_default" row's settings, then the last project when it still exists.
+AppState load_initial_state();
+
+// Loads the project's row into the working copy. Without a row, the naming fields come from the
+// "_default" row (or the built-in ones) and the rest carries over. When the row cannot be read,
+// the working copy stays as it is and the project is marked so that nothing overwrites its row.
+void apply_project_settings(AppState& state, const std::string& project);
+
+// Makes the project current (none: the default project), drops the loaded history, loads its
+// settings and remembers it as the last project. The current project again changes nothing.
+void select_project(AppState& state, const std::optional<std::string>& project);
+
+// Stores the working copy as the project's row, unless that row could not be read.
+void save_project(const AppState& state, const std::string& project);
+
+// save_project under the current project's name, or "_default".
+void save_current_project(const AppState& state);
+
+// Refreshes the open project dialog's list of project names.
+void list_projects(AppState& state);
+
+}  // namespace ovik

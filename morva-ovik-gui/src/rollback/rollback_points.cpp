@@ -1,0 +1,52 @@
+#include "rollback/rollback_points.hpp"
+
+#include "pipeline/path_text.hpp"
+#include "rollback/history_files.hpp"
+#include "rollback/run_entries.hpp"
+
+namespace ovik {
+namespace {
+
+std::string file_name_text(const std::filesystem::path& path) {
+    // "/media/a.mxf/" still names a.mxf; a root names nothing.
+    auto name = path.filename();
+    if (name.empty() && path.has_relative_path()) name = path.parent_path().filename();
+    if (name == "." || name == "..") return {};
+    return display_path(name);
+}
+
+RollbackPoint point_of(const RollbackRecord& run) {
+    RollbackPoint point;
+    point.created_utc = run.created_utc;
+    point.operation = run.operation;
+    if (!run.entries.empty()) {
+        point.example_before = file_name_text(run.entries.front().original_path);
+        point.example_after = file_name_text(run.entries.front().new_path);
+    }
+    point.files = run.entries.size();
+    point.undoable = count_entries(run, RollbackStatus::Done);
+    return point;
+}
+
+}  // namespace
+
+std::optional<RollbackFolder> rollback_points_of_folder(const std::filesystem::path& folder) {
+    auto history = load_history(folder);
+    if (!history || history->runs.empty()) return std::nullopt;
+    RollbackFolder result;
+    result.chosen = 0;
+    result.folder = folder;
+    result.points.reserve(history->runs.size());
+    for (const auto& run : history->runs) result.points.push_back(point_of(run));
+    return result;
+}
+
+std::vector<RollbackFolder> collect_rollback_folders(const std::vector<std::filesystem::path>& folders) {
+    std::vector<RollbackFolder> result;
+    for (const auto& folder : folders) {
+        if (auto points = rollback_points_of_folder(folder)) result.push_back(std::move(*points));
+    }
+    return result;
+}
+
+}  // namespace ovik

@@ -1,0 +1,20 @@
+#include "state/app_state.hpp"
+
+#include <algorithm>
+
+namespace ovik {
+
+SourceJob* find_job(AppState& state, JobId id) {
+    auto found = std::find_if(state.jobs.begin(), state.jobs.end(), [id](const SourceJob& job) { return job.id == id; });
+    return found == state.jobs.end() ? nullptr : &*found;
+}
+
+const SourceJob* find_job(const AppState& state, JobId id) {
+    return find_job(const_cast<AppState&>(state), id);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+}
+
+std::string current_project_name(const AppState& state) {
+    return state.current_project.value_or(default_project_name);
+}
+
+}  // namespace ovik

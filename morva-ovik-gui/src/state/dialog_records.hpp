@@ -1,0 +1,72 @@
+#pragma once
+
+// The records of the dialogs held in AppState. Each is present while its dialog is open. The
+// records of the dialogs whose actions are not here yet hold only what the controller reads.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/job_records.hpp"
+
+namespace ovik {
+
+// One run of a folder's rollback history as the rollback dialog offers it.
+struct RollbackPoint {
+    std::string created_utc;
+    std::string operation;
+    std::string example_before;  // file name of the run's first entry before the run
+    std::string example_after;   // and after it
+    std::uint64_t files = 0;
+    std::uint64_t undoable = 0;  // entries that are Done
+    bool operator==(const RollbackPoint&) const = default;
+};
+
+struct RollbackFolder {
+    std::optional<std::size_t> chosen = 0;  // undo this run and every later one; none: keep the names
+    std::filesystem::path folder;
+    std::vector<RollbackPoint> points;  // one per run, in the history's order
+    bool operator==(const RollbackFolder&) const = default;
+};
+
+struct RollbackDialogState {
+    std::vector<RollbackFolder> folders;
+    std::vector<JobId> queued_jobs;
+    JobId job_id = 0;
+    bool operator==(const RollbackDialogState&) const = default;
+};
+
+struct EssenceDialogState {
+    JobId job_id = 0;
+    std::vector<JobId> jobs;
+    bool operator==(const EssenceDialogState&) const = default;
+};
+
+struct ProjectDialogState {
+    std::vector<std::string> projects;
+    std::string new_name;
+    std::string rename_text;
+    std::optional<std::string> renaming;
+    std::optional<std::string> confirm_delete;
+    std::optional<std::string> confirm_reset;
+    bool media_differs = false;
+    bool operator==(const ProjectDialogState&) const = default;
+};
+
+// Filled in by the actions of their dialogs.
+struct SlashDialogState {
+    bool operator==(const SlashDialogState&) const = default;
+};
+struct SetupDialogState {
+    bool operator==(const SetupDialogState&) const = default;
+};
+struct WizardDialogState {
+    bool operator==(const WizardDialogState&) const = default;
+};
+struct LearnDialogState {
+    bool operator==(const LearnDialogState&) const = default;
+};
+
+}  // namespace ovik

@@ -1,0 +1,29 @@
+#pragma once
+
+// Texts the columns show for jobs and projects.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "state/job_records.hpp"
+
+namespace ovik {
+
+struct StatusBadge {
+    std::string css_class;
+    std::string label;
+    bool operator==(const StatusBadge&) const = default;
+};
+
+StatusBadge job_status_badge(const JobStatus& status);
+
+// The last component of the first folder, as text; "Job" when there is none.
+std::string job_title(const std::vector<std::filesystem::path>& folders);
+
+// "Default" for no name and for "_default"; the name otherwise.
+std::string project_display_name(const std::optional<std::string>& project);
+
+}  // namespace ovik

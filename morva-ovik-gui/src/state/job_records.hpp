@@ -1,0 +1,103 @@
+#pragma once
+
+// One job of the Jobs column and what its scans and runs leave in it.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "mxf/mod.hpp"
+
+namespace ovik {
+
+using JobId = std::uint64_t;
+
+namespace job_status {
+struct Analyzing {
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    bool operator==(const Analyzing&) const = default;
+};
+struct Ready {
+    bool operator==(const Ready&) const = default;
+};
+struct Processing {
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    bool operator==(const Processing&) const = default;
+};
+struct Done {
+    bool operator==(const Done&) const = default;
+};
+struct RolledBack {
+    bool operator==(const RolledBack&) const = default;
+};
+struct RollbackFileFound {
+    bool operator==(const RollbackFileFound&) const = default;
+};
+struct Failed {
+    std::string reason;
+    bool operator==(const Failed&) const = default;
+};
+}  // namespace job_status
+
+using JobStatus = std::variant<job_status::Analyzing, job_status::Ready, job_status::Processing, job_status::Done,
+                               job_status::RolledBack, job_status::RollbackFileFound, job_status::Failed>;
+
+template <class Variant>
+bool status_is(const JobStatus& status) {
+    return std::holds_alternative<Variant>(status);
+}
+
+struct ScanFailure {
+    std::filesystem::path path;
+    std::string message;
+    bool operator==(const ScanFailure&) const = default;
+};
+
+struct ScanOutput {
+    std::vector<MxfFile> files;
+    std::vector<ScanFailure> failures;
+    bool operator==(const ScanOutput&) const = default;
+};
+
+struct EssenceGapRow {
+    std::string name;
+    std::string resolution;  // "HiRes", "LoRes" or "UnknownRes"
+    std::uint64_t missing_count = 0;
+    std::uint64_t total = 0;
+    bool operator==(const EssenceGapRow&) const = default;
+};
+
+using PathPair = std::pair<std::filesystem::path, std::filesystem::path>;
+
+struct RunReport {
+    std::filesystem::path rollback_file;
+    std::string operation;
+    std::vector<PathPair> succeeded;                                    // (before, after)
+    std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
+    std::vector<std::string> problems;
+    bool operator==(const RunReport&) const = default;
+};
+
+// Package name -> ("/" mode, separator).
+using SlashChoices = std::map<std::string, std::pair<std::string, std::string>>;
+
+struct SourceJob {
+    JobId id = 0;
+    std::vector<std::filesystem::path> folders;
+    JobStatus status = job_status::Analyzing{};
+    std::optional<ScanOutput> scan;
+    std::optional<RunReport> report;
+    std::optional<std::string> message;
+    SlashChoices slash_choices;
+    std::vector<EssenceGapRow> gap_rows;
+    bool operator==(const SourceJob&) const = default;
+};
+
+}  // namespace ovik
