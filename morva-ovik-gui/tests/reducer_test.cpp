@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "events/reducer.hpp"
+#include "memory/mod.hpp"
+#include "support/controller_harness.hpp"
+
+namespace ovik {
+namespace {
+
+using testing::MemoryDbScope;
+using testing::TempFolder;
+
+MxfFile video_file(const std::string& package, std::uint8_t track, const std::string& folder = "/media/1") {
+    MxfFile file;
+    file.metadata.package_name = package;
+    file.file_name = package + ".V" + std::to_string(track) + ".mxf";
+    file.path = std::filesystem::path(folder) / file.file_name;
+    file.track = TrackInfo{std::nullopt, TrackKind::Video, track};
+    return file;
+}
+
+MxfFile audio_file(const std::string& package) {
+    MxfFile file = video_file(package, 1);
+    file.track.kind = TrackKind::Audio;
+    file.file_name = package + ".A01.mxf";
+    file.path = "/media/1/" + file.file_name;
+    return file;
+}
+
+AppState state_with_job(JobStatus status) {
+    AppState state;
+    SourceJob job;
+    job.id = 4;
+    job.folders = {"/media/1"};
+    job.status = std::move(status);
+    state.jobs.push_back(job);
+    state.next_job_id = 5;
+    return state;
+}
+
+TEST(Reducer, ProgressMovesTheNamedJobOnlyAndRevivesAFailedOne) {
+    AppState state = state_with_job(job_status::Failed{"earlier"});
+    const AppState before = state;
+    reduce_job_event(state, job_event::ScanProgress{9, 1, 2});
+    EXPECT_EQ(state, before);
+    reduce_job_event(state, job_event::ScanProgress{4, 1, 2});
+    EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Analyzing{1, 2}));
+    reduce_job_event(state, job_event::ProcessProgress{4, 2, 3});
+    EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Processing{2, 3}));
+}
+
+TEST(Reducer, AFinishedScanIsStoredWithItsIncompletePackagesAndMakesTheJobReady) {
+    AppState state = state_with_job(job_status::Analyzing{2, 2});
+    ScanOutput scan;
+    scan.files = {video_file("CLIP", 1)};
+    scan.files[0].metadata.referenced_package_ids = {"urn:a", "urn:b"};
+    scan.files[0].metadata.essence_package_id = "urn:a";
+    scan.failures = {ScanFailure{"/media/1/bad.mxf", "IO error: short"}};
+    reduce_job_event(state, job_event::ScanFinished{4, scan});
+    const auto& job = state.jobs[0];
+    EXPECT_EQ(job.status, JobStatus(job_status::Ready{}));
+    EXPECT_EQ(job.scan, scan);
+    ASSERT_EQ(job.gap_rows.size(), 1U);
+    EXPECT_EQ(job.gap_rows[0].name, "CLIP");
+    EXPECT_EQ(job.gap_rows[0].missing_count, 1U);
+    EXPECT_EQ(job.gap_rows[0].total, 2U);
+
+    reduce_job_event(state, job_event::ScanFinished{4, std::string("gone")});
+    EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Failed{"gone"}));
+}
+
+TEST(Reducer, AFinishedRunRemembersItsFolderAndMediaForTheCurrentProject) {
+    TempFolder temp;
+    MemoryDbScope db(temp.path());
+    AppState state = state_with_job(job_status::Processing{1, 1});
+    state.current_project = "Show A";
+    state.history = ProjectHistory{"Show A", {}};
+    state.jobs[0].scan = ScanOutput{{video_file("B7", 1), video_file("A12", 1)}, {}};
+    state.run_folders_in_flight = {{4, RunFolderClaim::Kind::Process, "/media/1"}};
+    RunReport report;
+    report.rollback_file = "/media/1/rollback.ovik";
+    report.operation = "move";
+    reduce_job_event(state, job_event::ProcessFinished{4, report});
+
+    EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Done{}));
+    EXPECT_EQ(state.jobs[0].report, report);
+    EXPECT_FALSE(state.history.has_value());
+    EXPECT_TRUE(state.run_folders_in_flight.empty());
+    auto memory = open_memory();
+    ASSERT_TRUE(memory.has_value());
+    EXPECT_EQ(list_project_folders(*memory, "Show A").value(), std::vector<std::filesystem::path>{"/media/1"});
+    EXPECT_EQ(get_media_signature(*memory, "Show A").value(), "A12,B7|A");
+}
+
+TEST(Reducer, AFailedRunRemembersNothingAndEndsTheClaim) {
+    TempFolder temp;
+    MemoryDbScope db(temp.path());
+    AppState state = state_with_job(job_status::Processing{0, 0});
+    state.run_folders_in_flight = {{4, RunFolderClaim::Kind::Process, "/media/1"},
+                                   {7, RunFolderClaim::Kind::Rollback, "/media/2"}};
+    reduce_job_event(state, job_event::ProcessFinished{4, std::string("IO error: no space")});
+    EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Failed{"IO error: no space"}));
+    ASSERT_EQ(state.run_folders_in_flight.size(), 1U);
+    EXPECT_EQ(state.run_folders_in_flight[0].job_id, 7U);
+    auto memory = open_memory();
+    ASSERT_TRUE(memory.has_value());
+    EXPECT_TRUE(list_project_folders(*memory, "_default").value().empty());
+}
+
+TEST(Reducer, RollbackResultsSetTheMessageAndDropTheCurrentProjectsHistory) {
+    AppState state = state_with_job(job_status::Done{});
+    state.history = ProjectHistory{"_default", {}};
+    reduce_job_event(state, job_event::RollbackFinished{4, true, "disk full"});
+    EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Done{}));
+    EXPECT_EQ(state.jobs[0].message, "Rollback failed: disk full");
+    EXPECT_FALSE(state.history.has_value());
+
+    state.history = ProjectHistory{"Other", {}};
+    reduce_job_event(state, job_event::RollbackFinished{4, false, "Rollback complete: 2 restored, 0 failed"});
+    EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::RolledBack{}));
+    EXPECT_EQ(state.jobs[0].message, "Rollback complete: 2 restored, 0 failed");
+    EXPECT_TRUE(state.history.has_value());
+}
+
+TEST(Reducer, HistoryIsKeptOnlyForTheNamedCurrentProject) {
+    AppState state;
+    state.history_loading = true;
+    state.current_project = "Show B";
+    reduce_job_event(state, job_event::HistoryLoaded{"Show A", {HistoryEntry{}}});
+    EXPECT_FALSE(state.history.has_value());
+    EXPECT_FALSE(state.history_loading);
+
+    state.history_loading = true;
+    reduce_job_event(state, job_event::HistoryLoaded{"Show B", {HistoryEntry{}}});
+    ASSERT_TRUE(state.history.has_value());
+    EXPECT_EQ(state.history->project, "Show B");
+    EXPECT_EQ(state.history->entries.size(), 1U);
+
+    state.current_project.reset();
+    state.history.reset();
+    reduce_job_event(state, job_event::HistoryLoaded{"_default", {}});
+    EXPECT_FALSE(state.history.has_value());
+}
+
+TEST(MediaSignature, SortsNamesAndVideoLetters) {
+    EXPECT_EQ(media_signature(ScanOutput{{video_file("B7", 1), video_file("A12", 1), video_file("B7", 1)}, {}}),
+              "A12,B7|A");
+    EXPECT_EQ(media_signature(ScanOutput{{video_file("X", 2), video_file("Y", 26), video_file("Z", 0)}, {}}),
+              "X,Y,Z|B,Z");
+    EXPECT_EQ(media_signature(ScanOutput{{audio_file("S1"), audio_file("S2")}, {}}), "S1,S2|");
+    EXPECT_EQ(media_signature(ScanOutput{{video_file("H", 64)}, {}}), "H|\xC2\x80");
+    EXPECT_EQ(media_signature(ScanOutput{}), "|");
+}
+
+TEST(EssenceGapRows, KeepTheCountsAndTheResolutionText) {
+    EssenceGap gap{"CLIP", {"urn:b", "urn:c"}, 5, 3, Resolution::LoRes};
+    EXPECT_EQ(essence_gap_rows({gap}), (std::vector<EssenceGapRow>{{"CLIP", "LoRes", 2, 5}}));
+}
+
+}  // namespace
+}  // namespace ovik

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the controller tests share: a temporary folder that holds the project memory
+// (OVIK_MEMORY_DB points into it for the test's life), copies of the MXF fixtures, and a controller
+// whose jobs run on the test thread when the test says so.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "actions/controller.hpp"
+#include "events/reducer.hpp"
+#include "state/app_state.hpp"
+
+namespace ovik::testing {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Points OVIK_MEMORY_DB at a fresh database file for as long as it lives.
+class MemoryDbScope {
+public:
+    explicit MemoryDbScope(const std::filesystem::path& folder);
+    ~MemoryDbScope();
+    MemoryDbScope(const MemoryDbScope&) = delete;
+    MemoryDbScope& operator=(const MemoryDbScope&) = delete;
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    std::optional<std::string> previous_;
+};
+
+// The folder of the ffmpeg fixtures in the source tree.
+std::filesystem::path fixtures_folder();
+// Copies the named fixtures into the folder (made when missing); returns the copies' paths.
+std::vector<std::filesystem::path> copy_fixtures(const std::filesystem::path& folder,
+                                                 const std::vector<std::string>& names);
+void write_text(const std::filesystem::path& path, const std::string& text);
+std::string read_text(const std::filesystem::path& path);
+// The names of the regular files directly in the folder, sorted.
+std::vector<std::string> file_names(const std::filesystem::path& folder);
+
+// The state, the job-event channel and a runner that keeps jobs until the test runs them.
+struct ControllerHarness {
+    explicit ControllerHarness(AppState initial = AppState{});
+
+    // Runs every waiting job (and those they start), then applies every event they sent.
+    void run_jobs();
+    // Applies the events sent so far without running more jobs.
+    void apply_events();
+    const AppState& state() const { return store.read(); }
+    const SourceJob& job(JobId id) const;
+
+    AppStore store;
+    JobReceiver receiver;
+    job_runner::QueuedRunner runner;
+    Controller controller;
+
+private:
+    ControllerHarness(AppState initial, std::pair<JobSender, JobReceiver> channel);
+};
+
+}  // namespace ovik::testing
