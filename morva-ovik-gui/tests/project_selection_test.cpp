@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "memory/mod.hpp"
+#include "projects/project_selection.hpp"
+#include "support/controller_harness.hpp"
+
+namespace ovik {
+namespace {
+
+using testing::MemoryDbScope;
+using testing::TempFolder;
+
+class ProjectSelection : public ::testing::Test {
+protected:
+    MemoryConnection memory() {
+        auto connection = open_memory();
+        EXPECT_TRUE(connection.has_value());
+        return std::move(*connection);
+    }
+    void store_row(const std::string& project, const ProjectSettings& row) {
+        auto connection = memory();
+        ASSERT_TRUE(save_project_settings(connection, project, row).has_value());
+    }
+    std::optional<ProjectSettings> stored_row(const std::string& project) {
+        auto connection = memory();
+        return load_project_settings(connection, project).value();
+    }
+    std::optional<std::string> last_project() {
+        auto connection = memory();
+        return get_last_project(connection).value();
+    }
+    // A row whose flag column holds text cannot be read back.
+    void spoil_row(const std::string& project) {
+        auto connection = memory();
+        ASSERT_TRUE(connection
+                        .execute_batch("UPDATE projects SET res_marker = 'not a flag' WHERE project = '" + project + "';")
+                        .has_value());
+        ASSERT_FALSE(load_project_settings(connection, project).has_value());
+    }
+
+    TempFolder temp;
+    MemoryDbScope db{temp.path()};
+};
+
+ProjectSettings row_with(std::string mode, std::string prefix, std::string operation = "copy") {
+    ProjectSettings row;
+    row.mode = std::move(mode);
+    row.prefix = std::move(prefix);
+    row.operation = std::move(operation);
+    return row;
+}
+
+TEST_F(ProjectSelection, AnEmptyMemoryStartsWithTheDefaults) {
+    const AppState state = load_initial_state();
+    EXPECT_EQ(state, AppState{});
+    EXPECT_EQ(state.settings.mode, "package_name");
+    EXPECT_TRUE(state.settings.in_place);
+}
+
+TEST_F(ProjectSelection, StartUpLoadsTheDefaultRowThenTheLastProject) {
+    store_row("_default", row_with("variables", "DEF", "move"));
+    EXPECT_EQ(load_initial_state().settings.mode, "variables");
+    EXPECT_FALSE(load_initial_state().current_project.has_value());
+
+    store_row("Show A", row_with("package_name", "A"));
+    {
+        auto connection = memory();
+        ASSERT_TRUE(set_last_project(connection, "Show A").has_value());
+    }
+    const AppState state = load_initial_state();
+    EXPECT_EQ(state.current_project, "Show A");
+    EXPECT_EQ(state.settings.prefix, "A");
+    EXPECT_EQ(state.settings.operation, "copy");
+}
+
+TEST_F(ProjectSelection, ALastProjectWithFoldersButNoRowTakesTheDefaultNaming) {
+    ProjectSettings defaults = row_with("variables", "DEF", "move");
+    defaults.pattern = "{prefix}_{track}";
+    store_row("_default", defaults);
+    {
+        auto connection = memory();
+        ASSERT_TRUE(add_project_folder(connection, "Show B", "/media/b").has_value());
+        ASSERT_TRUE(set_last_project(connection, "Show B").has_value());
+    }
+    const AppState state = load_initial_state();
+    EXPECT_EQ(state.current_project, "Show B");
+    EXPECT_EQ(state.settings.mode, "variables");
+    EXPECT_EQ(state.settings.pattern, "{prefix}_{track}");
+    EXPECT_EQ(state.settings.operation, "move");  // carried over from the "_default" row loaded first
+}
+
+TEST_F(ProjectSelection, AGoneLastProjectIsNotRestoredAndStaysStored) {
+    {
+        auto connection = memory();
+        ASSERT_TRUE(set_last_project(connection, "Gone").has_value());
+    }
+    EXPECT_FALSE(load_initial_state().current_project.has_value());
+    auto connection = memory();
+    EXPECT_EQ(get_last_project(connection).value(), "Gone");
+}
+
+TEST_F(ProjectSelection, SelectingDropsTheHistoryLoadsTheRowAndRemembersTheChoice) {
+    store_row("_default", row_with("package_name", "DEF"));
+    store_row("Show A", row_with("variables", "A"));
+    AppState state = load_initial_state();
+    state.settings.destination = "/out";
+    state.history = ProjectHistory{"_default", {}};
+
+    select_project(state, std::nullopt);  // already current: nothing changes
+    EXPECT_TRUE(state.history.has_value());
+
+    select_project(state, "Show A");
+    EXPECT_EQ(state.current_project, "Show A");
+    EXPECT_FALSE(state.history.has_value());
+    EXPECT_EQ(state.settings.prefix, "A");
+    EXPECT_EQ(state.settings.destination, std::filesystem::path("/out"));
+    EXPECT_EQ(last_project(), "Show A");
+
+    select_project(state, std::nullopt);
+    EXPECT_EQ(state.settings.prefix, "DEF");
+    EXPECT_EQ(last_project(), std::nullopt);
+}
+
+TEST_F(ProjectSelection, SavingWritesTheCurrentProjectsRowOrTheDefaultOne) {
+    AppState state = load_initial_state();
+    state.settings.prefix = "EDITED";
+    state.settings.destination = "/out";
+    save_current_project(state);
+    EXPECT_EQ(stored_row("_default").value().prefix, "EDITED");
+
+    state.current_project = "Show C";
+    state.settings.prefix = "C";
+    save_current_project(state);
+    EXPECT_EQ(stored_row("Show C").value().prefix, "C");
+    EXPECT_EQ(stored_row("_default").value().prefix, "EDITED");
+
+    AppState reloaded;
+    reloaded.settings.destination = "/kept";
+    apply_project_settings(reloaded, "Show C");
+    EXPECT_EQ(to_project_settings(reloaded.settings), to_project_settings(state.settings));
+    EXPECT_EQ(reloaded.settings.destination, std::filesystem::path("/kept"));
+}
+
+TEST_F(ProjectSelection, ARowThatCannotBeReadKeepsTheWorkingCopyAndIsNeverOverwritten) {
+    store_row("_default", row_with("package_name", "DEF"));
+    store_row("Show A", row_with("variables", "A"));
+    spoil_row("Show A");
+    AppState state = load_initial_state();
+    state.settings.prefix = "WORKING";
+
+    select_project(state, "Show A");
+    EXPECT_EQ(state.current_project, "Show A");
+    EXPECT_EQ(state.settings.prefix, "WORKING");  // not the default naming of a project without a row
+    EXPECT_EQ(state.settings.mode, "package_name");
+
+    save_current_project(state);
+    auto connection = memory();
+    EXPECT_FALSE(load_project_settings(connection, "Show A").has_value());  // still the stored, unread row
+
+    // Another project saves as usual.
+    select_project(state, "Show D");
+    save_current_project(state);
+    EXPECT_TRUE(stored_row("Show D").has_value());
+}
+
+TEST_F(ProjectSelection, AnUnreadableDefaultRowAtStartIsNotOverwrittenWithDefaults) {
+    store_row("_default", row_with("variables", "DEF"));
+    spoil_row("_default");
+    AppState state = load_initial_state();
+    EXPECT_EQ(state.settings.prefix, "");
+    state.settings.prefix = "typed";
+    save_current_project(state);
+    auto connection = memory();
+    EXPECT_FALSE(load_project_settings(connection, "_default").has_value());
+}
+
+TEST_F(ProjectSelection, ListProjectsFillsOnlyAnOpenDialog) {
+    store_row("_default", row_with("package_name", ""));
+    store_row("B", row_with("package_name", ""));
+    AppState state;
+    list_projects(state);
+    EXPECT_FALSE(state.project_dialog.has_value());
+    state.project_dialog = ProjectDialogState{};
+    list_projects(state);
+    EXPECT_EQ(state.project_dialog->projects, (std::vector<std::string>{"_default", "B"}));
+}
+
+}  // namespace
+}  // namespace ovik
