@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "history/run_history.hpp"
+#include "rollback/history_files.hpp"
+#include "rollback/rollback_points.hpp"
+#include "support/controller_harness.hpp"
+
+namespace ovik {
+namespace {
+
+using testing::TempFolder;
+
+RollbackRecord run_at(std::string created, std::vector<RollbackStatus> statuses, std::string operation = "move") {
+    RollbackRecord run;
+    run.created_utc = std::move(created);
+    run.operation = std::move(operation);
+    int n = 0;
+    for (auto status : statuses) {
+        ++n;
+        run.entries.push_back(RollbackEntry{"/m/orig" + std::to_string(n) + ".mxf", "/m/new" + std::to_string(n) + ".mxf",
+                                            status, std::nullopt});
+    }
+    return run;
+}
+
+std::filesystem::path folder_with(const TempFolder& temp, const std::string& name, std::vector<RollbackRecord> runs) {
+    const auto folder = temp / name;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(save_history(folder, RollbackHistory{std::move(runs)}).has_value());
+    return folder;
+}
+
+TEST(RunHistory, ListsEveryFoldersRunsNewestFirstAndKeepsTiesInFolderOrder) {
+    TempFolder temp;
+    using S = RollbackStatus;
+    const auto a = folder_with(temp, "a", {run_at("2024-03-01T10:00:00Z", {S::Done}),
+                                           run_at("2024-03-02T09:00:00Z", {S::Done}), run_at("2024-03-05T00:00:00Z", {})});
+    const auto b = folder_with(temp, "b", {run_at("2024-03-01T12:00:00Z", {S::Done}, "copy"),
+                                           run_at("2024-03-05T00:00:00Z", {S::Failed})});
+    const auto broken = temp / "broken";
+    std::filesystem::create_directories(broken);
+    testing::write_text(broken / "rollback.ovik", "{ not json");
+
+    const auto entries = collect_run_history({broken, a, b, temp / "missing"});
+    std::vector<std::pair<std::filesystem::path, std::string>> order;
+    for (const auto& entry : entries) order.emplace_back(entry.folder, entry.created_utc);
+    EXPECT_EQ(order, (std::vector<std::pair<std::filesystem::path, std::string>>{
+                         {a, "2024-03-05T00:00:00Z"},
+                         {b, "2024-03-05T00:00:00Z"},
+                         {a, "2024-03-02T09:00:00Z"},
+                         {b, "2024-03-01T12:00:00Z"},
+                         {a, "2024-03-01T10:00:00Z"},
+                     }));
+    EXPECT_EQ(entries[3].operation, "copy");
+    EXPECT_TRUE(collect_run_history({}).empty());
+}
+
+TEST(RunHistory, OutcomeAndCountsFollowTheEntriesStatuses) {
+    using S = RollbackStatus;
+    struct Case {
+        std::vector<S> statuses;
+        std::string outcome;
+        std::uint64_t done, failed;
+    };
+    const Case cases[] = {
+        {{S::Done, S::Done}, "Done", 2, 0},
+        {{S::Done, S::Failed}, "Failed", 1, 1},
+        {{S::Failed, S::RolledBack}, "Failed", 0, 1},
+        {{S::Done, S::RolledBack}, "Done", 1, 0},
+        {{S::RolledBack, S::RolledBack}, "RolledBack", 0, 0},
+        {{S::Planned, S::Planned, S::Planned}, "Done", 0, 0},
+        {{}, "RolledBack", 0, 0},
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        const auto folder = folder_with(temp, "f", {run_at("2024-01-01T00:00:00Z", c.statuses)});
+        const auto entries = collect_run_history({folder});
+        ASSERT_EQ(entries.size(), 1U);
+        EXPECT_EQ(entries[0].outcome, c.outcome) << c.statuses.size();
+        EXPECT_EQ(entries[0].entry_count, c.statuses.size());
+        EXPECT_EQ(entries[0].done_count, c.done);
+        EXPECT_EQ(entries[0].failed_count, c.failed);
+    }
+}
+
+TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {
+    TempFolder temp;
+    using S = RollbackStatus;
+    const auto folder = folder_with(temp, "f", {run_at("2024-01-01T00:00:00Z", {S::Done, S::Failed, S::Done}),
+                                                run_at("2024-01-02T00:00:00Z", {}, "copy"),
+                                                run_at("2024-01-03T00:00:00Z", {S::RolledBack})});
+    const auto points = rollback_points_of_folder(folder);
+    ASSERT_TRUE(points.has_value());
+    EXPECT_EQ(points->chosen, 0U);
+    EXPECT_EQ(points->folder, folder);
+    ASSERT_EQ(points->points.size(), 3U);
+    EXPECT_EQ(points->points[0], (RollbackPoint{"2024-01-01T00:00:00Z", "move", "orig1.mxf", "new1.mxf", 3, 2}));
+    EXPECT_EQ(points->points[1], (RollbackPoint{"2024-01-02T00:00:00Z", "copy", "", "", 0, 0}));
+    EXPECT_EQ(points->points[2].undoable, 0U);
+}
+
+TEST(RollbackPoints, FoldersWithoutReadableRunsAreLeftOut) {
+    TempFolder temp;
+    const auto with_runs = folder_with(temp, "runs", {run_at("2024-01-01T00:00:00Z", {RollbackStatus::Done})});
+    const auto empty_history = folder_with(temp, "empty", {});
+    const auto broken = temp / "broken";
+    std::filesystem::create_directories(broken);
+    testing::write_text(broken / "rollback.ovik", "[]");
+    EXPECT_FALSE(rollback_points_of_folder(empty_history).has_value());
+    EXPECT_FALSE(rollback_points_of_folder(broken).has_value());
+    EXPECT_FALSE(rollback_points_of_folder(temp / "missing").has_value());
+    const auto folders = collect_rollback_folders({broken, empty_history, with_runs, temp / "missing"});
+    ASSERT_EQ(folders.size(), 1U);
+    EXPECT_EQ(folders[0].folder, with_runs);
+}
+
+}  // namespace
+}  // namespace ovik
