@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "plan/rename_plan.hpp"
+#include "support/controller_harness.hpp"
+
+namespace ovik {
+namespace {
+
+MxfFile file_of(const std::string& package, const std::filesystem::path& path) {
+    MxfFile file;
+    file.metadata.package_name = package;
+    file.path = path;
+    file.file_name = path.filename().string();
+    file.track = TrackInfo{std::nullopt, TrackKind::Video, 1};
+    return file;
+}
+
+PackageGroup group_of(const std::string& package, const std::filesystem::path& path) {
+    return PackageGroup{package, {file_of(package, path)}, Resolution::UnknownRes};
+}
+
+TEST(MakeNamer, FillsTheFieldsTheInterfaceNeverShows) {
+    WorkingSettings settings;
+    settings.pattern = "{track}";
+    settings.res_marker = false;
+    NamingConfig config = naming_config_of(settings);
+    EXPECT_FALSE(config.pattern.has_value());  // package-name mode takes no pattern
+    EXPECT_FALSE(config.prefix.has_value());
+    EXPECT_EQ(config.date_format, "YYMMDD");
+    EXPECT_FALSE(config.package_regex.has_value());
+    EXPECT_TRUE(config.include_resolution);
+    EXPECT_FALSE(config.res_marker);
+
+    settings.mode = "variables";
+    settings.prefix = " ";
+    config = naming_config_of(settings);
+    EXPECT_EQ(config.pattern, "{track}");
+    EXPECT_EQ(config.prefix, " ");
+}
+
+TEST(MakeNamer, RefusedModesGiveTheErrorText) {
+    WorkingSettings settings;
+    settings.slash_mode = "middle";
+    auto namer = make_namer(settings);
+    ASSERT_FALSE(namer.has_value());
+    EXPECT_EQ(namer.error().rfind("Invalid naming pattern: ", 0), 0U);
+    EXPECT_NE(namer.error().find("Invalid slash_mode: middle (expected combine, left, or right)"), std::string::npos);
+    settings = WorkingSettings{};
+    settings.mode = "clever";
+    EXPECT_NE(make_namer(settings).error().find("Invalid naming mode: clever"), std::string::npos);
+}
+
+TEST(CheckRenameOperations, EachPackageUsesTheJobsOwnSlashChoice) {
+    WorkingSettings settings;
+    settings.res_marker = false;
+    const std::vector<PackageGroup> groups = {group_of("LEFT/RIGHT", "/m/a.V01.mxf"), group_of("ONE/TWO", "/m/b.V01.mxf")};
+    const SlashChoices choices = {{"LEFT/RIGHT", {"left", " - "}}, {"NOT SCANNED", {"right", "+"}}};
+    auto operations = check_rename_operations(groups, settings, choices);
+    ASSERT_TRUE(operations.has_value()) << operations.error();
+    ASSERT_EQ(operations->size(), 2U);
+    const auto first = (*operations)[0].target.filename().string();
+    const auto second = (*operations)[1].target.filename().string();
+    EXPECT_EQ(first.rfind("LEFT", 0), 0U) << first;
+    EXPECT_EQ(first.find("RIGHT"), std::string::npos) << first;
+    EXPECT_EQ(second.rfind("ONE - TWO", 0), 0U) << second;
+    EXPECT_EQ((*operations)[0].target.parent_path(), std::filesystem::path("/m"));
+}
+
+TEST(CheckRenameOperations, TheFirstFailingGroupEndsThePlan) {
+    WorkingSettings settings;
+    const std::vector<PackageGroup> groups = {group_of("GOOD", "/m/a.V01.mxf"), group_of("BAD/X", "/m/b.V01.mxf")};
+    auto operations = check_rename_operations(groups, settings, {{"BAD/X", {"sideways", "-"}}});
+    ASSERT_FALSE(operations.has_value());
+    EXPECT_NE(operations.error().find("Invalid slash_mode: sideways"), std::string::npos);
+
+    settings.in_place = false;
+    operations = check_rename_operations(groups, settings, {});
+    ASSERT_FALSE(operations.has_value());
+    EXPECT_EQ(operations.error(), "Invalid naming pattern: Destination required unless in-place");
+    EXPECT_TRUE(check_rename_operations({}, settings, {}).value().empty());
+}
+
+TEST(BuildRenamePlan, ReportsTargetsThatExistAsProblems) {
+    testing::TempFolder temp;
+    WorkingSettings settings;
+    settings.in_place = false;
+    settings.destination = temp.path();
+    ScanOutput scan{{file_of("CLIP", "/m/a.V01.mxf")}, {}};
+    auto plan = build_rename_plan(scan, settings, {});
+    ASSERT_TRUE(plan.has_value()) << plan.error();
+    ASSERT_EQ(plan->operations.size(), 1U);
+    EXPECT_TRUE(plan->problems.empty());
+
+    testing::write_text(plan->operations[0].target, "in the way");
+    plan = build_rename_plan(scan, settings, {});
+    ASSERT_TRUE(plan.has_value());
+    ASSERT_EQ(plan->problems.size(), 1U);
+    EXPECT_EQ(plan->problems[0].rfind("target exists: ", 0), 0U);
+}
+
+}  // namespace
+}  // namespace ovik
