@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "jobs/background_jobs.hpp"
+#include "jobs/job_guard.hpp"
+#include "rollback/history_files.hpp"
+#include "support/controller_harness.hpp"
+
+namespace ovik {
+namespace {
+
+using testing::TempFolder;
+
+struct Events {
+    Events() {
+        auto [s, r] = event_channel::channel<JobEvent>();
+        sender.emplace(std::move(s));
+        receiver.emplace(std::move(r));
+    }
+    std::vector<JobEvent> take() {
+        std::vector<JobEvent> events;
+        receiver->drain([&](JobEvent event) { events.push_back(std::move(event)); });
+        return events;
+    }
+    std::optional<JobSender> sender;
+    std::optional<JobReceiver> receiver;
+};
+
+template <class T>
+const T& as(const JobEvent& event) {
+    EXPECT_TRUE(std::holds_alternative<T>(event));
+    return std::get<T>(event);
+}
+
+RenameOp op(const std::filesystem::path& source, const std::filesystem::path& target) {
+    MxfFile file;
+    file.path = source;
+    file.file_name = source.filename().string();
+    return RenameOp{file, target};
+}
+
+TEST(ScanJob, ListsEveryFolderThenReadsEachFileWithProgressAfterEach) {
+    TempFolder temp;
+    const auto first = temp / "first";
+    const auto second = temp / "second";
+    testing::copy_fixtures(first, {"DNXHD_36_23976.V01.0A1B2C01.mxf", "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf",
+                                   "PCM24_25.A01.0A1B2C0B.mxf"});
+    testing::copy_fixtures(second, {"PCM16_23976.A02.0A1B2C0C.mxf"});
+    testing::write_text(second / "BROKEN.V01.0A1B2C99.mxf", "not an MXF file");
+    testing::write_text(second / "notes.txt", "ignored");
+
+    Events events;
+    run_scan_job(*events.sender, 3, {first, second});
+    const auto got = events.take();
+    ASSERT_EQ(got.size(), 6U);
+    for (std::uint64_t i = 0; i < 5; ++i) EXPECT_EQ(as<job_event::ScanProgress>(got[i]), (job_event::ScanProgress{3, i + 1, 5}));
+    const auto& finished = as<job_event::ScanFinished>(got[5]);
+    EXPECT_EQ(finished.job_id, 3U);
+    const auto& output = std::get<ScanOutput>(finished.result);
+    ASSERT_EQ(output.files.size(), 4U);
+    EXPECT_EQ(output.files[0].metadata.package_name, "DNXHD_36_23976");
+    ASSERT_EQ(output.failures.size(), 1U);
+    EXPECT_EQ(output.failures[0].path, second / "BROKEN.V01.0A1B2C99.mxf");
+    EXPECT_FALSE(output.failures[0].message.empty());
+    EXPECT_EQ(output.failures[0].message.rfind("Failed to scan", 0), std::string::npos);
+}
+
+TEST(ScanJob, NoFilesGiveOnlyAnEmptyFinish) {
+    TempFolder temp;
+    Events events;
+    run_scan_job(*events.sender, 1, {});
+    run_scan_job(*events.sender, 2, {temp.path(), temp / "missing"});
+    const auto got = events.take();
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(as<job_event::ScanFinished>(got[0]), (job_event::ScanFinished{1, ScanOutput{}}));
+    EXPECT_EQ(as<job_event::ScanFinished>(got[1]), (job_event::ScanFinished{2, ScanOutput{}}));
+}
+
+TEST(ProcessJob, AnUnknownOperationFailsBeforeAnythingIsWritten) {
+    TempFolder temp;
+    testing::write_text(temp / "a.mxf", "a");
+    Events events;
+    run_process_job(*events.sender, 1, {op(temp / "a.mxf", temp / "b.mxf")}, "Copy", temp.path());
+    const auto got = events.take();
+    ASSERT_EQ(got.size(), 1U);
+    const auto& error = std::get<std::string>(as<job_event::ProcessFinished>(got[0]).result);
+    EXPECT_EQ(error, "Invalid naming pattern: Invalid operation: Copy (expected copy or move)");
+    EXPECT_FALSE(std::filesystem::exists(temp / "rollback.ovik"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "b.mxf"));
+}
+
+TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
+    TempFolder temp;
+    const auto dest = temp / "dest";
+    std::filesystem::create_directories(dest);
+    for (auto name : {"a.mxf", "b.mxf", "c.mxf"}) testing::write_text(temp / name, name);
+    testing::write_text(dest / "B.mxf", "already there");
+    Events events;
+    run_process_job(*events.sender, 2,
+                    {op(temp / "a.mxf", dest / "A.mxf"), op(temp / "b.mxf", dest / "B.mxf"), op(temp / "c.mxf", dest / "C.mxf")},
+                    "copy", dest);
+    const auto got = events.take();
+    ASSERT_EQ(got.size(), 4U);
+    for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(as<job_event::ProcessProgress>(got[i]), (job_event::ProcessProgress{2, i + 1, 3}));
+    const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got[3]).result);
+    EXPECT_EQ(report.rollback_file, dest / "rollback.ovik");
+    EXPECT_EQ(report.operation, "copy");
+    EXPECT_EQ(report.succeeded, (std::vector<PathPair>{{temp / "a.mxf", dest / "A.mxf"}, {temp / "c.mxf", dest / "C.mxf"}}));
+    ASSERT_EQ(report.failed.size(), 1U);
+    EXPECT_EQ(report.failed[0].first, temp / "b.mxf");
+    EXPECT_EQ(testing::read_text(dest / "B.mxf"), "already there");
+
+    auto history = load_history(dest);
+    ASSERT_TRUE(history.has_value());
+    ASSERT_EQ(history->runs.size(), 1U);
+    const auto& entries = history->runs[0].entries;
+    ASSERT_EQ(entries.size(), 3U);
+    EXPECT_EQ(entries[0].status, RollbackStatus::Done);
+    EXPECT_EQ(entries[1].status, RollbackStatus::Failed);
+    EXPECT_EQ(entries[1].error, report.failed[0].second);
+    EXPECT_EQ(entries[2].status, RollbackStatus::Done);
+}
+
+TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
+    TempFolder temp;
+    const auto run_folder = temp / "run";
+    std::filesystem::create_directories(run_folder);
+    testing::write_text(run_folder / "a.mxf", "a");
+    Events events;
+    // The second move takes the run folder itself away, so the history can no longer be saved.
+    run_process_job(*events.sender, 5,
+                    {op(run_folder / "a.mxf", run_folder / "A.mxf"), op(run_folder, temp / "moved")}, "move", run_folder);
+    const auto got = events.take();
+    ASSERT_EQ(got.size(), 3U);
+    const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got[2]).result);
+    EXPECT_EQ(report.succeeded.size(), 2U);
+    ASSERT_FALSE(report.problems.empty());
+    EXPECT_EQ(report.problems[0].rfind("IO error: ", 0), 0U) << report.problems[0];
+    EXPECT_TRUE(std::filesystem::exists(temp / "moved" / "A.mxf"));
+}
+
+TEST(ProcessJob, EventsToAGoneReceiverAreDroppedAndTheFilesAreStillDone) {
+    TempFolder temp;
+    testing::write_text(temp / "a.mxf", "a");
+    Events events;
+    events.receiver.reset();
+    run_process_job(*events.sender, 1, {op(temp / "a.mxf", temp / "A.mxf")}, "move", temp.path());
+    EXPECT_TRUE(std::filesystem::exists(temp / "A.mxf"));
+    EXPECT_EQ(load_history(temp.path()).value().runs.at(0).entries.at(0).status, RollbackStatus::Done);
+}
+
+TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
+    TempFolder temp;
+    for (auto name : {"a.mxf", "b.mxf"}) testing::write_text(temp / name, name);
+    Events events;
+    run_process_job(*events.sender, 1, {op(temp / "a.mxf", temp / "A.mxf"), op(temp / "b.mxf", temp / "B.mxf")}, "move",
+                    temp.path());
+    events.take();
+    std::filesystem::remove(temp / "B.mxf");  // one renamed file vanished
+
+    run_rollback_job(*events.sender, 1, temp / "rollback.ovik");
+    run_rollback_job(*events.sender, 1, temp / "nowhere" / "rollback.ovik");
+    const auto got = events.take();
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(as<job_event::RollbackFinished>(got[0]),
+              (job_event::RollbackFinished{1, false, "Rollback complete: 1 restored, 1 failed"}));
+    EXPECT_TRUE(std::filesystem::exists(temp / "a.mxf"));
+    const auto& failed = as<job_event::RollbackFinished>(got[1]);
+    EXPECT_TRUE(failed.failed);
+    EXPECT_EQ(failed.message.rfind("IO error: ", 0), 0U) << failed.message;
+}
+
+TEST(HistoryJob, AMemoryThatCannotBeOpenedGivesAnEmptyHistory) {
+    TempFolder temp;
+    testing::write_text(temp / "file", "a file, not a folder");
+    setenv("OVIK_MEMORY_DB", (temp / "file" / "ovik.db").c_str(), 1);
+    Events events;
+    run_load_project_history_job(*events.sender, "Show A");
+    unsetenv("OVIK_MEMORY_DB");
+    const auto got = events.take();
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(as<job_event::HistoryLoaded>(got[0]), (job_event::HistoryLoaded{"Show A", {}}));
+}
+
+TEST(JobGuard, AThrowingBodyStillSendsItsFinalEvent) {
+    std::vector<std::string> finals;
+    run_guarded([] { throw std::runtime_error("out of handles"); }, [&](const std::string& text) { finals.push_back(text); });
+    run_guarded([] { throw 42; }, [&](const std::string& text) { finals.push_back(text); });
+    run_guarded([] {}, [&](const std::string& text) { finals.push_back(text); });
+    EXPECT_EQ(finals, (std::vector<std::string>{"Background job stopped: out of handles",
+                                                "Background job stopped: unknown error"}));
+}
+
+}  // namespace
+}  // namespace ovik
