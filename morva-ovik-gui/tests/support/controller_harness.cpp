@@ -67,7 +67,8 @@ std::string read_text(const std::filesystem::path& path) {
 std::vector<std::string> file_names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+        const auto name = entry.path().filename().string();
+        if (entry.is_regular_file() && !name.starts_with('.')) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -49,7 +49,8 @@ std::vector<std::filesystem::path> copy_fixtures(const std::filesystem::path& fo
                                                  const std::vector<std::string>& names);
 void write_text(const std::filesystem::path& path, const std::string& text);
 std::string read_text(const std::filesystem::path& path);
-// The names of the regular files directly in the folder, sorted.
+// The names of the regular files directly in the folder, sorted; hidden files (a leading ".",
+// such as the history's lock file) left out.
 std::vector<std::string> file_names(const std::filesystem::path& folder);
 
 // The state, the job-event channel and a runner that keeps jobs until the test runs them.
