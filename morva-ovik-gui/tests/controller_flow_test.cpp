@@ -9,6 +9,7 @@
 #include "analysis/job_analysis.hpp"
 #include "memory/mod.hpp"
 #include "projects/project_selection.hpp"
+#include "state/provide_app_state.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/run_entries.hpp"
 #include "support/controller_harness.hpp"
@@ -342,6 +343,56 @@ TEST_F(ControllerFlow, DontRollBackKeepsTheNamesAndStillRescans) {
     EXPECT_EQ(h.job(id).message, "No rollback \u2014 keeping current names");
     EXPECT_EQ(h.job(id).status, JobStatus(job_status::Ready{}));
     EXPECT_EQ(testing::file_names(card), renamed);
+}
+
+TEST_F(ControllerFlow, TheRollbackDialogWaitsWhileAJobIsWritingTheFoldersHistory) {
+    ControllerHarness h(load_initial_state());
+    const JobId first = add_and_scan(h, card);
+    on_process(h.controller);
+    h.run_jobs();
+    ASSERT_EQ(h.job(first).status, JobStatus(job_status::Done{}));
+
+    add_source_folder(h.controller, {card});
+    const JobId again = h.state().jobs.back().id;
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    on_rollback_run(h.controller, first);  // the Processed side's rollback of the same folder
+    ASSERT_EQ(h.runner.pending(), 1U);
+
+    start_rollback(h.controller);  // refused: the dialog stays for later
+    EXPECT_EQ(h.runner.pending(), 1U);
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    EXPECT_EQ(h.state().rollback_dialog->job_id, again);
+
+    h.run_jobs();
+    start_rollback(h.controller);
+    EXPECT_FALSE(h.state().rollback_dialog.has_value());
+    h.run_jobs();
+    EXPECT_EQ(h.job(again).status, JobStatus(job_status::Ready{}));
+    EXPECT_EQ(testing::file_names(card), with_history(card_files));
+}
+
+TEST_F(ControllerFlow, TheRootStateIsLoadedOnceAndTheEventLoopEndsWithTheLastSender) {
+    {
+        auto connection = memory();
+        ProjectSettings row;
+        row.prefix = "STORED";
+        ASSERT_TRUE(save_project_settings(connection, "_default", row).has_value());
+    }
+    std::unique_ptr<AppStore> slot;
+    AppStore& store = provide_app_state(slot);
+    EXPECT_EQ(store.read().settings.prefix, "STORED");
+    store.write()->settings.prefix = "EDITED";
+    EXPECT_EQ(&provide_app_state(slot), &store);
+    EXPECT_EQ(store.read().settings.prefix, "EDITED");
+
+    auto [sender, receiver] = event_channel::channel<JobEvent>();
+    job_runner::ThreadRunner runner;
+    {
+        Controller controller{store, std::move(sender), runner};
+        add_source_folder(controller, {card});
+    }
+    run_job_event_loop(store, receiver);  // returns once the scan's thread has dropped its sender
+    EXPECT_EQ(store.read().jobs.at(0).status, JobStatus(job_status::Ready{}));
 }
 
 TEST_F(ControllerFlow, SwitchingProjectsAndSavingSettingsOnEveryEdit) {

@@ -109,6 +109,10 @@ std::size_t drain_job_events(AppStore& store, JobReceiver& receiver) {
     return receiver.drain([&](JobEvent event) { apply_job_event(store, std::move(event)); });
 }
 
+void run_job_event_loop(AppStore& store, JobReceiver& receiver) {
+    while (auto event = receiver.recv()) apply_job_event(store, std::move(*event));
+}
+
 std::vector<EssenceGapRow> essence_gap_rows(const std::vector<EssenceGap>& gaps) {
     std::vector<EssenceGapRow> rows;
     rows.reserve(gaps.size());

@@ -21,6 +21,10 @@ void reduce_job_event(AppState& state, JobEvent event);
 // many. The job-event loop calls it whenever the channel wakes it.
 std::size_t drain_job_events(AppStore& store, JobReceiver& receiver);
 
+// The job-event loop for a thread that may wait: applies events as they arrive, in order, until
+// every sender is gone and nothing is left. A UI loop drains instead, when the channel wakes it.
+void run_job_event_loop(AppStore& store, JobReceiver& receiver);
+
 std::vector<EssenceGapRow> essence_gap_rows(const std::vector<EssenceGap>& gaps);
 
 // "{names}|{letters}": the scan's package names and the letters of their video tracks, each sorted,

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+#include "state/app_state.hpp"
+
+namespace ovik {
+
+// The root component's state: built with load_initial_state on the first call, the same store on
+// every later one.
+AppStore& provide_app_state(std::unique_ptr<AppStore>& slot);
+
+}  // namespace ovik
