@@ -68,6 +68,18 @@ TEST(EventChannel, TheWakeHookFiresForEverySendAndForTheLastSender) {
     EXPECT_EQ(wakes, 3);
 }
 
+TEST(EventChannel, AGoneReceiverNoLongerWakesAnything) {
+    auto pair = channel<int>();
+    auto sender = pair.first;
+    int wakes = 0;
+    pair.second.set_wake([&] { ++wakes; });
+    { auto gone = std::move(pair.second); }
+    sender.send(1);
+    { auto last = std::move(sender); }
+    { auto first = std::move(pair.first); }
+    EXPECT_EQ(wakes, 0);
+}
+
 TEST(EventChannel, ManyThreadsSendAndEachThreadsOrderIsKept) {
     auto [sender, receiver] = channel<std::pair<int, int>>();
     constexpr int threads = 4;

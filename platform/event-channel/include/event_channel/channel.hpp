@@ -96,10 +96,13 @@ public:
     Receiver& operator=(const Receiver&) = delete;
     ~Receiver() {
         if (!shared_) return;
+        shared_->wake.set(nullptr);  // the loop it woke is going away with the receiver
         std::deque<T> dropped;
-        std::lock_guard lock(shared_->mutex);
-        shared_->receiver_alive = false;
-        dropped.swap(shared_->queue);
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->receiver_alive = false;
+            dropped.swap(shared_->queue);
+        }
     }
 
     // The oldest queued value, without waiting.
