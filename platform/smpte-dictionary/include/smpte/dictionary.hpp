@@ -17,7 +17,13 @@ namespace smpte {
 //
 // Lookups compare universal labels the way MXF does: the version byte (byte 8) is ignored for every
 // kind, a register byte of 0x7f matches any byte, and for groups byte 6 (the set or pack coding)
-// is ignored as well.
+// is ignored as well. An exact entry always wins over a wildcard entry, and a wildcard entry with
+// fewer 0x7f bytes over one with more. When a register lists the same label twice (after the
+// ignored bytes are set aside), the first entry is kept and the later ones are dropped.
+//
+// NODE entries (the registers' headings) are not definitions and are left out of elements, groups
+// and types; the Labels register keeps them, since files do write family labels such as the one
+// of an operational pattern.
 
 enum class TypeKind {
     Integer,
@@ -57,6 +63,7 @@ struct TypeDefinition {
     std::vector<Value> values;         // enumerations
     std::vector<UL> target_path;       // weak references: the register's target set path
     std::string qualifiers;            // TypeQualifiers, as written
+    // A TypeKind that this dictionary does not know is read as Opaque.
 };
 
 struct ElementDefinition {
@@ -79,6 +86,7 @@ struct GroupDefinition {
     std::string name_space;
     std::optional<UL> parent;
     bool is_concrete = false;
+    std::string klv_syntax;  // KLVSyntax as written ("06 53" for a local set with 2-byte tags and lengths)
     std::vector<Item> items;
 };
 
@@ -106,6 +114,15 @@ public:
 
     // The symbol of a label of the Labels register, or nothing.
     std::optional<std::string_view> label_symbol(const UL& id) const noexcept;
+
+    // The number of definitions of each kind held.
+    struct Counts {
+        std::size_t elements = 0;
+        std::size_t groups = 0;
+        std::size_t types = 0;
+        std::size_t labels = 0;
+    };
+    Counts counts() const noexcept;
 
     Dictionary(Dictionary&&) noexcept;
     Dictionary& operator=(Dictionary&&) noexcept;

@@ -1,0 +1,110 @@
+#include "memory/open_memory.hpp"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "memory/memory_path.hpp"
+
+namespace ovik {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view schema_batch =
+    "CREATE TABLE IF NOT EXISTS projects (\n"
+    "                project         TEXT PRIMARY KEY,\n"
+    "                mode            TEXT NOT NULL,\n"
+    "                pattern         TEXT NOT NULL,\n"
+    "                prefix          TEXT NOT NULL,\n"
+    "                res_marker      INTEGER NOT NULL,\n"
+    "                in_place        INTEGER NOT NULL,\n"
+    "                operation       TEXT NOT NULL,\n"
+    "                slash_mode      TEXT NOT NULL,\n"
+    "                slash_separator TEXT NOT NULL\n"
+    "            );\n"
+    "            CREATE TABLE IF NOT EXISTS project_folders (\n"
+    "                project TEXT NOT NULL,\n"
+    "                folder  TEXT NOT NULL,\n"
+    "                PRIMARY KEY (project, folder)\n"
+    "            );\n"
+    "            CREATE INDEX IF NOT EXISTS idx_project_folders_project ON project_folders(project);\n"
+    "            CREATE TABLE IF NOT EXISTS app_state (\n"
+    "                key   TEXT PRIMARY KEY,\n"
+    "                value TEXT\n"
+    "            );";
+
+struct LaterColumn {
+    std::string_view name;
+    std::string_view statement;
+};
+
+constexpr LaterColumn later_columns[] = {
+    {"convention", "ALTER TABLE projects ADD COLUMN convention TEXT;"},
+    {"slash_remembered", "ALTER TABLE projects ADD COLUMN slash_remembered INTEGER NOT NULL DEFAULT 0;"},
+    {"audio_labels", "ALTER TABLE projects ADD COLUMN audio_labels TEXT;"},
+    {"audio_camera_keys", "ALTER TABLE projects ADD COLUMN audio_camera_keys TEXT;"},
+    {"use_audio_labels", "ALTER TABLE projects ADD COLUMN use_audio_labels INTEGER NOT NULL DEFAULT 0;"},
+};
+
+// Moves a database left at the older place to the new one, once, while nothing is at the new
+// place. Every failure here is ignored: the open goes on at the new place.
+void move_legacy_database(const fs::path& path) {
+    if (memory_db_path_is_explicit()) return;
+    std::error_code ec;
+    // Anything at the new place, a dangling link included, stays untouched.
+    if (fs::exists(fs::symlink_status(path, ec))) return;
+    const auto legacy = legacy_memory_db_path();
+    if (!legacy || !fs::is_regular_file(*legacy, ec)) return;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    fs::rename(*legacy, path, ec);
+}
+
+}  // namespace
+
+CoreResult<std::vector<std::string>> table_columns(MemoryConnection& db) {
+    auto statement = sqlite::Statement::prepare(db, "PRAGMA table_info(projects)");
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    std::vector<std::string> columns;
+    while (true) {
+        auto row = statement->step();
+        if (!row) return std::unexpected(std::move(row.error()));
+        if (!*row) break;
+        auto name = statement->column_text(1);
+        if (!name) return std::unexpected(std::move(name.error()));
+        columns.push_back(std::move(*name));
+    }
+    return columns;
+}
+
+CoreResult<void> init_schema(MemoryConnection& db) {
+    if (auto done = db.execute_batch(schema_batch); !done) return done;
+    auto columns = table_columns(db);
+    if (!columns) return std::unexpected(std::move(columns.error()));
+    for (const LaterColumn& column : later_columns) {
+        bool present = false;
+        for (const std::string& name : *columns) present = present || name == column.name;
+        if (present) continue;
+        if (auto added = db.execute_batch(column.statement); !added) return added;
+    }
+    return {};
+}
+
+CoreResult<MemoryConnection> open_memory() {
+    const fs::path path = memory_db_path();
+    move_legacy_database(path);
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) return std::unexpected(CoreError(ec));
+    }
+    auto db = MemoryConnection::open(path);
+    if (!db) return std::unexpected(std::move(db.error()));
+    if (auto waiting = db->set_busy_timeout(memory_busy_timeout_ms); !waiting) {
+        return std::unexpected(std::move(waiting.error()));
+    }
+    if (auto schema = init_schema(*db); !schema) return std::unexpected(std::move(schema.error()));
+    return db;
+}
+
+}  // namespace ovik
