@@ -36,6 +36,19 @@ void BM_LookupElement(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupElement);
 
+// A label the register does not hold: the exact table and then every wildcard pattern are tried.
+void BM_LookupUnknownLabel(benchmark::State& state) {
+    const auto registers = ovik::assets::embedded_smpte_registers();
+    auto dictionary = smpte::Dictionary::from_registers(registers.elements, registers.groups, registers.types);
+    if (!dictionary || !dictionary->add_labels(registers.labels)) {
+        state.SkipWithError("the embedded registers did not load");
+        return;
+    }
+    const auto unknown = *smpte::UL::from_urn("urn:smpte:ul:060e2b34.04010101.0d010201.7a000000");
+    for (auto _ : state) benchmark::DoNotOptimize(dictionary->label(unknown));
+}
+BENCHMARK(BM_LookupUnknownLabel);
+
 }  // namespace
 
 BENCHMARK_MAIN();

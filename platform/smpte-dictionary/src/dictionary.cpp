@@ -17,7 +17,7 @@ constexpr int set_coding_byte = 5;
 // Fills `index` with the position of every definition, the first of two equal labels winning.
 template <typename Definitions>
 void index_all(const Definitions& definitions, detail::UlIndex& index, std::size_t first = 0) {
-    index.reserve(first + definitions.size());
+    index.reserve(definitions.size());
     for (std::size_t i = first; i < definitions.size(); ++i) {
         index.insert(definitions[i].id, static_cast<std::uint32_t>(i));
     }

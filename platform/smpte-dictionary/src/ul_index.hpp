@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "smpte/identifiers.hpp"
@@ -18,7 +17,7 @@ namespace smpte::detail {
 // position is a wildcard that matches any byte of the label looked up.
 //
 // A label is looked up exactly first (one hash probe). Only when that fails are the wildcard entries
-// tried: they are kept in one small hash map per wildcard pattern, the patterns with fewer wildcard
+// tried: they are kept in one small table per wildcard pattern, the patterns with fewer wildcard
 // bytes first, so a more specific entry wins over a broader one. The registers use a handful of
 // patterns, so a lookup costs at most a few probes.
 //
@@ -35,23 +34,47 @@ public:
     std::optional<std::uint32_t> find(const UL& id) const noexcept;
 
 private:
-    using Key = std::array<std::uint8_t, 16>;
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const noexcept;
+    // A label as two 64-bit halves, with the positions that do not count zeroed.
+    struct Key {
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        bool operator==(const Key&) const = default;
     };
-    using Map = std::unordered_map<Key, std::uint32_t, KeyHash>;
+    struct Mask {
+        std::uint64_t high = ~std::uint64_t{0};
+        std::uint64_t low = ~std::uint64_t{0};
+        bool operator==(const Mask&) const = default;
+        Key apply(const Key& key) const noexcept { return {key.high & high, key.low & low}; }
+    };
+
+    // An insert-only hash table with open addressing and linear probing.
+    class Table {
+    public:
+        void reserve(std::size_t count);
+        bool insert(const Key& key, std::uint32_t entry);
+        std::optional<std::uint32_t> find(const Key& key) const noexcept;
+
+    private:
+        struct Slot {
+            Key key;
+            std::uint32_t entry = 0;
+            bool used = false;
+        };
+        void grow(std::size_t capacity);
+        std::vector<Slot> slots_;  // a power of two in size, at most half full
+        std::size_t used_ = 0;
+    };
 
     struct WildcardPattern {
-        std::array<bool, 16> wild{};  // true where the register byte was 0x7f
+        Mask mask;  // zero where the register byte was 0x7f
         int wild_count = 0;
-        Map entries;                   // keys with the wild positions zeroed
+        Table entries;
     };
 
-    Key normalise(const UL& id) const noexcept;
-    static Key apply(const Key& key, const std::array<bool, 16>& wild) noexcept;
+    static Key key_of(const UL& id) noexcept;
 
-    std::array<bool, 16> ignored_{};
-    Map exact_;
+    Mask ignored_;
+    Table exact_;
     std::vector<WildcardPattern> patterns_;  // ordered by wild_count, then first appearance
 };
 

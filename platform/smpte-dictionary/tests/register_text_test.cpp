@@ -112,8 +112,9 @@ TEST(RegisterText, TheFirstOfTwoEqualLabelsIsKept) {
     EXPECT_EQ(element->symbol, "First");
 }
 
-TEST(RegisterText, ReadsPrefixedNamesEscapesAndSurroundingWhiteSpace) {
+TEST(RegisterText, ReadsByteOrderMarkPrefixedNamesEscapesAndSurroundingWhiteSpace) {
     const std::string elements =
+        "\xEF\xBB\xBF<!-- a comment before the root -->"
         "<r:ElementsRegister xmlns:r=\"http://www.smpte-ra.org/schemas/335/2012\"><r:Entries><r:Entry>"
         "<r:NamespaceName>http://example.com/a&amp;b</r:NamespaceName><r:Symbol>\n  Spaced\n</r:Symbol>"
         "<r:UL> urn:smpte:ul:060e2b34.01010101.01011502.00000000 </r:UL><r:Kind>LEAF</r:Kind>"
