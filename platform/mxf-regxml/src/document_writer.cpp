@@ -58,47 +58,66 @@ private:
         return {};
     }
 
+    // Lookups of labels that live as long as the conversion (in the dictionary or the primer pack)
+    // are remembered by the label's address, so each label is hashed once per file.
+    template <typename Definition, typename Lookup>
+    const Definition* cached(std::unordered_map<const void*, const Definition*>& cache, const smpte::UL& ul,
+                             Lookup lookup) const {
+        auto [it, inserted] = cache.try_emplace(&ul, nullptr);
+        if (inserted) it->second = lookup(ul);
+        return it->second;
+    }
+    const smpte::TypeDefinition* type_of(const smpte::UL& ul) const {
+        return cached(type_cache_, ul, [this](const smpte::UL& id) { return dictionary_.type(id); });
+    }
+    const smpte::ElementDefinition* element_of(const smpte::UL& ul) const {
+        return cached(element_cache_, ul, [this](const smpte::UL& id) { return dictionary_.element(id); });
+    }
+    const smpte::GroupDefinition* group_of(const smpte::UL& ul) const {
+        return cached(group_cache_, ul, [this](const smpte::UL& id) { return dictionary_.group(id); });
+    }
+
     const smpte::TypeDefinition* resolve(const smpte::TypeDefinition* type) const {
         for (int i = 0; type && type->kind == TypeKind::Rename && i < max_type_chain; ++i) {
             if (special_type(type->id) != Special::None || !type->base_type) return type;
-            type = dictionary_.type(*type->base_type);
+            type = type_of(*type->base_type);
         }
         return type;
     }
 
     const smpte::TypeDefinition* base_of(const smpte::TypeDefinition* type) const {
-        return type && type->base_type ? resolve(dictionary_.type(*type->base_type)) : nullptr;
+        return type && type->base_type ? resolve(type_of(*type->base_type)) : nullptr;
     }
 
     // The element that identifies sets of `group` (its own or an ancestor's unique-identifier item).
-    std::optional<smpte::UL> unique_id_element(const smpte::GroupDefinition* group) {
+    const smpte::UL* unique_id_element(const smpte::GroupDefinition* group) const {
         auto found = unique_ids_.find(group);
         if (found != unique_ids_.end()) return found->second;
-        std::optional<smpte::UL> result;
+        const smpte::UL* result = nullptr;
         const smpte::GroupDefinition* g = group;
         for (int i = 0; g && i < max_type_chain && !result; ++i) {
             for (const auto& item : g->items) {
                 if (item.is_unique_id) {
-                    result = item.element;
+                    result = &item.element;
                     break;
                 }
             }
-            g = g->parent ? dictionary_.group(*g->parent) : nullptr;
+            g = g->parent ? group_of(*g->parent) : nullptr;
         }
         unique_ids_.emplace(group, result);
         return result;
     }
 
     // The element of a local tag that the primer pack does not list, from the group's static tags.
-    std::optional<smpte::UL> static_tag(const smpte::GroupDefinition* group, std::uint16_t tag) const {
+    const smpte::UL* static_tag(const smpte::GroupDefinition* group, std::uint16_t tag) const {
         const smpte::GroupDefinition* g = group;
         for (int i = 0; g && i < max_type_chain; ++i) {
             for (const auto& item : g->items) {
-                if (item.local_tag && *item.local_tag == tag) return item.element;
+                if (item.local_tag && *item.local_tag == tag) return &item.element;
             }
-            g = g->parent ? dictionary_.group(*g->parent) : nullptr;
+            g = g->parent ? group_of(*g->parent) : nullptr;
         }
-        return std::nullopt;
+        return nullptr;
     }
 
     std::optional<std::size_t> size_of(const smpte::TypeDefinition* type, int guard = 0) const {
@@ -129,7 +148,7 @@ private:
             case TypeKind::Record: {
                 std::size_t total = 0;
                 for (const auto& member : type->members) {
-                    auto s = size_of(dictionary_.type(member.type), guard + 1);
+                    auto s = size_of(type_of(member.type), guard + 1);
                     if (!s) return std::nullopt;
                     total += *s;
                 }
@@ -147,13 +166,13 @@ private:
     // The type of the identifier that a weak reference holds: the unique identifier of its target group.
     const smpte::TypeDefinition* weak_target_type(const smpte::TypeDefinition* type) const {
         if (!type->base_type) return nullptr;
-        const smpte::GroupDefinition* group = dictionary_.group(*type->base_type);
+        const smpte::GroupDefinition* group = group_of(*type->base_type);
         if (!group) return nullptr;
-        auto id = const_cast<DocumentWriter*>(this)->unique_id_element(group);
+        const smpte::UL* id = unique_id_element(group);
         if (!id) return nullptr;
-        const smpte::ElementDefinition* element = dictionary_.element(*id);
+        const smpte::ElementDefinition* element = element_of(*id);
         if (!element || !element->type) return nullptr;
-        return resolve(dictionary_.type(*element->type));
+        return resolve(type_of(*element->type));
     }
 
     // Appends the text form of a leaf value, or says the type is not a leaf.
@@ -358,7 +377,7 @@ private:
         std::vector<std::size_t> sizes;
         std::size_t total = 0;
         for (const auto& member : type->members) {
-            auto s = size_of(dictionary_.type(member.type));
+            auto s = size_of(type_of(member.type));
             if (!s) return false;
             sizes.push_back(*s);
             total += *s;
@@ -373,7 +392,7 @@ private:
         std::size_t offset = 0;
         for (std::size_t i = 0; i < type->members.size(); ++i) {
             const auto& member = type->members[i];
-            auto r = write_value(dictionary_.type(member.type), bytes.subspan(offset, sizes[i]), type->name_space,
+            auto r = write_value(type_of(member.type), bytes.subspan(offset, sizes[i]), type->name_space,
                                  member.symbol, depth + 1, little);
             if (!r || !*r) return r;
             offset += sizes[i];
@@ -488,7 +507,7 @@ private:
         if (state_[index] == State::Done) {
             return fail("the set at byte " + std::to_string(set.file_offset) + " is strongly referenced twice");
         }
-        const smpte::GroupDefinition* group = dictionary_.group(set.key);
+        const smpte::GroupDefinition* group = group_of(set.key);
         if (!group) {
             state_[index] = State::Done;
             xml_.comment("Unknown group\nKey: " + set.key.to_urn(), depth);
@@ -516,19 +535,19 @@ private:
         return {};
     }
 
-    std::optional<smpte::UL> tag_element(const smpte::GroupDefinition* group, std::uint16_t tag) const {
-        if (const smpte::UL* ul = header_.primer_ul(tag)) return *ul;
+    const smpte::UL* tag_element(const smpte::GroupDefinition* group, std::uint16_t tag) const {
+        if (const smpte::UL* ul = header_.primer_ul(tag)) return ul;
         return static_tag(group, tag);
     }
 
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...).
     bool identifier_text(std::size_t index, std::string& text) {
         const LocalSet& set = header_.sets[index];
-        const smpte::GroupDefinition* group = dictionary_.group(set.key);
+        const smpte::GroupDefinition* group = group_of(set.key);
         if (!group) return false;
-        auto uid_element = unique_id_element(group);
+        const smpte::UL* uid_element = unique_id_element(group);
         if (!uid_element) return false;
-        const smpte::ElementDefinition* wanted = dictionary_.element(*uid_element);
+        const smpte::ElementDefinition* wanted = element_of(*uid_element);
         Bytes value = header_.value(set);
         std::size_t pos = 0;
         while (pos + 4 <= value.size()) {
@@ -536,12 +555,12 @@ private:
             const std::uint16_t length = be16(value.data() + pos + 2);
             Bytes item = value.subspan(pos + 4, std::min<std::size_t>(length, value.size() - pos - 4));
             pos += 4 + std::size_t{length};
-            auto ul = tag_element(group, tag);
+            const smpte::UL* ul = tag_element(group, tag);
             if (!ul) continue;
-            const smpte::ElementDefinition* element = dictionary_.element(*ul);
+            const smpte::ElementDefinition* element = element_of(*ul);
             if (!element || !element->type || element != wanted) continue;
             const std::size_t mark = text.size();
-            if (leaf_text(dictionary_.type(*element->type), item, false, text, 1) == Leaf::Written) return true;
+            if (leaf_text(type_of(*element->type), item, false, text, 1) == Leaf::Written) return true;
             text.resize(mark);
             return false;
         }
@@ -558,13 +577,13 @@ private:
 
     std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group, std::uint16_t tag,
                                                      Bytes item, std::size_t depth) {
-        auto ul = tag_element(group, tag);
+        const smpte::UL* ul = tag_element(group, tag);
         if (!ul) {
             unknown_property("local tag " + tag_text(tag), item, depth);
             return {};
         }
-        const smpte::ElementDefinition* element = dictionary_.element(*ul);
-        const smpte::TypeDefinition* type = element && element->type ? dictionary_.type(*element->type) : nullptr;
+        const smpte::ElementDefinition* element = element_of(*ul);
+        const smpte::TypeDefinition* type = element && element->type ? type_of(*element->type) : nullptr;
         if (!type) {
             std::string key;
             append_auid(key, Bytes(ul->bytes.data(), 16));
@@ -608,7 +627,10 @@ private:
     std::string& output_;
     XmlWriter xml_;
     std::vector<State> state_;
-    std::unordered_map<const smpte::GroupDefinition*, std::optional<smpte::UL>> unique_ids_;
+    mutable std::unordered_map<const smpte::GroupDefinition*, const smpte::UL*> unique_ids_;
+    mutable std::unordered_map<const void*, const smpte::TypeDefinition*> type_cache_;
+    mutable std::unordered_map<const void*, const smpte::ElementDefinition*> element_cache_;
+    mutable std::unordered_map<const void*, const smpte::GroupDefinition*> group_cache_;
     std::string scratch_;
 };
 

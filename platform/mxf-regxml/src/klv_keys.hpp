@@ -41,7 +41,7 @@ inline bool is_random_index_pack(const std::uint8_t* k) {
 }
 
 inline bool is_essence_element(const std::uint8_t* k) {
-    return smpte_prefix(k) && k[4] == 0x01 && k[8] == 0x0d && k[9] == 0x01 && k[10] == 0x03 && k[11] == 0x01;
+    return smpte_prefix(k) && k[8] == 0x0d && k[9] == 0x01 && k[10] == 0x03 && k[11] == 0x01;
 }
 
 // A local set coded with 2-byte tags and 2-byte lengths.

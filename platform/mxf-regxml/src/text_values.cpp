@@ -27,9 +27,12 @@ void append_utf8(std::string& out, std::uint32_t c) {
 
 void append_hex_bytes(std::string& out, const std::uint8_t* p, std::size_t n) {
     static constexpr char digits[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    out.resize(start + 2 * n);
+    char* d = out.data() + start;
     for (std::size_t i = 0; i < n; ++i) {
-        out.push_back(digits[p[i] >> 4]);
-        out.push_back(digits[p[i] & 0x0f]);
+        d[2 * i] = digits[p[i] >> 4];
+        d[2 * i + 1] = digits[p[i] & 0x0f];
     }
 }
 
