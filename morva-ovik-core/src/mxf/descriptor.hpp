@@ -1,0 +1,33 @@
+#pragma once
+
+// The essence descriptor's facts: the codec, the picture facts and the bitrates.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "mxf/mod.hpp"
+
+namespace ovik {
+
+struct EssenceFacts {
+    std::optional<std::string> codec;
+    std::optional<PictureFacts> picture;
+    std::optional<std::uint64_t> bitrate;        // with a codec only
+    std::optional<std::uint64_t> sound_bitrate;  // without a codec only
+};
+
+// True for an EssenceDescription whose descriptor set is neither a tape nor an import descriptor.
+bool describes_own_essence(const pugi::xml_node& essence_description);
+
+// The file's essence descriptor set: the first element child of the first EssenceDescription that
+// describes the file's own essence; an empty node when there is none.
+pugi::xml_node find_essence_descriptor(const pugi::xml_node& root);
+
+// Reads the descriptor's facts. file_size is the file's size in bytes; bitrates are the average
+// over the whole file.
+EssenceFacts read_essence_facts(const pugi::xml_node& root, std::uint64_t file_size);
+
+}  // namespace ovik

@@ -1,0 +1,165 @@
+// The RegXML walk: from the XML text of a file's header metadata to its MxfMetadata.
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include "mxf/codec.hpp"
+#include "mxf/descriptor.hpp"
+#include "mxf/mod.hpp"
+#include "mxf/regxml_text.hpp"
+#include "mxf/timecode.hpp"
+#include "mxf/utf8_check.hpp"
+
+namespace ovik {
+namespace {
+
+struct PackageFacts {
+    std::vector<std::string> names;
+    std::optional<std::string> material_id;
+    std::optional<std::string> material_modified;
+    std::vector<std::string> source_ids;
+    std::vector<std::string> referenced_ids;
+    std::optional<std::string> essence_id;
+    std::optional<std::string> essence_modified;
+    pugi::xml_node essence_package;  // the last source package that describes the file's own essence
+};
+
+std::optional<std::string> owned(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    return std::string(*text);
+}
+
+// A reference whose text after the last ":" is only zeros and dots (or nothing) points nowhere.
+bool is_null_reference(std::string_view reference) {
+    const std::size_t colon = reference.rfind(':');
+    const std::string_view tail = colon == std::string_view::npos ? reference : reference.substr(colon + 1);
+    return std::ranges::all_of(tail, [](char c) { return c == '0' || c == '.'; });
+}
+
+void read_material_package(const pugi::xml_node& package, PackageFacts& facts) {
+    facts.material_id = owned(find_text(package, "PackageID"));
+    facts.material_modified = owned(find_text(package, "PackageLastModified"));
+    for (pugi::xml_node child = package.first_child(); child; child = child.next_sibling()) {
+        for_each_element(child, [&](const pugi::xml_node& node) {
+            if (local_name(node) != "SourcePackageID") return true;
+            const auto text = element_text(node);
+            if (!text) return true;
+            const std::string_view reference = trim_white_space(*text);
+            if (is_null_reference(reference)) return true;
+            if (std::ranges::find(facts.referenced_ids, reference) == facts.referenced_ids.end()) {
+                facts.referenced_ids.emplace_back(reference);
+            }
+            return true;
+        });
+    }
+}
+
+bool holds_own_essence_description(const pugi::xml_node& package) {
+    bool found = false;
+    for (pugi::xml_node child = package.first_child(); child && !found; child = child.next_sibling()) {
+        for_each_element(child, [&](const pugi::xml_node& node) {
+            found = local_name(node) == "EssenceDescription" && describes_own_essence(node);
+            return !found;
+        });
+    }
+    return found;
+}
+
+void read_source_package(const pugi::xml_node& package, PackageFacts& facts) {
+    const std::optional<std::string_view> id = find_text(package, "PackageID");
+    if (id) facts.source_ids.emplace_back(*id);
+    if (!holds_own_essence_description(package)) return;
+    if (id) facts.essence_id = std::string(*id);
+    facts.essence_modified = owned(find_text(package, "PackageLastModified"));
+    facts.essence_package = package;
+}
+
+PackageFacts walk_packages(const pugi::xml_node& root) {
+    PackageFacts facts;
+    for_each_element(root, [&](const pugi::xml_node& node) {
+        const std::string_view name = local_name(node);
+        const bool material = name == "MaterialPackage";
+        if (!material && name != "SourcePackage") return true;
+        if (const auto package_name = find_text(node, "PackageName")) {
+            if (std::ranges::find(facts.names, *package_name) == facts.names.end()) facts.names.emplace_back(*package_name);
+        }
+        if (material) read_material_package(node, facts);
+        else read_source_package(node, facts);
+        return true;
+    });
+    return facts;
+}
+
+// "2024-05-06T10:30:15Z" becomes "2024-05-06 10:30:15.000".
+std::string normalise_last_modified(std::string text) {
+    while (text.ends_with('Z')) text.pop_back();
+    if (const std::size_t t = text.find('T'); t != std::string::npos) text[t] = ' ';
+    if (text.find('.') == std::string::npos) text += ".000";
+    return text;
+}
+
+std::string join_names(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) {
+        if (!joined.empty()) joined += " / ";
+        joined += name;
+    }
+    return joined;
+}
+
+// Document type declarations are refused: a RegXML document never has one.
+constexpr unsigned parse_options = pugi::parse_default | pugi::parse_comments | pugi::parse_doctype;
+
+bool has_doctype(const pugi::xml_document& document) {
+    for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_doctype) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CoreResult<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_size) {
+    if (auto error = utf8_error(xml)) {
+        return std::unexpected(CoreError::mxf_native(fmt::format("RegXML is not UTF-8: {}", *error)));
+    }
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8);
+    if (!parsed) {
+        return std::unexpected(CoreError::mxf_native(
+            fmt::format("RegXML parse: {} at offset {}", parsed.description(), parsed.offset)));
+    }
+    if (has_doctype(document)) {
+        return std::unexpected(CoreError::mxf_native("RegXML parse: document type declarations are not allowed"));
+    }
+    const pugi::xml_node root = document.document_element();
+    if (!root) return std::unexpected(CoreError::mxf_native("RegXML parse: the document has no root element"));
+
+    MxfMetadata metadata;
+    metadata.operational_pattern = operational_pattern_text(find_text(root, "OperationalPattern"));
+
+    PackageFacts packages = walk_packages(root);
+    if (packages.names.empty()) return std::unexpected(CoreError::missing_field("PackageName"));
+    metadata.package_name = join_names(packages.names);
+    metadata.material_package_id = std::move(packages.material_id);
+    metadata.source_package_ids = std::move(packages.source_ids);
+    metadata.referenced_package_ids = std::move(packages.referenced_ids);
+    metadata.essence_package_id = std::move(packages.essence_id);
+
+    EssenceFacts essence = read_essence_facts(root, file_size);
+    metadata.codec = std::move(essence.codec);
+    metadata.picture = essence.picture;
+    metadata.bitrate = essence.bitrate;
+    metadata.sound_bitrate = essence.sound_bitrate;
+
+    std::optional<std::string> modified =
+        packages.material_modified ? std::move(packages.material_modified) : std::move(packages.essence_modified);
+    if (modified) metadata.last_modified = normalise_last_modified(std::move(*modified));
+
+    metadata.start_timecode = start_timecode(root, packages.essence_package);
+    return metadata;
+}
+
+}  // namespace ovik

@@ -1,0 +1,43 @@
+// Reading one MXF file: its header metadata through the RegXML converter, then its name and track.
+
+#include <fmt/format.h>
+
+#include "mxf/buffered_reader.hpp"
+#include "mxf/mod.hpp"
+#include "mxf/smpte_dictionary.hpp"
+#include "mxf/utf8_check.hpp"
+#include "mxf_regxml/readers.hpp"
+
+namespace ovik {
+
+CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t file_size = std::filesystem::file_size(path, error);
+    if (error) return std::unexpected(CoreError(error));
+
+    const SmpteDictionary::Cell& dictionary = SmpteDictionary::get();
+    if (!dictionary) return std::unexpected(CoreError::mxf_native(dictionary.error()));
+
+    auto file = mxf_regxml::FileReader::open(path.string());
+    if (!file) return std::unexpected(CoreError::io(file.error()));
+    BufferedReader reader(*file);
+    std::string regxml;
+    mxf_regxml::Options options;
+    options.partition_search_limit = 65'536;
+    if (auto converted = mxf_regxml::convert(reader, regxml, *dictionary, options); !converted) {
+        return std::unexpected(
+            CoreError::mxf_native(fmt::format("MXF to RegXML conversion: {}", converted.error().message)));
+    }
+
+    auto metadata = parse_regxml(regxml, file_size);
+    if (!metadata) return std::unexpected(std::move(metadata.error()));
+
+    const std::string file_name = path.filename().native();
+    if (file_name.empty() || utf8_error(file_name)) return std::unexpected(CoreError::metadata("Invalid filename"));
+    auto track = track_from_filename(file_name);
+    if (!track) return std::unexpected(std::move(track.error()));
+
+    return MxfFile{std::move(*metadata), path, file_name, std::move(*track)};
+}
+
+}  // namespace ovik

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "mxf/regxml_text.hpp"
+
+namespace ovik {
+namespace {
+
+pugi::xml_node load(pugi::xml_document& document, const char* xml) {
+    EXPECT_TRUE(document.load_string(xml, pugi::parse_default | pugi::parse_comments));
+    return document.document_element();
+}
+
+TEST(RegxmlText, TrimsUnicodeWhiteSpaceOnly) {
+    const struct {
+        std::string_view text;
+        std::string_view trimmed;
+    } cases[] = {
+        {" \t\n\v\f\rX\r\n ", "X"},
+        {"\xc2\x85\xc2\xa0" "X" "\xe1\x9a\x80", "X"},                      // U+0085, U+00A0, U+1680
+        {"\xe2\x80\x80\xe2\x80\x8a" "X" "\xe2\x80\xa8\xe2\x80\xa9", "X"},  // U+2000, 200A, 2028, 2029
+        {"\xe2\x80\xaf\xe2\x81\x9f" "X" "\xe3\x80\x80", "X"},              // U+202F, 205F, 3000
+        {"\xe2\x80\x8b" "X", "\xe2\x80\x8b" "X"},                          // U+200B is no white space
+        {"a b", "a b"},
+        {" \xe3\x80\x80 ", ""},
+        {"X\xc2", "X\xc2"},  // a cut sequence is left alone
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+    }
+}
+
+TEST(RegxmlText, ReadsUnsignedNumbersByTheDecimalRule) {
+    constexpr std::uint64_t u64_max = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        std::string_view text;
+        std::optional<std::uint64_t> u64;
+        std::optional<std::uint32_t> u32;
+    } cases[] = {
+        {"0", 0, 0},
+        {"+42", 42, 42},
+        {"007", 7, 7},
+        {"4294967295", 4294967295u, 4294967295u},
+        {"4294967296", 4294967296u, std::nullopt},
+        {"18446744073709551615", u64_max, std::nullopt},
+        {"18446744073709551616", std::nullopt, std::nullopt},
+        {"99999999999999999999999", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},
+        {"+", std::nullopt, std::nullopt},
+        {"++1", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"1.0", std::nullopt, std::nullopt},
+        {"1 ", std::nullopt, std::nullopt},
+        {"\xd9\xa3", std::nullopt, std::nullopt},  // ARABIC-INDIC DIGIT THREE
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_u64(c.text), c.u64) << c.text;
+        EXPECT_EQ(parse_u32(c.text), c.u32) << c.text;
+    }
+}
+
+TEST(RegxmlText, ReadsSignedPositions) {
+    EXPECT_EQ(parse_i64("-5"), -5);
+    EXPECT_EQ(parse_i64("+5"), 5);
+    EXPECT_EQ(parse_i64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(parse_i64("9223372036854775808"), std::nullopt);
+    EXPECT_EQ(parse_i64("--5"), std::nullopt);
+    EXPECT_EQ(parse_i64("-"), std::nullopt);
+}
+
+TEST(RegxmlText, ReadsRationals) {
+    const struct {
+        std::string_view text;
+        std::optional<double> value;
+    } cases[] = {
+        {"25/1", 25.0},
+        {"30000/1001", 30000.0 / 1001.0},
+        {"25", 25.0},
+        {"-2.5e1/2", -12.5},
+        {"+3/+2", 1.5},
+        {".5", 0.5},
+        {"0/1", 0.0},
+        {"25/0", std::nullopt},
+        {"25/-0.0", std::nullopt},
+        {"x/1", std::nullopt},
+        {"1/x", std::nullopt},
+        {"25 /1", std::nullopt},
+        {"", std::nullopt},
+        {"/", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan/1", std::nullopt},
+        {"1e", std::nullopt},
+        {"1/2/3", std::nullopt},  // split at the first "/": "2/3" is no number
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_rational(c.text), c.value) << c.text;
+    }
+    EXPECT_EQ(parse_rational("1e999"), std::numeric_limits<double>::infinity());
+}
+
+TEST(RegxmlText, ElementTextIsTheFirstChildsCharacterData) {
+    pugi::xml_document document;
+    const pugi::xml_node root = load(document, R"(<r:Root xmlns:r="urn:x">
+        <r:Plain> value </r:Plain>
+        <r:Empty/>
+        <r:Nested><r:Inner>x</r:Inner>tail</r:Nested>
+        <r:Commented><!-- note -->text</r:Commented>
+        <r:Data><![CDATA[raw]]></r:Data>
+    </r:Root>)");
+    EXPECT_EQ(element_text(root.child("r:Plain")), " value ");
+    EXPECT_EQ(element_text(root.child("r:Empty")), std::nullopt);
+    EXPECT_EQ(element_text(root.child("r:Nested")), std::nullopt);
+    EXPECT_EQ(element_text(root.child("r:Commented")), std::nullopt);
+    EXPECT_EQ(element_text(root.child("r:Data")), "raw");
+}
+
+TEST(RegxmlText, FindTextStopsAtTheFirstElementOfTheName) {
+    pugi::xml_document document;
+    const pugi::xml_node root = load(document, R"(<Root>
+        <A><Name>  </Name></A>
+        <Name>second</Name>
+        <b:Width xmlns:b="urn:b">+1920</b:Width>
+        <Height>-1080</Height>
+        <name>lower case</name>
+    </Root>)");
+    EXPECT_EQ(find_text(root, "Name"), std::nullopt);  // the first one is blank; the second is not looked at
+    EXPECT_EQ(find_text(root, "Width"), "+1920");     // prefixes are ignored
+    EXPECT_EQ(find_u32(root, "Width"), 1920u);
+    EXPECT_EQ(find_u32(root, "Height"), std::nullopt);
+    EXPECT_EQ(find_text(root, "name"), "lower case");
+    EXPECT_EQ(find_text(root, "Root"), std::nullopt);  // the element itself is no descendant
+    EXPECT_EQ(find_text(root, "Missing"), std::nullopt);
+}
+
+TEST(RegxmlText, WalksDeepDocumentsWithoutRecursion) {
+    std::string xml;
+    constexpr int depth = 200'000;
+    for (int i = 0; i < depth; ++i) xml += "<D>";
+    xml += "<Leaf>found</Leaf>";
+    for (int i = 0; i < depth; ++i) xml += "</D>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_buffer(xml.data(), xml.size()));
+    EXPECT_EQ(find_text(document.document_element(), "Leaf"), "found");
+}
+
+}  // namespace
+}  // namespace ovik

@@ -1,0 +1,76 @@
+// Conversion speed of real OP-Atom headers, from memory (the conversion alone) and from the file.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "assets/embedded_registers.hpp"
+#include "mxf_regxml/converter.hpp"
+#include "mxf_regxml/readers.hpp"
+
+namespace {
+
+const smpte::Dictionary& bench_dictionary() {
+    static const smpte::Dictionary dictionary = [] {
+        const auto registers = ovik::assets::embedded_smpte_registers();
+        auto built = smpte::Dictionary::from_registers(registers.elements, registers.groups, registers.types);
+        if (!built || !built->add_labels(registers.labels)) std::abort();
+        return std::move(*built);
+    }();
+    return dictionary;
+}
+
+std::filesystem::path sample(const char* name) {
+    const char* env = std::getenv("OVIK_MXF_SAMPLES");
+    return std::filesystem::path(env && *env ? env : OVIK_DEFAULT_MXF_SAMPLES) / name;
+}
+
+void convert_from_memory(benchmark::State& state, const char* name) {
+    std::ifstream in(sample(name), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        state.SkipWithError("sample not found");
+        return;
+    }
+    const auto& dictionary = bench_dictionary();
+    std::string xml;
+    for (auto _ : state) {
+        mxf_regxml::MemoryReader reader(bytes);
+        auto result = mxf_regxml::convert(reader, xml, dictionary);
+        if (!result) state.SkipWithError(result.error().message.c_str());
+        benchmark::DoNotOptimize(xml.data());
+    }
+    state.counters["output_bytes"] = static_cast<double>(xml.size());
+}
+
+void convert_from_file(benchmark::State& state, const char* name) {
+    const std::string path = sample(name).string();
+    const auto& dictionary = bench_dictionary();
+    std::string xml;
+    for (auto _ : state) {
+        auto reader = mxf_regxml::FileReader::open(path);
+        if (!reader) {
+            state.SkipWithError(reader.error().c_str());
+            return;
+        }
+        auto result = mxf_regxml::convert(*reader, xml, dictionary);
+        if (!result) state.SkipWithError(result.error().message.c_str());
+        benchmark::DoNotOptimize(xml.data());
+    }
+}
+
+BENCHMARK_CAPTURE(convert_from_memory, video1, "video1.mxf");
+BENCHMARK_CAPTURE(convert_from_memory, audio1, "audio1.mxf");
+BENCHMARK_CAPTURE(convert_from_memory, indirect, "indirect.mxf");
+BENCHMARK_CAPTURE(convert_from_memory, avid_dnxhd_v01, "avid-style/A001C005_230415_R1AB.V01.A95D2D36.mxf");
+BENCHMARK_CAPTURE(convert_from_file, video1, "video1.mxf");
+BENCHMARK_CAPTURE(convert_from_file, avid_dnxhd_v01, "avid-style/A001C005_230415_R1AB.V01.A95D2D36.mxf");
+
+}  // namespace
+
+BENCHMARK_MAIN();

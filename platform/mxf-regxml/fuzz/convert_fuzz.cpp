@@ -1,0 +1,36 @@
+// libFuzzer target: any byte string given to the converter ends in a document or an error value.
+// Build with -DOVIK_BUILD_FUZZERS=ON and clang; seed the corpus with the MXF samples.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "assets/embedded_registers.hpp"
+#include "mxf_regxml/converter.hpp"
+#include "mxf_regxml/readers.hpp"
+
+namespace {
+
+const smpte::Dictionary& fuzz_dictionary() {
+    static const smpte::Dictionary dictionary = [] {
+        const auto registers = ovik::assets::embedded_smpte_registers();
+        auto built = smpte::Dictionary::from_registers(registers.elements, registers.groups, registers.types);
+        if (!built || !built->add_labels(registers.labels)) std::abort();
+        return std::move(*built);
+    }();
+    return dictionary;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    mxf_regxml::MemoryReader reader(std::span<const std::uint8_t>(data, size));
+    mxf_regxml::Options options;
+    options.max_output_bytes = 8 * 1024 * 1024;
+    std::string xml;
+    auto result = mxf_regxml::convert(reader, xml, fuzz_dictionary(), options);
+    if (result && xml.size() > options.max_output_bytes) std::abort();
+    if (!result && result.error().message.empty()) std::abort();
+    return 0;
+}

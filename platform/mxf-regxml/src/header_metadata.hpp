@@ -1,0 +1,54 @@
+#pragma once
+
+// The header metadata of an MXF file as it is stored: the primer pack's local tags and the local sets
+// between the header partition pack and the end of the header, each set's value kept as bytes.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "mxf_regxml/converter.hpp"
+#include "smpte/identifiers.hpp"
+
+namespace mxf_regxml::detail {
+
+using Uuid = std::array<std::uint8_t, 16>;
+
+struct UuidHash {
+    std::size_t operator()(const Uuid& id) const noexcept {
+        std::uint64_t a = 0, b = 0;
+        for (int i = 0; i < 8; ++i) {
+            a = (a << 8) | id[i];
+            b = (b << 8) | id[8 + i];
+        }
+        return static_cast<std::size_t>(a * 0x9e3779b97f4a7c15ULL ^ b);
+    }
+};
+
+struct LocalSet {
+    smpte::UL key;
+    std::uint64_t file_offset = 0;  // where the set's key starts, for messages
+    std::size_t value_begin = 0;    // into HeaderMetadata::bytes
+    std::size_t value_size = 0;
+};
+
+struct HeaderMetadata {
+    std::vector<std::uint8_t> bytes;  // the values of every set, one after another
+    std::vector<std::pair<std::uint16_t, smpte::UL>> primer;  // sorted by tag
+    std::vector<LocalSet> sets;
+    std::unordered_map<Uuid, std::size_t, UuidHash> by_instance;  // InstanceUID -> index in sets
+    std::size_t preface = 0;
+
+    std::span<const std::uint8_t> value(const LocalSet& set) const {
+        return std::span<const std::uint8_t>(bytes.data() + set.value_begin, set.value_size);
+    }
+    const smpte::UL* primer_ul(std::uint16_t tag) const noexcept;
+};
+
+// Finds the header partition, reads the primer pack and every local set of the header metadata.
+std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader, const Options& options);
+
+}  // namespace mxf_regxml::detail

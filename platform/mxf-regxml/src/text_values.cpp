@@ -1,0 +1,200 @@
+#include "text_values.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace mxf_regxml::detail {
+namespace {
+
+void append_utf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xc0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xe0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    } else {
+        out.push_back(static_cast<char>(0xf0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    }
+}
+
+void append_hex_bytes(std::string& out, const std::uint8_t* p, std::size_t n) {
+    static constexpr char digits[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    out.resize(start + 2 * n);
+    char* d = out.data() + start;
+    for (std::size_t i = 0; i < n; ++i) {
+        d[2 * i] = digits[p[i] >> 4];
+        d[2 * i + 1] = digits[p[i] & 0x0f];
+    }
+}
+
+void append_padded(std::string& out, long value, int width) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%0*ld", width, value);
+    out += buffer;
+}
+
+}  // namespace
+
+std::uint64_t read_unsigned(Bytes bytes, bool little_endian) {
+    std::uint64_t v = 0;
+    const std::size_t n = bytes.size() > 8 ? 8 : bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t b = little_endian ? bytes[n - 1 - i] : bytes[i];
+        v = (v << 8) | b;
+    }
+    return v;
+}
+
+std::int64_t read_signed(Bytes bytes, bool little_endian) {
+    const std::size_t n = bytes.size() > 8 ? 8 : bytes.size();
+    std::uint64_t v = read_unsigned(bytes, little_endian);
+    if (n > 0 && n < 8 && (v >> (n * 8 - 1)) & 1) v |= ~std::uint64_t{0} << (n * 8);
+    return static_cast<std::int64_t>(v);
+}
+
+void append_hex(std::string& out, Bytes bytes) { append_hex_bytes(out, bytes.data(), bytes.size()); }
+
+void append_auid(std::string& out, Bytes b) {
+    // An AUID holds a label in its own order (first byte with the high bit clear), or a UUID with its
+    // two 8-byte halves swapped (the UUID's variant byte comes first, high bit set).
+    if ((b[0] & 0x80) == 0) {
+        out += "urn:smpte:ul:";
+        for (int g = 0; g < 4; ++g) {
+            if (g) out.push_back('.');
+            append_hex_bytes(out, b.data() + g * 4, 4);
+        }
+        return;
+    }
+    std::uint8_t swapped[16];
+    std::memcpy(swapped, b.data() + 8, 8);
+    std::memcpy(swapped + 8, b.data(), 8);
+    append_uuid(out, Bytes(swapped, 16));
+}
+
+void append_uuid(std::string& out, Bytes b) {
+    out += "urn:uuid:";
+    append_hex_bytes(out, b.data(), 4);
+    out.push_back('-');
+    append_hex_bytes(out, b.data() + 4, 2);
+    out.push_back('-');
+    append_hex_bytes(out, b.data() + 6, 2);
+    out.push_back('-');
+    append_hex_bytes(out, b.data() + 8, 2);
+    out.push_back('-');
+    append_hex_bytes(out, b.data() + 10, 6);
+}
+
+void append_umid(std::string& out, Bytes b) {
+    out += "urn:smpte:umid:";
+    for (int g = 0; g < 8; ++g) {
+        if (g) out.push_back('.');
+        append_hex_bytes(out, b.data() + g * 4, 4);
+    }
+}
+
+void append_rational(std::string& out, Bytes b, bool little_endian) {
+    out += std::to_string(read_signed(b.subspan(0, 4), little_endian));
+    out.push_back('/');
+    out += std::to_string(read_signed(b.subspan(4, 4), little_endian));
+}
+
+void append_date(std::string& out, Bytes b) {
+    append_padded(out, static_cast<std::int16_t>((b[0] << 8) | b[1]), 4);
+    out.push_back('-');
+    append_padded(out, b[2], 2);
+    out.push_back('-');
+    append_padded(out, b[3], 2);
+}
+
+void append_time(std::string& out, Bytes b) {
+    append_padded(out, b[0], 2);
+    out.push_back(':');
+    append_padded(out, b[1], 2);
+    out.push_back(':');
+    append_padded(out, b[2], 2);
+    if (b[3] != 0) {
+        out.push_back('.');
+        append_padded(out, long{b[3]} * 4, 3);
+    }
+    out.push_back('Z');
+}
+
+void append_timestamp(std::string& out, Bytes b) {
+    append_date(out, b.subspan(0, 4));
+    out.push_back('T');
+    append_time(out, b.subspan(4, 4));
+}
+
+void append_float(std::string& out, Bytes b, bool little_endian) {
+    double value = 0;
+    if (b.size() == 4) {
+        const auto bits = static_cast<std::uint32_t>(read_unsigned(b, little_endian));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        value = f;
+    } else if (b.size() == 8) {
+        const std::uint64_t bits = read_unsigned(b, little_endian);
+        std::memcpy(&value, &bits, 8);
+    } else if (b.size() == 2) {
+        const auto h = static_cast<std::uint16_t>(read_unsigned(b, little_endian));
+        const int exponent = (h >> 10) & 0x1f;
+        const int mantissa = h & 0x3ff;
+        if (exponent == 0) value = std::ldexp(mantissa, -24);
+        else if (exponent == 31) value = mantissa ? NAN : INFINITY;
+        else value = std::ldexp(mantissa + 1024, exponent - 25);
+        if (h & 0x8000) value = -value;
+    }
+    if (std::isnan(value)) {
+        out += "NaN";
+    } else if (std::isinf(value)) {
+        out += value > 0 ? "INF" : "-INF";
+    } else {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.9g", value);
+        out += buffer;
+    }
+}
+
+void append_utf16(std::string& out, Bytes b, bool little_endian) {
+    const std::size_t units = b.size() / 2;
+    auto unit = [&](std::size_t i) -> std::uint32_t {
+        return little_endian ? (b[2 * i + 1] << 8) | b[2 * i] : (b[2 * i] << 8) | b[2 * i + 1];
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::uint32_t u = unit(i);
+        if (u == 0) return;
+        if (u >= 0xd800 && u <= 0xdbff) {
+            if (i + 1 < units) {
+                const std::uint32_t low = unit(i + 1);
+                if (low >= 0xdc00 && low <= 0xdfff) {
+                    append_utf8(out, 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00));
+                    ++i;
+                    continue;
+                }
+            }
+            append_utf8(out, 0xfffd);
+        } else if (u >= 0xdc00 && u <= 0xdfff) {
+            append_utf8(out, 0xfffd);
+        } else {
+            append_utf8(out, u);
+        }
+    }
+}
+
+void append_8bit(std::string& out, Bytes b) {
+    for (std::uint8_t c : b) {
+        if (c == 0) return;
+        out.push_back(static_cast<char>(c));
+    }
+}
+
+}  // namespace mxf_regxml::detail
