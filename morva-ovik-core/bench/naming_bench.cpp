@@ -95,4 +95,3 @@ BENCHMARK(find_gaps)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace ovik
 
-BENCHMARK_MAIN();

@@ -40,4 +40,3 @@ BENCHMARK_CAPTURE(parse_reference, utf8_embedded_text, "utf8_embedded_text.xml")
 
 }  // namespace
 
-BENCHMARK_MAIN();
