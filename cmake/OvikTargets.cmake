@@ -19,14 +19,14 @@ function(ovik_add_tests)
 endfunction()
 
 # ovik_add_benchmark(NAME <target> SOURCES <files...> LIBS <libs...>)
-# Benchmarks are built with the rest but never run by CTest.
+# Benchmarks are built with the rest but never run by CTest; benchmark_main supplies main().
 function(ovik_add_benchmark)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT OVIK_BUILD_BENCHMARKS OR NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark ovik_warnings)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main ovik_warnings)
   target_compile_definitions(${ARG_NAME} PRIVATE
     OVIK_DEFAULT_MXF_SAMPLES="${OVIK_MXF_SAMPLES_DIR}"
     OVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

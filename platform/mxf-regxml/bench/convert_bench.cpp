@@ -73,4 +73,3 @@ BENCHMARK_CAPTURE(convert_from_file, avid_dnxhd_v01, "avid-style/A001C005_230415
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -51,4 +51,3 @@ BENCHMARK(BM_LookupUnknownLabel);
 
 }  // namespace
 
-BENCHMARK_MAIN();
