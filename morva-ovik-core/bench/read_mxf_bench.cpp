@@ -126,6 +126,31 @@ void BM_ReadMxfMetadataFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMxfMetadataFolder)->Unit(benchmark::kMillisecond);
 
+// Avid's own OP-Atom files carry a large header (their dictionary of definitions): the shared
+// Avid-style samples, read in place.
+void BM_ReadMxfMetadataAvidSamples(benchmark::State& state) {
+    const char* env = std::getenv("OVIK_MXF_SAMPLES");
+    const fs::path dir = fs::path(env != nullptr && *env != '\0' ? env : OVIK_DEFAULT_MXF_SAMPLES) / "avid-style";
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".mxf") files.push_back(it->path());
+    }
+    if (files.empty()) {
+        state.SkipWithError(("no MXF samples in " + dir.string()).c_str());
+        return;
+    }
+    for (const fs::path& file : files) benchmark::DoNotOptimize(ovik::read_mxf_metadata(file));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto result = ovik::read_mxf_metadata(files[next]);
+        benchmark::DoNotOptimize(result);
+        if (++next == files.size()) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadMxfMetadataAvidSamples)->Unit(benchmark::kMicrosecond);
+
 // The first reading of a process builds the dictionary from the four embedded registers.
 void BM_FirstDictionaryBuild(benchmark::State& state) {
     const auto registers = ovik::assets::embedded_smpte_registers();

@@ -271,6 +271,44 @@ TEST(ReadMxfMetadata, BrokenFilesFailInTheConversion) {
     }
 }
 
+// Cut at every byte up to the end of the header metadata (byte 5,120), the file fails in the
+// conversion; cut inside the essence, the header still reads whole.
+TEST(ReadMxfMetadata, EveryCutOfTheHeaderFailsCleanly) {
+    TempDir dir;
+    const std::string bytes = read_bytes(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"));
+    ASSERT_GT(bytes.size(), 6000u);
+    const fs::path path = dir.path() / "CUT.V01.0A1B2C03.mxf";
+    for (std::size_t size = 0; size <= 6000; ++size) {
+        write_bytes(path, bytes.substr(0, size));
+        const auto file = read_mxf_metadata(path);
+        if (size < 5120) {
+            ASSERT_FALSE(file.has_value()) << "cut at " << size << " read " << file->metadata.package_name;
+            ASSERT_EQ(file.error().kind(), CoreError::Kind::MxfNative) << "cut at " << size;
+        } else {
+            ASSERT_TRUE(file.has_value()) << "cut at " << size << ": " << file.error().text();
+            ASSERT_EQ(file->metadata.package_name, "DNXHR_HQ_25 / DNXHR_HQ_25_SOURCE") << "cut at " << size;
+        }
+    }
+}
+
+// Each byte of the header metadata inverted in turn: the reader answers with facts or an error,
+// never a crash or a hang.
+TEST(ReadMxfMetadata, CorruptedHeaderBytesNeverCrash) {
+    TempDir dir;
+    const std::string original = read_bytes(fixture("PCM24_25.A01.0A1B2C0B.mxf"));
+    ASSERT_GT(original.size(), 5120u);
+    const fs::path path = dir.path() / "CORRUPT.A01.0A1B2C0B.mxf";
+    int failures = 0;
+    for (std::size_t at = 0; at < 5120; ++at) {
+        std::string bytes = original;
+        bytes[at] = static_cast<char>(~static_cast<unsigned char>(bytes[at]));
+        write_bytes(path, bytes);
+        const auto file = read_mxf_metadata(path);
+        if (!file) ++failures;
+    }
+    EXPECT_GT(failures, 0);  // a broken partition pack or primer cannot read
+}
+
 // The track comes from the name, and only after the metadata was read.
 TEST(ReadMxfMetadata, NameWithoutTrackFailsAfterTheMetadata) {
     TempDir dir;
