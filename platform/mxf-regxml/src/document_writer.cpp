@@ -76,6 +76,12 @@ private:
     const smpte::GroupDefinition* group_of(const smpte::UL& ul) const {
         return cached(group_cache_, ul, [this](const smpte::UL& id) { return dictionary_.group(id); });
     }
+    // Sets of one group share their key, so their group is remembered by the key's value.
+    const smpte::GroupDefinition* group_of_set(const LocalSet& set) const {
+        auto [it, inserted] = set_groups_.try_emplace(set.key.bytes, nullptr);
+        if (inserted) it->second = dictionary_.group(set.key);
+        return it->second;
+    }
 
     const smpte::TypeDefinition* resolve(const smpte::TypeDefinition* type) const {
         for (int i = 0; type && type->kind == TypeKind::Rename && i < max_type_chain; ++i) {
@@ -507,7 +513,7 @@ private:
         if (state_[index] == State::Done) {
             return fail("the set at byte " + std::to_string(set.file_offset) + " is strongly referenced twice");
         }
-        const smpte::GroupDefinition* group = group_of(set.key);
+        const smpte::GroupDefinition* group = group_of_set(set);
         if (!group) {
             state_[index] = State::Done;
             xml_.comment("Unknown group\nKey: " + set.key.to_urn(), depth);
@@ -543,7 +549,7 @@ private:
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...).
     bool identifier_text(std::size_t index, std::string& text) {
         const LocalSet& set = header_.sets[index];
-        const smpte::GroupDefinition* group = group_of(set.key);
+        const smpte::GroupDefinition* group = group_of_set(set);
         if (!group) return false;
         const smpte::UL* uid_element = unique_id_element(group);
         if (!uid_element) return false;
@@ -631,6 +637,7 @@ private:
     mutable std::unordered_map<const void*, const smpte::TypeDefinition*> type_cache_;
     mutable std::unordered_map<const void*, const smpte::ElementDefinition*> element_cache_;
     mutable std::unordered_map<const void*, const smpte::GroupDefinition*> group_cache_;
+    mutable std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
     std::string scratch_;
 };
 

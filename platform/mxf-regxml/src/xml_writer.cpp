@@ -40,9 +40,19 @@ std::size_t decode_utf8(std::string_view s, std::size_t pos, std::uint32_t& c) {
 }
 
 // True for the bytes that are copied as they are: printable ASCII other than the markup characters.
-bool plain(unsigned char c, bool attribute) {
-    return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && !(attribute && c == '"');
-}
+struct PlainTable {
+    bool text[256]{};
+    bool attribute[256]{};
+    constexpr PlainTable() {
+        for (int c = 0x20; c < 0x80; ++c) {
+            text[c] = attribute[c] = c != '&' && c != '<' && c != '>';
+        }
+        attribute[static_cast<int>('"')] = false;
+    }
+};
+constexpr PlainTable plain_table;
+
+bool plain(unsigned char c, bool attribute) { return attribute ? plain_table.attribute[c] : plain_table.text[c]; }
 
 }  // namespace
 
