@@ -68,6 +68,7 @@ protected:
 TEST_F(ControllerFlow, AddScanProcessInPlaceAndRollBackFromTheProcessedSide) {
     ControllerHarness h(load_initial_state());
     add_source_folder(h.controller, {card});
+    EXPECT_EQ(h.store.completed_writes(), 1U);  // one write per action
     ASSERT_EQ(h.state().jobs.size(), 1U);
     EXPECT_EQ(h.job(0).status, JobStatus(job_status::Analyzing{0, 0}));
     EXPECT_EQ(h.state().selected_job, 0U);
@@ -81,7 +82,9 @@ TEST_F(ControllerFlow, AddScanProcessInPlaceAndRollBackFromTheProcessedSide) {
     ASSERT_EQ(new_names.size(), 3U);
     EXPECT_TRUE(selected_job_analysis(h.state())->conflicts.empty());
 
+    const auto writes_before = h.store.completed_writes();
     on_process(h.controller);
+    EXPECT_EQ(h.store.completed_writes(), writes_before + 1);
     EXPECT_EQ(h.job(0).status, JobStatus(job_status::Processing{0, 0}));
     on_process(h.controller);  // a second click while the run is in flight starts nothing
     EXPECT_EQ(h.runner.pending(), 1U);
