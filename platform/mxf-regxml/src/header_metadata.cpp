@@ -178,10 +178,23 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
     // metadata.
     const bool bounded = header_byte_count > 0;
     std::uint64_t header_end = std::min(source.size(), primer_offset + options.max_header_bytes);
+    bool counted_from_partition = false;
     if (bounded) {
         header_end = primer_offset + header_byte_count;
         // Counted from the end of the partition pack, the header may end before primer + count.
-        if (header_end > source.size()) header_end = partition->end() + header_byte_count;
+        if (header_end > source.size()) {
+            header_end = partition->end() + header_byte_count;
+            counted_from_partition = true;
+        }
+        // That reading is only believed when the header really ends there: at the end of the file
+        // or before a packet that cannot be header metadata. A file cut inside its header must not
+        // read as a shorter, complete one.
+        if (counted_from_partition && header_end < source.size()) {
+            auto next = read_kl(source, header_end);
+            const bool ends_here = next && (is_partition_pack(next->key) || is_index_table_segment(next->key) ||
+                                            is_random_index_pack(next->key) || is_essence_element(next->key));
+            if (!ends_here) header_end = source.size() + 1;
+        }
         if (header_end > source.size()) {
             return fail("header metadata of " + std::to_string(header_byte_count) + " bytes from byte " +
                         std::to_string(primer_offset) + " runs past the end of the file (" +
@@ -211,6 +224,9 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
             continue;
         }
         if (auto r = check_value_cap(*klv, pos, options); !r) return std::unexpected(r.error());
+        if (bounded && klv->end() > header_end) {
+            return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
+        }
         bytes_read += klv->length;
         if (bytes_read > options.max_header_bytes) {
             return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
