@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 
 #include "analysis/job_analysis.hpp"
+#include "pipeline/validate_plan.hpp"
+#include "plan/rename_plan.hpp"
 
 namespace ovik {
 namespace {
@@ -73,6 +75,32 @@ void BM_AnalyzeReadyJob(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(job.scan().files.size()));
 }
 BENCHMARK(BM_AnalyzeReadyJob)->Unit(benchmark::kMillisecond);
+
+// The analysis's larger steps on their own, to see where its time goes.
+void BM_StepGroupFiles(benchmark::State& state) {
+    static const ReadyJob job;
+    for (auto _ : state) benchmark::DoNotOptimize(group_files(job.scan().files, 100));
+}
+BENCHMARK(BM_StepGroupFiles)->Unit(benchmark::kMillisecond);
+void BM_StepPlanGroups(benchmark::State& state) {
+    static const ReadyJob job;
+    auto groups = group_files(job.scan().files, 100);
+    for (auto _ : state) benchmark::DoNotOptimize(check_rename_operations(groups, WorkingSettings{}, {}));
+}
+BENCHMARK(BM_StepPlanGroups)->Unit(benchmark::kMillisecond);
+void BM_StepValidatePlan(benchmark::State& state) {
+    static const ReadyJob job;
+    auto groups = group_files(job.scan().files, 100);
+    auto ops = *check_rename_operations(groups, WorkingSettings{}, {});
+    for (auto _ : state) benchmark::DoNotOptimize(validate_plan(ops));
+}
+BENCHMARK(BM_StepValidatePlan)->Unit(benchmark::kMillisecond);
+void BM_StepEssenceGaps(benchmark::State& state) {
+    static const ReadyJob job;
+    auto groups = group_files(job.scan().files, 100);
+    for (auto _ : state) benchmark::DoNotOptimize(find_essence_gaps(groups, job.scan().files));
+}
+BENCHMARK(BM_StepEssenceGaps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ovik
