@@ -80,6 +80,8 @@ TEST_F(AfterScanDialogs, AJobAddedUnderANamedProjectOffersNoProjectDialog) {
 }
 
 TEST_F(AfterScanDialogs, IncompletePackagesQueueInScanOrderAndBlockTheProjectDialog) {
+    // The sample's package name holds "/": a remembered "/" choice keeps that dialog out of the way.
+    edit([](AppState& state) { state.settings.slash_remembered = true; });
     const JobId first = scan(incomplete_folder("one"));
     ASSERT_EQ(h.job(first).gap_rows.size(), 1U);
     EXPECT_EQ(h.job(first).gap_rows[0].name, "A001C005_230415_R1AB / A001");
@@ -109,6 +111,48 @@ TEST_F(AfterScanDialogs, IncompletePackagesQueueInScanOrderAndBlockTheProjectDia
     scan(folder_of("later", {{"PLAIN.V01.0B000005.mxf", ""}}));
     EXPECT_TRUE(h.state().project_dialog.has_value());
     EXPECT_FALSE(h.state().check_new_media);
+}
+
+TEST_F(AfterScanDialogs, NamesWithSlashOpenTheSlashDialogInThePackageNameModeOnly) {
+    const auto reels = folder_of("reels", {{"REEL1.V01.0B000006.mxf", ""}, {"REEL2.V01.0B000007.mxf", ""}});
+    const JobId first = scan(reels);
+    ASSERT_TRUE(h.state().slash_dialog.has_value());
+    EXPECT_EQ(h.state().slash_dialog->job_id, first);
+    std::vector<std::string> names = h.state().slash_dialog->remaining;
+    names.insert(names.begin(), h.state().slash_dialog->name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Reel 1/Show-A-01", "Reel 2/Show-B-02"}));
+    EXPECT_EQ(h.state().slash_dialog->choice, "combine");
+    // The project dialog waits behind it.
+    EXPECT_FALSE(h.state().project_dialog.has_value());
+    EXPECT_TRUE(h.state().check_new_media);
+
+    // A later job's names replace the dialog still open.
+    const JobId second = scan(folder_of("day", {{"DAY2_CLIP_B.V01.0B1C2D03.mxf", ""}}));
+    ASSERT_TRUE(h.state().slash_dialog.has_value());
+    EXPECT_EQ(h.state().slash_dialog->job_id, second);
+    EXPECT_EQ(h.state().slash_dialog->name, "DAY2/CLIP_B");
+    EXPECT_TRUE(h.state().slash_dialog->remaining.empty());
+
+    // Neither a remembered choice nor the variables mode asks again; with every dialog closed the
+    // project dialog follows.
+    edit([](AppState& state) {
+        state.slash_dialog.reset();
+        state.settings.slash_remembered = true;
+    });
+    apply_job_event(h.store, job_event::ScanFinished{first, *h.job(first).scan});
+    EXPECT_FALSE(h.state().slash_dialog.has_value());
+    ASSERT_TRUE(h.state().project_dialog.has_value());
+
+    edit([](AppState& state) {
+        state.project_dialog.reset();
+        state.settings.slash_remembered = false;
+        state.settings.mode = "variables";
+        state.settings.convention = NameConvention{U'-', {Segment::Project, Segment::Camera, Segment::Take}};
+    });
+    apply_job_event(h.store, job_event::ScanFinished{first, *h.job(first).scan});
+    EXPECT_FALSE(h.state().slash_dialog.has_value());
+    EXPECT_FALSE(h.state().wizard_dialog.has_value());  // Show-A-01 reads through the convention
 }
 
 TEST_F(AfterScanDialogs, TheVariablesModeAsksTheWizardForNamesNothingReads) {

@@ -5,17 +5,46 @@
 #include "rollback/rollback_points.hpp"
 
 namespace ovik {
+namespace {
 
-std::optional<RollbackDialogState> take_rollback_dialog(AppState& state) {
+// A scan to start once the state is released.
+struct PendingScan {
+    JobId job_id = 0;
+    Folders folders;
+};
+
+std::vector<PendingScan> scans_of(const AppState& state, const std::vector<JobId>& job_ids) {
+    std::vector<PendingScan> scans;
+    for (JobId id : job_ids) {
+        if (const auto* job = find_job(state, id)) scans.push_back(PendingScan{id, job->folders});
+    }
+    return scans;
+}
+
+void start_scans(Controller& controller, std::vector<PendingScan> scans) {
+    for (auto& scan : scans) {
+        auto started = spawn_scan_job(controller.runner, controller.sender, scan.job_id, std::move(scan.folders));
+        if (!started) apply_final_events(controller.state, std::move(started.error()));
+    }
+}
+
+}  // namespace
+
+std::optional<RollbackDialogState> take_rollback_dialog(AppState& state, std::vector<JobId>& passed_over) {
     if (!state.rollback_dialog) return std::nullopt;
     RollbackDialogState taken = std::move(*state.rollback_dialog);
     state.rollback_dialog.reset();
     const auto& queue = taken.queued_jobs;
     for (auto next = queue.begin(); next != queue.end(); ++next) {
-        const auto* job = find_job(state, *next);
+        auto* job = find_job(state, *next);
         if (job == nullptr) continue;
         auto folders = collect_rollback_folders(job->folders);
-        if (folders.empty()) continue;
+        if (folders.empty()) {
+            // Its folders hold no history any more: it waits for no dialog, only for its scan.
+            job->status = job_status::Analyzing{0, 0};
+            passed_over.push_back(*next);
+            continue;
+        }
         state.rollback_dialog = RollbackDialogState{std::move(folders), std::vector<JobId>(next + 1, queue.end()), *next};
         break;
     }
@@ -23,26 +52,28 @@ std::optional<RollbackDialogState> take_rollback_dialog(AppState& state) {
 }
 
 void skip_rollback(Controller& controller) {
-    JobId job_id = 0;
-    Folders folders;
+    std::vector<PendingScan> scans;
     {
         auto state = controller.state.write();
-        auto taken = take_rollback_dialog(*state);
+        std::vector<JobId> passed_over;
+        auto taken = take_rollback_dialog(*state, passed_over);
         if (!taken) return;
-        job_id = taken->job_id;
-        if (auto* job = find_job(*state, job_id)) {
+        PendingScan shown{taken->job_id, {}};
+        if (auto* job = find_job(*state, taken->job_id)) {
             job->status = job_status::Analyzing{0, 0};
-            folders = job->folders;
+            shown.folders = job->folders;
         }
+        scans.push_back(std::move(shown));
+        for (auto& scan : scans_of(*state, passed_over)) scans.push_back(std::move(scan));
     }
-    auto started = spawn_scan_job(controller.runner, controller.sender, job_id, std::move(folders));
-    if (!started) apply_final_events(controller.state, std::move(started.error()));
+    start_scans(controller, std::move(scans));
 }
 
 void start_rollback(Controller& controller) {
     JobId job_id = 0;
     Folders job_folders;
     std::vector<RollbackFolder> chosen;
+    std::vector<PendingScan> scans;
     {
         auto state = controller.state.write();
         if (!state->rollback_dialog) return;
@@ -51,7 +82,9 @@ void start_rollback(Controller& controller) {
         for (const auto& folder : state->rollback_dialog->folders) {
             if (folder.chosen && run_folder_in_flight(*state, folder.folder)) return;
         }
-        auto taken = take_rollback_dialog(*state);
+        std::vector<JobId> passed_over;
+        auto taken = take_rollback_dialog(*state, passed_over);
+        scans = scans_of(*state, passed_over);
         job_id = taken->job_id;
         if (const auto* job = find_job(*state, job_id)) job_folders = job->folders;
         chosen = std::move(taken->folders);
@@ -66,6 +99,7 @@ void start_rollback(Controller& controller) {
     auto started = spawn_rollback_and_rescan_job(controller.runner, controller.sender, job_id, std::move(chosen),
                                                  std::move(job_folders));
     if (!started) apply_final_events(controller.state, std::move(started.error()));
+    start_scans(controller, std::move(scans));
 }
 
 void on_pick_rollback_point(AppStore& store, std::size_t folder_index, std::size_t run_index) {

@@ -1,5 +1,10 @@
 #include "analysis/job_analysis.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include "pipeline/path_text.hpp"
@@ -7,28 +12,87 @@
 #include "plan/rename_plan.hpp"
 
 namespace ovik {
+namespace {
+
+using TargetCounts = std::unordered_map<std::filesystem::path, std::size_t, SamePathHash, SamePathEqual>;
+
+const char* badge_class_of(Resolution resolution) {
+    switch (resolution) {
+        case Resolution::HiRes: return "hires";
+        case Resolution::LoRes: return "lores";
+        case Resolution::UnknownRes: break;
+    }
+    return "unknown";
+}
+
+// Something is there (links followed) and it is not the file itself. A target whose metadata
+// cannot be read counts as absent.
+bool taken_by_another(const RenameOp& op) {
+    struct stat info {};
+    if (::stat(op.target.c_str(), &info) != 0) return false;
+    return !same_path(op.target, op.file.path);
+}
+
+bool row_conflict(const RenameOp& op, const TargetCounts& counts) {
+    if (auto found = counts.find(op.target); found != counts.end() && found->second >= 2) return true;
+    return taken_by_another(op);
+}
+
+std::optional<std::string> first_video_codec(const PackageGroup& group) {
+    auto video = std::find_if(group.files.begin(), group.files.end(),
+                              [](const MxfFile& file) { return file.track.kind == TrackKind::Video; });
+    if (video == group.files.end()) return std::nullopt;
+    return video->metadata.codec;
+}
+
+std::optional<std::string> essence_warning_of(const PackageGroup& group, const std::vector<EssenceGap>& gaps) {
+    auto gap = std::find_if(gaps.begin(), gaps.end(), [&](const EssenceGap& g) {
+        return g.name == group.name && g.resolution == group.resolution;
+    });
+    if (gap == gaps.end()) return std::nullopt;
+    return fmt::format("{} of {} essences missing", gap->missing.size(), gap->total);
+}
+
+}  // namespace
 
 JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings, const SlashChoices& slash_choices,
                         bool check_targets) {
     JobAnalysis analysis;
+    analysis.failures.reserve(scan.failures.size());
     for (const auto& failure : scan.failures) {
         analysis.failures.push_back(fmt::format("{}: {}", display_path(failure.path), failure.message));
     }
     const auto groups = group_files(scan.files, kResolutionThresholdMbps);
     auto operations = check_rename_operations(groups, settings, slash_choices);
     if (!operations) {
-        analysis.conflicts.push_back(operations.error());
+        analysis.conflicts.push_back(std::move(operations.error()));
         return analysis;
     }
-    if (check_targets) analysis.conflicts = validate_plan(*operations);
+    TargetCounts counts;
+    if (check_targets) {
+        analysis.conflicts = validate_plan(*operations);
+        counts.reserve(operations->size());
+        for (const auto& op : *operations) ++counts[op.target];
+    }
+    const auto gaps = find_essence_gaps(groups, scan.files);
+
     std::size_t index = 0;
+    analysis.groups.reserve(groups.size());
     for (const auto& group : groups) {
-        PackageGroupView view{group.name, std::string(resolution_text(group.resolution)), {}};
+        PackageGroupView view;
+        view.rows.reserve(group.files.size());
         for (std::size_t i = 0; i < group.files.size(); ++i, ++index) {
             if (index >= operations->size()) continue;
             const auto& op = (*operations)[index];
-            view.rows.push_back(RenameRowView{op.file.track.label(), op.file.file_name, display_path(op.target.filename())});
+            view.rows.push_back(RenameRowView{op.file.track.label(), op.file.file_name,
+                                              display_path(op.target.filename()),
+                                              check_targets && row_conflict(op, counts)});
         }
+        view.name = group.name;
+        view.resolution = std::string(resolution_text(group.resolution));
+        view.codec = first_video_codec(group);
+        view.essence_warning = essence_warning_of(group, gaps);
+        view.badge_class = badge_class_of(group.resolution);
         analysis.groups.push_back(std::move(view));
     }
     return analysis;

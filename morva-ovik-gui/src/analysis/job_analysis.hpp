@@ -1,8 +1,9 @@
 #pragma once
 
-// What the Analysis column shows for the selected job. This is a first, smaller analysis: package
-// groups with the proposed names, what blocks processing and the scan's failures. The per-row
-// conflict flags, codecs and essence warnings come with the column itself.
+// What the Analysis column shows for the selected job: every package with the new name proposed
+// for each file, what blocks processing, the files and folders the scan could not read and the
+// packages that miss essence files. The names come from the same planning as the Process button's
+// plan, so the names shown are the names a run would use.
 
 #include <optional>
 #include <string>
@@ -13,26 +14,32 @@
 namespace ovik {
 
 struct RenameRowView {
-    std::string track;
-    std::string old_name;
-    std::string new_name;
+    std::string track;     // "V01", "A02"
+    std::string old_name;  // the file's current name
+    std::string new_name;  // the last component of the planned target
+    bool conflict = false; // the target is planned twice or is already another file
     bool operator==(const RenameRowView&) const = default;
 };
 
 struct PackageGroupView {
-    std::string name;
-    std::string resolution;
-    std::vector<RenameRowView> rows;
+    std::string name;                       // as grouped, before any "/" handling
+    std::string resolution;                 // "HiRes", "LoRes" or "UnknownRes"
+    std::vector<RenameRowView> rows;        // one per planned file, in the group's file order
+    std::optional<std::string> codec;       // of the group's first video file
+    std::optional<std::string> essence_warning;  // "{} of {} essences missing"
+    std::string badge_class;                // "hires", "lores" or "unknown"
     bool operator==(const PackageGroupView&) const = default;
 };
 
 struct JobAnalysis {
-    std::vector<PackageGroupView> groups;
-    std::vector<std::string> conflicts;
-    std::vector<std::string> failures;  // "{path}: {message}"
+    std::vector<PackageGroupView> groups;   // empty when the plan could not be made
+    std::vector<std::string> conflicts;     // the plan's error, or its problems when targets are checked
+    std::vector<std::string> failures;      // "{path}: {message}", in the scan's order
     bool operator==(const JobAnalysis&) const = default;
 };
 
+// Groups and plans the scanned files with the job's own "/" choices. Only with check_targets does
+// it look at the file system, at the planned targets; it changes nothing.
 JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings, const SlashChoices& slash_choices,
                         bool check_targets);
 

@@ -1,6 +1,6 @@
 #include "dialogs/setup_dialog_actions.hpp"
 
-#include "dialogs/learn_step.hpp"
+#include "learn/learn_actions.hpp"
 #include "wizard/wizard_actions.hpp"
 
 namespace ovik {
@@ -35,7 +35,7 @@ void confirm_setup_dialog(AppStore& store) {
             auto state = store.write();
             state->selected_job = setup->job_id;
         }
-        open_learn_step(store);
+        open_learn_dialog(store);
     }
 }
 

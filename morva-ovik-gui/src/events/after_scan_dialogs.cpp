@@ -5,14 +5,17 @@
 #include "convention.hpp"
 #include "dialogs/essence_warning_actions.hpp"
 #include "events/reducer.hpp"
+#include "slash/slash_dialog.hpp"
 #include "wizard/wizard_steps.hpp"
 
 namespace ovik {
 namespace {
 
-// Step 2: the "/" dialog for the job's package names that hold "/".
-void open_slash_dialog(AppState& /*state*/, const SourceJob& /*job*/) {
-    // Joins the "/" dialog's own routines once they are in.
+// The "/" dialog for the job's package names that hold "/", replacing one still open.
+void open_slash_dialog(AppState& state, const SourceJob& job) {
+    auto names = names_with_slash(job.scan->files);
+    if (names.empty()) return;
+    state.slash_dialog = next_slash_dialog(job.id, *job.scan, clone_settings(state.settings), std::move(names), std::nullopt);
 }
 
 bool name_is_readable(const std::string& name, const WorkingSettings& settings) {
@@ -61,7 +64,7 @@ std::optional<WizardDialogState> unreadable_names_wizard(const WorkingSettings& 
     if (settings.mode != "variables") return std::nullopt;
     std::vector<std::string> names;
     for (const auto& file : scan.files) {
-        std::string name = slash_handled_name(settings, file.metadata.package_name);
+        std::string name = name_after_slash(settings, file.metadata.package_name);
         if (std::find(names.begin(), names.end(), name) != names.end()) continue;
         if (name_is_readable(name, settings)) continue;
         names.push_back(std::move(name));

@@ -56,8 +56,17 @@ struct ProjectDialogState {
     bool operator==(const ProjectDialogState&) const = default;
 };
 
-// Filled in by the actions of their dialogs.
+// The "/" dialog: one package name holding "/" being decided for a job, the job's further such
+// names after it, the option chosen now and the whole new file name each option would give.
 struct SlashDialogState {
+    std::string name;
+    std::vector<std::string> remaining;
+    std::string choice;     // "left", "right" or "combine"
+    std::string separator;  // the joiner that goes with the choice
+    std::string preview_left;
+    std::string preview_right;
+    std::string preview_combine;
+    JobId job_id = 0;
     bool operator==(const SlashDialogState&) const = default;
 };
 
@@ -97,7 +106,25 @@ struct WizardDialogState {
     bool learn_after = false; // open the learn dialog when the wizard ends
     bool operator==(const WizardDialogState&) const = default;
 };
+
+// The learn dialog: the audio channels of each camera of the selected job and the user's labels.
+struct LearnChannel {
+    std::string channel;  // the track label, such as "A01"
+    std::string label;    // stored trimmed
+    bool operator==(const LearnChannel&) const = default;
+};
+
+struct LearnCamera {
+    std::string camera;  // as read from the package names
+    std::string key;     // the "Camera identifier" input, as typed
+    std::vector<LearnChannel> channels;
+    bool operator==(const LearnCamera&) const = default;
+};
+
 struct LearnDialogState {
+    std::vector<LearnCamera> cameras;  // in byte order of the camera texts; never empty
+    std::size_t step = 0;              // the camera shown now
+    bool use_labels = false;
     bool operator==(const LearnDialogState&) const = default;
 };
 

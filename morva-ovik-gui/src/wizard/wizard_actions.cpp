@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dialogs/learn_step.hpp"
+#include "learn/learn_actions.hpp"
 #include "projects/project_selection.hpp"
 #include "wizard/wizard_steps.hpp"
 
@@ -106,7 +106,7 @@ void confirm_wizard_names(AppStore& store) {
         if (taken->remember) save_current_project(*state);
         open_learn = ended && taken->learn_after;
     }
-    if (open_learn) open_learn_step(store);
+    if (open_learn) open_learn_dialog(store);
 }
 
 void skip_wizard_name(AppStore& store) {
@@ -117,7 +117,7 @@ void skip_wizard_name(AppStore& store) {
         if (!taken) return;
         open_learn = advance_wizard(*state, *taken) && taken->learn_after;
     }
-    if (open_learn) open_learn_step(store);
+    if (open_learn) open_learn_dialog(store);
 }
 
 }  // namespace ovik

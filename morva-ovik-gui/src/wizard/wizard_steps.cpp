@@ -4,6 +4,7 @@
 
 #include "naming/mod.hpp"
 #include "plan/rename_plan.hpp"
+#include "slash/slash_dialog.hpp"
 #include "text/utf8.hpp"
 
 namespace ovik {
@@ -21,12 +22,6 @@ const MxfFile* first_video_file(const PackageGroup& group) {
 
 }  // namespace
 
-std::string slash_handled_name(const WorkingSettings& settings, std::string_view name) {
-    auto namer = make_namer(settings);
-    if (!namer) return std::string(name);
-    return apply_slash_mode(*namer, name);
-}
-
 std::vector<WizardPart> classify_name_parts(const std::vector<std::string_view>& tokens,
                                             const std::optional<NameConvention>& convention, char32_t delimiter) {
     const bool fits =
@@ -43,7 +38,7 @@ std::string preview_wizard_name(const ScanOutput& scan, const WorkingSettings& s
                                 const std::vector<WizardPart>& parts) {
     const auto groups = group_files(scan.files, kResolutionThresholdMbps);
     auto group = std::find_if(groups.begin(), groups.end(), [&](const PackageGroup& candidate) {
-        return slash_handled_name(settings, candidate.name) == name;
+        return name_after_slash(settings, candidate.name) == name;
     });
     if (group == groups.end() || group->files.empty()) return {};
     std::vector<Segment> roles;
@@ -85,7 +80,7 @@ bool advance_wizard(AppState& state, const WizardDialogState& taken) {
 std::vector<std::string> wizard_candidate_names(const ScanOutput& scan, const WorkingSettings& settings) {
     std::vector<std::string> names;
     for (const auto& file : scan.files) {
-        std::string name = slash_handled_name(settings, file.metadata.package_name);
+        std::string name = name_after_slash(settings, file.metadata.package_name);
         if (!guess_delimiter(name) || contains(names, name)) continue;
         names.push_back(std::move(name));
     }
@@ -98,7 +93,7 @@ std::vector<WizardAngle> wizard_angles(const ScanOutput& scan, const WorkingSett
         const MxfFile* video = first_video_file(group);
         if (video == nullptr || video->track.number == 0) continue;
         std::string camera = encode_utf8(static_cast<char32_t>(64 + video->track.number));
-        std::string name = slash_handled_name(settings, group.name);
+        std::string name = name_after_slash(settings, group.name);
         auto row = std::find_if(rows.begin(), rows.end(), [&](const WizardAngle& r) { return r.camera == camera; });
         if (row == rows.end()) {
             rows.push_back(WizardAngle{std::move(camera), {std::move(name)}, false});

@@ -13,9 +13,6 @@
 
 namespace ovik {
 
-// The package name after the project's "/" handling; unchanged when the settings give no namer.
-std::string slash_handled_name(const WorkingSettings& settings, std::string_view name);
-
 // One part per token: the convention's roles when it has the delimiter and as many segments as
 // there are tokens, else guessed roles.
 std::vector<WizardPart> classify_name_parts(const std::vector<std::string_view>& tokens,
