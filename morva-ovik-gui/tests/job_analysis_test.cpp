@@ -138,6 +138,23 @@ TEST_F(JobAnalysisFlow, TargetsThatAreTakenOrPlannedTwiceAreFlaggedWhileTheJobIs
     }
 }
 
+TEST_F(JobAnalysisFlow, ALinkAtATargetIsAConflictOnlyWhenItLeadsSomewhere) {
+    testing::copy_fixtures(card, {dnxhr, prores});
+    scan(card);
+    auto result = analysis();
+    const auto dnxhr_target = card / row_of(result, dnxhr)->new_name;
+    const auto prores_target = card / row_of(result, prores)->new_name;
+    testing::write_text(temp / "elsewhere.mxf", "x");
+    std::filesystem::create_symlink(temp / "elsewhere.mxf", dnxhr_target);
+    std::filesystem::create_symlink(temp / "nowhere.mxf", prores_target);
+    result = analysis();
+    EXPECT_TRUE(row_of(result, dnxhr)->conflict);
+    // A link that leads nowhere has no metadata to read: no flag on the row, though the plan check,
+    // which would not write over it, still lists it.
+    EXPECT_FALSE(row_of(result, prores)->conflict);
+    EXPECT_EQ(result.conflicts.size(), 2U);
+}
+
 TEST_F(JobAnalysisFlow, AFileThatAlreadyHasItsNewNameIsNoConflict) {
     testing::copy_fixtures(card, {prores});
     scan(card);

@@ -66,6 +66,20 @@ TEST(CheckRenameOperations, EachPackageUsesTheJobsOwnSlashChoice) {
     EXPECT_EQ((*operations)[0].target.parent_path(), std::filesystem::path("/m"));
 }
 
+TEST(CheckRenameOperations, ChoicesThatComeBackAfterOtherPackagesKeepTheirOwnHandling) {
+    WorkingSettings settings;
+    settings.res_marker = false;
+    const std::vector<PackageGroup> groups = {group_of("A/1", "/m/a.V01.mxf"), group_of("B/2", "/m/b.V01.mxf"),
+                                              group_of("C/3", "/m/c.V01.mxf"), group_of("D/4", "/m/d.V01.mxf")};
+    const SlashChoices choices = {{"A/1", {"left", "+"}}, {"C/3", {"left", "+"}}, {"D/4", {"combine", "+"}}};
+    auto operations = check_rename_operations(groups, settings, choices);
+    ASSERT_TRUE(operations.has_value()) << operations.error();
+    std::vector<std::string> names;
+    for (const auto& op : *operations) names.push_back(op.target.filename().string().substr(0, 5));
+    EXPECT_EQ(names, (std::vector<std::string>{"A_V01", "B - 2", "C_V01", "D+4_V"}));
+    EXPECT_EQ((*operations)[2].file.path, std::filesystem::path("/m/c.V01.mxf"));
+}
+
 TEST(CheckRenameOperations, TheFirstFailingGroupEndsThePlan) {
     WorkingSettings settings;
     const std::vector<PackageGroup> groups = {group_of("GOOD", "/m/a.V01.mxf"), group_of("BAD/X", "/m/b.V01.mxf")};

@@ -16,9 +16,12 @@ std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& 
 
 }  // namespace
 
-CoreResult<std::vector<RenameOp>> plan_run(const std::vector<PackageGroup>& groups, const Namer& namer,
+CoreResult<std::vector<RenameOp>> plan_run(std::span<const PackageGroup> groups, const Namer& namer,
                                            const std::optional<std::filesystem::path>& destination, bool in_place) {
     std::vector<RenameOp> plan;
+    std::size_t files = 0;
+    for (const PackageGroup& group : groups) files += group.files.size();
+    plan.reserve(files);
     for (const PackageGroup& group : groups) {
         for (const MxfFile& file : group.files) {
             auto new_name = build_new_name(namer, file, group.resolution);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core_error.hpp"
@@ -15,7 +16,7 @@ namespace ovik {
 // beside the file (in place; any destination is ignored) or in the destination. The first failure
 // ends the plan: a naming failure, "No parent folder for {}" or "Destination required unless
 // in-place" (both NamingPattern errors).
-CoreResult<std::vector<RenameOp>> plan_run(const std::vector<PackageGroup>& groups, const Namer& namer,
+CoreResult<std::vector<RenameOp>> plan_run(std::span<const PackageGroup> groups, const Namer& namer,
                                            const std::optional<std::filesystem::path>& destination, bool in_place);
 
 }  // namespace ovik

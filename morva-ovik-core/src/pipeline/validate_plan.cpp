@@ -11,6 +11,13 @@
 namespace ovik {
 
 std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations) {
+    std::vector<TargetPresence> presence;
+    return validate_plan(operations, presence);
+}
+
+std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations, std::vector<TargetPresence>& presence) {
+    presence.clear();
+    presence.reserve(operations.size());
     std::vector<std::string> problems;
     std::unordered_set<std::filesystem::path, SamePathHash, SamePathEqual> seen;
     seen.reserve(operations.size());
@@ -19,6 +26,9 @@ std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations) 
         // refuse it anyway.
         struct stat info {};
         const bool exists = ::lstat(op.target.c_str(), &info) == 0;
+        presence.push_back(!exists                    ? TargetPresence::Absent
+                           : S_ISLNK(info.st_mode)    ? TargetPresence::Link
+                                                      : TargetPresence::Present);
         if (exists && !same_path(op.target, op.file.path)) {
             problems.push_back(fmt::format("target exists: {}", display_path(op.target)));
         }

@@ -12,4 +12,10 @@ namespace ovik {
 // earlier target. Reads the file system at the time of the call; changes nothing.
 std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations);
 
+// What validate_plan saw at each operation's target, in operation order.
+enum class TargetPresence : unsigned char { Absent, Present, Link };
+
+// validate_plan that also gives what it saw at each target, so a caller needs no second look.
+std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations, std::vector<TargetPresence>& presence);
+
 }  // namespace ovik

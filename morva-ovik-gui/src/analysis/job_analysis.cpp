@@ -14,7 +14,14 @@
 namespace ovik {
 namespace {
 
-using TargetCounts = std::unordered_map<std::filesystem::path, std::size_t, SamePathHash, SamePathEqual>;
+// Targets compared as paths, keyed by the plan's own path objects so that no path is copied.
+struct TargetHash {
+    std::size_t operator()(const std::filesystem::path* path) const { return SamePathHash{}(*path); }
+};
+struct TargetEqual {
+    bool operator()(const std::filesystem::path* a, const std::filesystem::path* b) const { return same_path(*a, *b); }
+};
+using TargetCounts = std::unordered_map<const std::filesystem::path*, std::size_t, TargetHash, TargetEqual>;
 
 const char* badge_class_of(Resolution resolution) {
     switch (resolution) {
@@ -26,16 +33,20 @@ const char* badge_class_of(Resolution resolution) {
 }
 
 // Something is there (links followed) and it is not the file itself. A target whose metadata
-// cannot be read counts as absent.
-bool taken_by_another(const RenameOp& op) {
-    struct stat info {};
-    if (::stat(op.target.c_str(), &info) != 0) return false;
+// cannot be read counts as absent. What the plan check saw there spares a second look, except at a
+// link, whose end is read now.
+bool taken_by_another(const RenameOp& op, TargetPresence seen) {
+    if (seen == TargetPresence::Absent) return false;
+    if (seen == TargetPresence::Link) {
+        struct stat info {};
+        if (::stat(op.target.c_str(), &info) != 0) return false;
+    }
     return !same_path(op.target, op.file.path);
 }
 
-bool row_conflict(const RenameOp& op, const TargetCounts& counts) {
-    if (auto found = counts.find(op.target); found != counts.end() && found->second >= 2) return true;
-    return taken_by_another(op);
+bool row_conflict(const RenameOp& op, TargetPresence seen, const TargetCounts& counts) {
+    if (auto found = counts.find(&op.target); found != counts.end() && found->second >= 2) return true;
+    return taken_by_another(op, seen);
 }
 
 std::optional<std::string> first_video_codec(const PackageGroup& group) {
@@ -69,10 +80,11 @@ JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings,
         return analysis;
     }
     TargetCounts counts;
+    std::vector<TargetPresence> presence;
     if (check_targets) {
-        analysis.conflicts = validate_plan(*operations);
+        analysis.conflicts = validate_plan(*operations, presence);
         counts.reserve(operations->size());
-        for (const auto& op : *operations) ++counts[op.target];
+        for (const auto& op : *operations) ++counts[&op.target];
     }
     const auto gaps = find_essence_gaps(groups, scan.files);
 
@@ -86,7 +98,7 @@ JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings,
             const auto& op = (*operations)[index];
             view.rows.push_back(RenameRowView{op.file.track.label(), op.file.file_name,
                                               display_path(op.target.filename()),
-                                              check_targets && row_conflict(op, counts)});
+                                              check_targets && row_conflict(op, presence[index], counts)});
         }
         view.name = group.name;
         view.resolution = std::string(resolution_text(group.resolution));

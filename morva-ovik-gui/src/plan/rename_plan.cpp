@@ -1,5 +1,8 @@
 #include "plan/rename_plan.hpp"
 
+#include <map>
+#include <span>
+
 #include "pipeline/plan_run.hpp"
 #include "pipeline/validate_plan.hpp"
 
@@ -33,19 +36,36 @@ std::expected<Namer, std::string> make_namer(const WorkingSettings& settings) {
 std::expected<std::vector<RenameOp>, std::string> check_rename_operations(const std::vector<PackageGroup>& groups,
                                                                           const WorkingSettings& settings,
                                                                           const SlashChoices& slash_choices) {
+    // One Namer per distinct "/" handling, built when a group first needs it; consecutive groups
+    // with the same handling are planned in one call. The first group that fails ends the call.
+    using Handling = std::pair<std::string, std::string>;
+    std::map<Handling, std::expected<Namer, std::string>> namers;
+    auto handling_of = [&](const PackageGroup& group) {
+        if (auto choice = slash_choices.find(group.name); choice != slash_choices.end()) return choice->second;
+        return Handling{settings.slash_mode, settings.slash_separator};
+    };
     std::vector<RenameOp> operations;
-    for (const auto& group : groups) {
-        WorkingSettings copy = clone_settings(settings);
-        if (auto choice = slash_choices.find(group.name); choice != slash_choices.end()) {
-            copy.slash_mode = choice->second.first;
-            copy.slash_separator = choice->second.second;
+    std::size_t files = 0;
+    for (const auto& group : groups) files += group.files.size();
+    operations.reserve(files);
+    for (std::size_t start = 0; start < groups.size();) {
+        Handling handling = handling_of(groups[start]);
+        std::size_t end = start + 1;
+        while (end < groups.size() && handling_of(groups[end]) == handling) ++end;
+        auto cached = namers.find(handling);
+        if (cached == namers.end()) {
+            WorkingSettings copy = clone_settings(settings);
+            copy.slash_mode = handling.first;
+            copy.slash_separator = handling.second;
+            cached = namers.emplace(std::move(handling), make_namer(copy)).first;
         }
-        auto namer = make_namer(copy);
-        if (!namer) return std::unexpected(namer.error());
-        auto planned = plan_run({group}, *namer, settings.destination, settings.in_place);
+        if (!cached->second) return std::unexpected(cached->second.error());
+        auto planned = plan_run(std::span(groups).subspan(start, end - start), *cached->second,
+                                settings.destination, settings.in_place);
         if (!planned) return std::unexpected(planned.error().text());
         operations.insert(operations.end(), std::make_move_iterator(planned->begin()),
                           std::make_move_iterator(planned->end()));
+        start = end;
     }
     return operations;
 }

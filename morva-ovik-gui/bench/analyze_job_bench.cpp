@@ -1,0 +1,106 @@
+// The analysis of a ready job of 10,000 files, as the Analysis column recomputes it on the UI
+// thread: grouping, planning every package, checking every target on disk, and the rows. The files
+// are records of 2,500 four-track clips (V01, A01 to A03) whose sources exist, empty, in one real
+// folder; the targets are planned in the same folder.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "analysis/job_analysis.hpp"
+#include "pipeline/validate_plan.hpp"
+#include "plan/rename_plan.hpp"
+
+namespace ovik {
+namespace {
+
+constexpr std::size_t kClips = 2500;
+
+class ReadyJob {
+public:
+    ReadyJob() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ovik-analysis-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        folder_ = pattern;
+        for (std::size_t clip = 0; clip < kClips; ++clip) {
+            const std::string package = fmt::format("A{:03}C{:03}_230415_R1AB", clip / 1000 + 1, clip % 1000);
+            std::vector<std::string> ids;
+            for (int track = 0; track < 4; ++track) ids.push_back(fmt::format("urn:smpte:umid:{:08}.{}", clip, track));
+            for (unsigned track = 0; track < 4; ++track) {
+                MxfFile file;
+                const bool video = track == 0;
+                file.file_name = fmt::format("{}.{}{:02}.{:08X}.mxf", package, video ? 'V' : 'A', video ? 1 : track,
+                                             clip * 4 + track);
+                file.path = folder_ / file.file_name;
+                std::ofstream(file.path).put('\0');
+                file.track.kind = video ? TrackKind::Video : TrackKind::Audio;
+                file.track.number = static_cast<std::uint8_t>(video ? 1 : track);
+                file.metadata.package_name = package;
+                file.metadata.codec = video ? std::optional<std::string>("DNxHD 36") : std::nullopt;
+                file.metadata.bitrate = video ? std::optional<std::uint64_t>(36'000'000) : std::nullopt;
+                file.metadata.referenced_package_ids = ids;
+                file.metadata.essence_package_id = ids[track];
+                file.metadata.start_timecode = "14400200";
+                scan_.files.push_back(std::move(file));
+            }
+        }
+    }
+    ~ReadyJob() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    const ScanOutput& scan() const { return scan_; }
+
+private:
+    std::filesystem::path folder_;
+    ScanOutput scan_;
+};
+
+void BM_AnalyzeReadyJob(benchmark::State& state) {
+    static const ReadyJob job;
+    const WorkingSettings settings;
+    for (auto _ : state) {
+        auto analysis = analyze_job(job.scan(), settings, {}, true);
+        if (analysis.groups.size() != kClips || !analysis.conflicts.empty()) {
+            state.SkipWithError("unexpected analysis");
+            break;
+        }
+        benchmark::DoNotOptimize(analysis);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(job.scan().files.size()));
+}
+BENCHMARK(BM_AnalyzeReadyJob)->Unit(benchmark::kMillisecond);
+
+// The analysis's larger steps on their own, to see where its time goes.
+void BM_StepGroupFiles(benchmark::State& state) {
+    static const ReadyJob job;
+    for (auto _ : state) benchmark::DoNotOptimize(group_files(job.scan().files, 100));
+}
+BENCHMARK(BM_StepGroupFiles)->Unit(benchmark::kMillisecond);
+void BM_StepPlanGroups(benchmark::State& state) {
+    static const ReadyJob job;
+    auto groups = group_files(job.scan().files, 100);
+    for (auto _ : state) benchmark::DoNotOptimize(check_rename_operations(groups, WorkingSettings{}, {}));
+}
+BENCHMARK(BM_StepPlanGroups)->Unit(benchmark::kMillisecond);
+void BM_StepValidatePlan(benchmark::State& state) {
+    static const ReadyJob job;
+    auto groups = group_files(job.scan().files, 100);
+    auto ops = *check_rename_operations(groups, WorkingSettings{}, {});
+    for (auto _ : state) benchmark::DoNotOptimize(validate_plan(ops));
+}
+BENCHMARK(BM_StepValidatePlan)->Unit(benchmark::kMillisecond);
+void BM_StepEssenceGaps(benchmark::State& state) {
+    static const ReadyJob job;
+    auto groups = group_files(job.scan().files, 100);
+    for (auto _ : state) benchmark::DoNotOptimize(find_essence_gaps(groups, job.scan().files));
+}
+BENCHMARK(BM_StepEssenceGaps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ovik
