@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/controller.hpp"
 #include "dialogs/setup_dialog_actions.hpp"
 #include "projects/project_dialog_actions.hpp"
 #include "support/dialog_harness.hpp"
@@ -62,6 +63,15 @@ TEST_F(SetupDialog, LabelsAloneSelectTheSetUpsJobAndOpenTheLearnDialog) {
     ASSERT_TRUE(h.state().learn_dialog.has_value());
     ASSERT_EQ(h.state().learn_dialog->cameras.size(), 1U);
     EXPECT_EQ(h.state().learn_dialog->cameras[0].camera, "C01");
+}
+
+TEST_F(SetupDialog, LabelsForARemovedJobKeepTheSelectionAndOpenNothing) {
+    on_remove_job(h.store, clip);
+    tick(false, true);
+    confirm_setup_dialog(h.store);
+    EXPECT_FALSE(h.state().setup_dialog.has_value());
+    EXPECT_EQ(h.state().selected_job, other);
+    EXPECT_FALSE(h.state().learn_dialog.has_value());
 }
 
 TEST_F(SetupDialog, TheWizardAloneOpensForTheSelectedJobWithoutLearning) {

@@ -33,6 +33,9 @@ void confirm_setup_dialog(AppStore& store) {
     if (setup->audio_labels) {
         {
             auto state = store.write();
+            // A card removed meanwhile is not selected again: the labels would be learned from
+            // another job, or the selection would name a card that is gone.
+            if (find_job(*state, setup->job_id) == nullptr) return;
             state->selected_job = setup->job_id;
         }
         open_learn_dialog(store);
