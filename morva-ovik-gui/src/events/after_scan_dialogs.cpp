@@ -62,13 +62,8 @@ void open_after_scan_dialogs(AppState& state, JobId job_id) {
 std::optional<WizardDialogState> unreadable_names_wizard(const WorkingSettings& settings, JobId job_id,
                                                          const ScanOutput& scan) {
     if (settings.mode != "variables") return std::nullopt;
-    std::vector<std::string> names;
-    for (const auto& file : scan.files) {
-        std::string name = name_after_slash(settings, file.metadata.package_name);
-        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-        if (name_is_readable(name, settings)) continue;
-        names.push_back(std::move(name));
-    }
+    auto names = distinct_names_after_slash(settings, scan.files,
+                                            [&](const std::string& name) { return !name_is_readable(name, settings); });
     if (names.empty()) return std::nullopt;
     return build_wizard_step(job_id, scan, settings, std::move(names));
 }

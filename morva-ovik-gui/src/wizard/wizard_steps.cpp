@@ -1,6 +1,7 @@
 #include "wizard/wizard_steps.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "naming/mod.hpp"
 #include "plan/rename_plan.hpp"
@@ -37,8 +38,9 @@ std::vector<WizardPart> classify_name_parts(const std::vector<std::string_view>&
 std::string preview_wizard_name(const ScanOutput& scan, const WorkingSettings& settings, const std::string& name,
                                 const std::vector<WizardPart>& parts) {
     const auto groups = group_files(scan.files, kResolutionThresholdMbps);
+    const auto slash_namer = make_namer(settings);
     auto group = std::find_if(groups.begin(), groups.end(), [&](const PackageGroup& candidate) {
-        return name_after_slash(settings, candidate.name) == name;
+        return (slash_namer ? apply_slash_mode(*slash_namer, candidate.name) : candidate.name) == name;
     });
     if (group == groups.end() || group->files.empty()) return {};
     std::vector<Segment> roles;
@@ -77,14 +79,24 @@ bool advance_wizard(AppState& state, const WizardDialogState& taken) {
     return false;
 }
 
-std::vector<std::string> wizard_candidate_names(const ScanOutput& scan, const WorkingSettings& settings) {
+std::vector<std::string> distinct_names_after_slash(const WorkingSettings& settings, const std::vector<MxfFile>& files,
+                                                    const std::function<bool(const std::string&)>& keep) {
+    const auto namer = make_namer(settings);
     std::vector<std::string> names;
-    for (const auto& file : scan.files) {
-        std::string name = name_after_slash(settings, file.metadata.package_name);
-        if (!guess_delimiter(name) || contains(names, name)) continue;
-        names.push_back(std::move(name));
+    std::unordered_set<std::string> seen;
+    for (const auto& file : files) {
+        const std::string& package = file.metadata.package_name;
+        std::string name = namer ? apply_slash_mode(*namer, package) : package;
+        if (seen.contains(name)) continue;
+        seen.insert(name);
+        if (keep(name)) names.push_back(std::move(name));
     }
     return names;
+}
+
+std::vector<std::string> wizard_candidate_names(const ScanOutput& scan, const WorkingSettings& settings) {
+    return distinct_names_after_slash(settings, scan.files,
+                                      [](const std::string& name) { return guess_delimiter(name).has_value(); });
 }
 
 std::vector<WizardAngle> wizard_angles(const ScanOutput& scan, const WorkingSettings& settings) {

@@ -4,6 +4,7 @@
 // their roles and the preview they give), the step after the one just answered, and the package
 // names and camera angles a job offers.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ WizardDialogState build_wizard_step(JobId job_id, const ScanOutput& scan, const 
 
 // Stores the step after the taken record's, or leaves the wizard closed; true when it has ended.
 bool advance_wizard(AppState& state, const WizardDialogState& taken);
+
+// The distinct "/"-handled package names of the files that `keep` accepts, in file order. The
+// settings' "/" handling is compiled once for the whole list.
+std::vector<std::string> distinct_names_after_slash(const WorkingSettings& settings, const std::vector<MxfFile>& files,
+                                                    const std::function<bool(const std::string&)>& keep);
 
 // The distinct "/"-handled package names of the scan that hold "-" or "_", in scan order.
 std::vector<std::string> wizard_candidate_names(const ScanOutput& scan, const WorkingSettings& settings);
