@@ -5,7 +5,6 @@
 
 #include "naming/mod.hpp"
 #include "plan/rename_plan.hpp"
-#include "slash/slash_dialog.hpp"
 #include "text/utf8.hpp"
 
 namespace ovik {
@@ -101,11 +100,12 @@ std::vector<std::string> wizard_candidate_names(const ScanOutput& scan, const Wo
 
 std::vector<WizardAngle> wizard_angles(const ScanOutput& scan, const WorkingSettings& settings) {
     std::vector<WizardAngle> rows;
+    const auto slash_namer = make_namer(settings);
     for (const auto& group : group_files(scan.files, kResolutionThresholdMbps)) {
         const MxfFile* video = first_video_file(group);
         if (video == nullptr || video->track.number == 0) continue;
         std::string camera = encode_utf8(static_cast<char32_t>(64 + video->track.number));
-        std::string name = name_after_slash(settings, group.name);
+        std::string name = slash_namer ? apply_slash_mode(*slash_namer, group.name) : group.name;
         auto row = std::find_if(rows.begin(), rows.end(), [&](const WizardAngle& r) { return r.camera == camera; });
         if (row == rows.end()) {
             rows.push_back(WizardAngle{std::move(camera), {std::move(name)}, false});
