@@ -115,6 +115,22 @@ TEST_F(ProjectDialog, CreatingAnExistingNameLoadsItsSettingsAndWritesThemAgain) 
     EXPECT_TRUE(h.state().setup_dialog.has_value());
 }
 
+TEST_F(ProjectDialog, CreatingDefaultByNameMakesItCurrentByName) {
+    store_row(default_project_name, row_with_prefix("DEF"));
+    set_prefix(h.store, "working");  // saved over the "_default" row
+    store_row(default_project_name, row_with_prefix("DEF"));
+    with_history_of(default_project_name);
+    open_project_dialog(h.store);
+    set_new_project_name(h.store, " _default");
+    create_project(h.store);
+    EXPECT_EQ(h.state().current_project, default_project_name);
+    EXPECT_EQ(h.state().settings.prefix, "DEF");  // the stored row, loaded again
+    EXPECT_FALSE(h.state().history.has_value());
+    EXPECT_EQ(last_project(), default_project_name);
+    EXPECT_EQ(stored_row(default_project_name), row_with_prefix("DEF"));
+    EXPECT_EQ(stored_names(), std::vector<std::string>{"_default"});
+}
+
 TEST_F(ProjectDialog, NamesThatDifferOnlyInCaseAreTwoProjects) {
     store_row("Show", row_with_prefix("upper"));
     open_project_dialog(h.store);
