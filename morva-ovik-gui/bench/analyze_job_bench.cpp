@@ -23,14 +23,17 @@ constexpr std::size_t kClips = 2500;
 
 class ReadyJob {
 public:
-    ReadyJob() {
+    // With `incomplete`, every clip references a fifth essence that no file carries.
+    explicit ReadyJob(bool incomplete = false) {
         std::string pattern = (std::filesystem::temp_directory_path() / "ovik-analysis-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         folder_ = pattern;
         for (std::size_t clip = 0; clip < kClips; ++clip) {
             const std::string package = fmt::format("A{:03}C{:03}_230415_R1AB", clip / 1000 + 1, clip % 1000);
             std::vector<std::string> ids;
-            for (int track = 0; track < 4; ++track) ids.push_back(fmt::format("urn:smpte:umid:{:08}.{}", clip, track));
+            for (int track = 0; track < (incomplete ? 5 : 4); ++track) {
+                ids.push_back(fmt::format("urn:smpte:umid:{:08}.{}", clip, track));
+            }
             for (unsigned track = 0; track < 4; ++track) {
                 MxfFile file;
                 const bool video = track == 0;
@@ -75,6 +78,20 @@ void BM_AnalyzeReadyJob(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(job.scan().files.size()));
 }
 BENCHMARK(BM_AnalyzeReadyJob)->Unit(benchmark::kMillisecond);
+
+void BM_AnalyzeReadyJobOfIncompleteClips(benchmark::State& state) {
+    static const ReadyJob job(true);
+    const WorkingSettings settings;
+    for (auto _ : state) {
+        auto analysis = analyze_job(job.scan(), settings, {}, true);
+        if (analysis.groups.size() != kClips || !analysis.groups.back().essence_warning) {
+            state.SkipWithError("unexpected analysis");
+            break;
+        }
+        benchmark::DoNotOptimize(analysis);
+    }
+}
+BENCHMARK(BM_AnalyzeReadyJobOfIncompleteClips)->Unit(benchmark::kMillisecond);
 
 // The analysis's larger steps on their own, to see where its time goes.
 void BM_StepGroupFiles(benchmark::State& state) {

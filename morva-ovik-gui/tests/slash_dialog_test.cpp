@@ -187,6 +187,14 @@ TEST(SlashNames, TheProjectsHandlingAndUnbuildableSettings) {
     }
 }
 
+TEST(SlashNames, EachNameWithSlashOnceInTheOrderItFirstOccurs) {
+    std::vector<MxfFile> files(5);
+    const char* packages[] = {"Z/1", "PLAIN", "A/2", "Z/1", "z/1"};
+    for (std::size_t i = 0; i < files.size(); ++i) files[i].metadata.package_name = packages[i];
+    EXPECT_EQ(names_with_slash(files), (std::vector<std::string>{"Z/1", "A/2", "z/1"}));
+    EXPECT_TRUE(names_with_slash({}).empty());
+}
+
 TEST(SlashPreview, APackageWithoutFilesIsEmptyAndUnbuildableSettingsShowTheName) {
     MxfFile file;
     file.path = "/m/X.V01.a.mxf";

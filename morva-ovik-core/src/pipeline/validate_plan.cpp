@@ -19,7 +19,16 @@ std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations, 
     presence.clear();
     presence.reserve(operations.size());
     std::vector<std::string> problems;
-    std::unordered_set<std::filesystem::path, SamePathHash, SamePathEqual> seen;
+    // The plan's own target paths, compared as paths; none is copied.
+    struct Hash {
+        std::size_t operator()(const std::filesystem::path* path) const { return SamePathHash{}(*path); }
+    };
+    struct Equal {
+        bool operator()(const std::filesystem::path* a, const std::filesystem::path* b) const {
+            return same_path(*a, *b);
+        }
+    };
+    std::unordered_set<const std::filesystem::path*, Hash, Equal> seen;
     seen.reserve(operations.size());
     for (const RenameOp& op : operations) {
         // lstat, so that a link at the target counts even when it leads nowhere: the operation would
@@ -32,7 +41,7 @@ std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations, 
         if (exists && !same_path(op.target, op.file.path)) {
             problems.push_back(fmt::format("target exists: {}", display_path(op.target)));
         }
-        if (!seen.insert(op.target).second) {
+        if (!seen.insert(&op.target).second) {
             problems.push_back(fmt::format("duplicate target: {}", display_path(op.target)));
         }
     }

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -56,12 +59,19 @@ std::optional<std::string> first_video_codec(const PackageGroup& group) {
     return video->metadata.codec;
 }
 
-std::optional<std::string> essence_warning_of(const PackageGroup& group, const std::vector<EssenceGap>& gaps) {
-    auto gap = std::find_if(gaps.begin(), gaps.end(), [&](const EssenceGap& g) {
-        return g.name == group.name && g.resolution == group.resolution;
-    });
-    if (gap == gaps.end()) return std::nullopt;
-    return fmt::format("{} of {} essences missing", gap->missing.size(), gap->total);
+// The first gap of each package name and resolution, so that each group finds its own at once.
+using GapIndex = std::map<std::pair<std::string_view, Resolution>, const EssenceGap*>;
+
+GapIndex index_gaps(const std::vector<EssenceGap>& gaps) {
+    GapIndex index;
+    for (const auto& gap : gaps) index.emplace(std::pair<std::string_view, Resolution>{gap.name, gap.resolution}, &gap);
+    return index;
+}
+
+std::optional<std::string> essence_warning_of(const PackageGroup& group, const GapIndex& gaps) {
+    auto found = gaps.find({group.name, group.resolution});
+    if (found == gaps.end()) return std::nullopt;
+    return fmt::format("{} of {} essences missing", found->second->missing.size(), found->second->total);
 }
 
 }  // namespace
@@ -87,6 +97,7 @@ JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings,
         for (const auto& op : *operations) ++counts[&op.target];
     }
     const auto gaps = find_essence_gaps(groups, scan.files);
+    const auto gap_index = index_gaps(gaps);
 
     std::size_t index = 0;
     analysis.groups.reserve(groups.size());
@@ -103,7 +114,7 @@ JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings,
         view.name = group.name;
         view.resolution = std::string(resolution_text(group.resolution));
         view.codec = first_video_codec(group);
-        view.essence_warning = essence_warning_of(group, gaps);
+        view.essence_warning = essence_warning_of(group, gap_index);
         view.badge_class = badge_class_of(group.resolution);
         analysis.groups.push_back(std::move(view));
     }

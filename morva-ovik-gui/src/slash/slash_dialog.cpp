@@ -1,6 +1,8 @@
 #include "slash/slash_dialog.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "plan/rename_plan.hpp"
 
@@ -8,10 +10,11 @@ namespace ovik {
 
 std::vector<std::string> names_with_slash(const std::vector<MxfFile>& files) {
     std::vector<std::string> names;
+    std::unordered_set<std::string_view> seen;  // views of the files' own names
     for (const auto& file : files) {
         const auto& name = file.metadata.package_name;
         if (name.find('/') == std::string::npos) continue;
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (seen.insert(name).second) names.push_back(name);
     }
     return names;
 }
