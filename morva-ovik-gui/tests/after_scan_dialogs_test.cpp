@@ -54,6 +54,7 @@ TEST_F(AfterScanDialogs, MediaDifferOnlyFromAStoredDefaultSignatureThatIsNotTheS
         std::optional<std::string> stored;
         bool differs;
     };
+    int run_number = 0;
     for (const Case& c : {Case{std::nullopt, false}, Case{own, false}, Case{own + ",B", true}}) {
         SCOPED_TRACE(c.stored.value_or("(none)"));
         testing::TempFolder other;
@@ -63,8 +64,7 @@ TEST_F(AfterScanDialogs, MediaDifferOnlyFromAStoredDefaultSignatureThatIsNotTheS
             ASSERT_TRUE(set_media_signature(connection, default_project_name, *c.stored).has_value());
         }
         testing::ControllerHarness run;
-        add_source_folder(run.controller, {folder_of("card-" + c.stored.value_or("none").substr(0, 1) +
-                                                         std::to_string(c.differs), night_clip)});
+        add_source_folder(run.controller, {folder_of("card" + std::to_string(run_number++), night_clip)});
         run.run_jobs();
         ASSERT_TRUE(run.state().project_dialog.has_value());
         EXPECT_EQ(media_signature(*run.state().jobs.back().scan), own);
