@@ -144,9 +144,4 @@ void remember_run_folder(const std::string& project, const std::filesystem::path
     (void)add_project_folder(connection, project, folder);
 }
 
-void open_after_scan_dialogs(AppState& /*state*/, JobId /*job_id*/) {
-    // The "/" dialog, the incomplete-packages warning, the metadata wizard and the new-media project
-    // dialog open here once their actions exist.
-}
-
 }  // namespace ovik

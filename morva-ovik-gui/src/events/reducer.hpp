@@ -34,7 +34,7 @@ std::string media_signature(const ScanOutput& scan);
 // Remembers the folder for the project and closes the connection.
 void remember_run_folder(const std::string& project, const std::filesystem::path& folder, MemoryConnection connection);
 
-// The step after a stored scan that opens the dialogs the scan calls for. It opens none yet.
+// The step after a stored scan that opens the dialogs the scan calls for (events/after_scan_dialogs).
 void open_after_scan_dialogs(AppState& state, JobId job_id);
 
 }  // namespace ovik

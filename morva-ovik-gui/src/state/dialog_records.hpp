@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "convention.hpp"
 #include "state/job_records.hpp"
 
 namespace ovik {
@@ -69,11 +70,40 @@ struct SlashDialogState {
     bool operator==(const SlashDialogState&) const = default;
 };
 
-// Filled in by the actions of their dialogs.
+// The set-up offered right after a project was created, for one scanned job.
 struct SetupDialogState {
+    std::string project;         // shown in the title only
+    JobId job_id = 0;
+    bool metadata_wizard = true;  // "Set up Metadata Wizard"
+    bool audio_labels = false;    // "Set up Audio Labels"
     bool operator==(const SetupDialogState&) const = default;
 };
+
+// One token of the package name the wizard asks about, with the role it has now.
+struct WizardPart {
+    std::string text;
+    Segment role = Segment::Project;
+    bool operator==(const WizardPart&) const = default;
+};
+
+// One camera-angle row: the camera letter and the "/"-handled package names of its groups.
+struct WizardAngle {
+    std::string camera;
+    std::vector<std::string> names;
+    bool checked = false;
+    bool operator==(const WizardAngle&) const = default;
+};
+
+// The metadata wizard: the angle step while `angles` is present, else the naming step of `name`.
 struct WizardDialogState {
+    std::string name;
+    std::vector<std::string> remaining;
+    std::vector<WizardPart> parts;
+    std::string preview;
+    std::optional<std::vector<WizardAngle>> angles;
+    JobId job_id = 0;
+    bool remember = true;     // "Remember for this show"
+    bool learn_after = false; // open the learn dialog when the wizard ends
     bool operator==(const WizardDialogState&) const = default;
 };
 

@@ -1,0 +1,155 @@
+#include "projects/project_dialog_actions.hpp"
+
+#include "memory/mod.hpp"
+#include "projects/project_selection.hpp"
+#include "text/utf8.hpp"
+
+namespace ovik {
+namespace {
+
+// The job the set-up is offered for: the selected job when it was scanned, else the first scanned.
+std::optional<JobId> setup_job(const AppState& state) {
+    if (state.selected_job) {
+        if (const auto* job = find_job(state, *state.selected_job); job != nullptr && job->scan) return job->id;
+    }
+    for (const auto& job : state.jobs) {
+        if (job.scan) return job.id;
+    }
+    return std::nullopt;
+}
+
+template <class Edit>
+void edit_open_dialog(AppStore& store, Edit&& edit) {
+    auto state = store.write();
+    if (state->project_dialog) edit(*state->project_dialog);
+}
+
+}  // namespace
+
+std::vector<std::string> read_project_names() {
+    auto memory = open_memory();
+    if (!memory) return {};
+    auto names = list_project_names(*memory);
+    return names ? std::move(*names) : std::vector<std::string>{};
+}
+
+void open_project_dialog(AppStore& store) {
+    auto state = store.write();
+    state->project_dialog = ProjectDialogState{.projects = read_project_names()};
+}
+
+void close_project_dialog(AppStore& store) {
+    auto state = store.write();
+    state->project_dialog.reset();
+}
+
+void set_new_project_name(AppStore& store, std::string text) {
+    edit_open_dialog(store, [&](ProjectDialogState& dialog) { dialog.new_name = std::move(text); });
+}
+
+void create_project(AppStore& store) {
+    auto state = store.write();
+    if (!state->project_dialog) return;
+    const std::string name(trim_unicode(state->project_dialog->new_name));
+    if (name.empty()) return;
+    state->project_dialog.reset();
+    select_project(*state, name);
+    save_project(*state, name);
+    if (auto job_id = setup_job(*state)) {
+        state->setup_dialog = SetupDialogState{.project = name, .job_id = *job_id};
+    }
+}
+
+void switch_project(AppStore& store, const std::string& project) {
+    auto state = store.write();
+    state->project_dialog.reset();
+    select_project(*state, project);
+}
+
+void start_rename_project(AppStore& store, const std::string& project) {
+    edit_open_dialog(store, [&](ProjectDialogState& dialog) {
+        dialog.renaming = project;
+        dialog.rename_text = project;
+        dialog.confirm_delete.reset();
+    });
+}
+
+void set_rename_text(AppStore& store, std::string text) {
+    edit_open_dialog(store, [&](ProjectDialogState& dialog) { dialog.rename_text = std::move(text); });
+}
+
+void cancel_rename_project(AppStore& store) {
+    edit_open_dialog(store, [](ProjectDialogState& dialog) {
+        dialog.renaming.reset();
+        dialog.rename_text.clear();
+    });
+}
+
+void rename_project(AppStore& store) {
+    auto state = store.write();
+    if (!state->project_dialog || !state->project_dialog->renaming) return;
+    const std::string old_name = *state->project_dialog->renaming;
+    const std::string new_name(trim_unicode(state->project_dialog->rename_text));
+    if (new_name.empty() || new_name == old_name) return;
+    bool renamed = false;
+    if (auto memory = open_memory()) {
+        auto result = rename_project_rows(*memory, old_name, new_name);
+        renamed = result && *result;
+    }
+    if (renamed) {
+        if (state->current_project == old_name) select_project(*state, new_name);
+        list_projects(*state);
+    }
+    state->project_dialog->renaming.reset();
+    state->project_dialog->rename_text.clear();
+}
+
+void ask_delete_project(AppStore& store, const std::string& project) {
+    edit_open_dialog(store, [&](ProjectDialogState& dialog) {
+        dialog.renaming.reset();
+        dialog.confirm_delete = project;
+    });
+}
+
+void cancel_delete_project(AppStore& store) {
+    edit_open_dialog(store, [](ProjectDialogState& dialog) { dialog.confirm_delete.reset(); });
+}
+
+void delete_project(AppStore& store, const std::string& project) {
+    auto state = store.write();
+    bool deleted = false;
+    if (auto memory = open_memory()) {
+        auto result = delete_project_rows(*memory, project);
+        deleted = result && *result;
+    }
+    if (deleted) {
+        if (state->current_project == project) select_project(*state, std::nullopt);
+        list_projects(*state);
+    }
+    if (state->project_dialog) state->project_dialog->confirm_delete.reset();
+}
+
+void ask_reset_project(AppStore& store, const std::string& project) {
+    edit_open_dialog(store, [&](ProjectDialogState& dialog) {
+        dialog.renaming.reset();
+        dialog.confirm_delete.reset();
+        dialog.confirm_reset = project;
+    });
+}
+
+void cancel_reset_project(AppStore& store) {
+    edit_open_dialog(store, [](ProjectDialogState& dialog) { dialog.confirm_reset.reset(); });
+}
+
+void reset_project(AppStore& store, const std::string& project) {
+    auto state = store.write();
+    bool reset = false;
+    if (auto memory = open_memory()) {
+        auto result = reset_project_settings(*memory, project);
+        reset = result && *result;
+    }
+    if (reset && current_project_name(*state) == project) apply_project_settings(*state, project);
+    if (state->project_dialog) state->project_dialog->confirm_reset.reset();
+}
+
+}  // namespace ovik

@@ -1,0 +1,53 @@
+#pragma once
+
+// A controller on a fresh project database in a temporary folder, with helpers that add folders of
+// copied MXF fixtures as jobs and run their scans.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "memory/mod.hpp"
+#include "support/controller_harness.hpp"
+#include "support/dialog_fixtures.hpp"
+
+namespace ovik::testing {
+
+class DialogTest : public ::testing::Test {
+protected:
+    // A folder of copies of the controller's fixtures (and, renamed, of the core's).
+    std::filesystem::path folder_of(const std::string& name, const std::vector<FixtureCopy>& own,
+                                    const std::vector<FixtureCopy>& core = {}) {
+        const auto folder = temp / name;
+        copy_files(dialog_fixtures_folder(), folder, own);
+        if (!core.empty()) copy_files(fixtures_folder(), folder, core);
+        return folder;
+    }
+    // Adds the folder as a job, runs its scan and returns the job's number.
+    JobId scan(const std::filesystem::path& folder) {
+        add_source_folder(h.controller, {folder});
+        const JobId id = h.state().jobs.back().id;
+        h.run_jobs();
+        return id;
+    }
+    MemoryConnection memory() {
+        auto connection = open_memory();
+        if (!connection) throw std::runtime_error(connection.error().text());
+        return std::move(*connection);
+    }
+    // Changes the state under one write, as a small handler of the window does.
+    template <class Edit>
+    void edit(Edit&& change) {
+        auto state = h.store.write();
+        change(*state);
+    }
+
+    TempFolder temp;
+    MemoryDbScope db{temp.path()};
+    ControllerHarness h;
+};
+
+}  // namespace ovik::testing
