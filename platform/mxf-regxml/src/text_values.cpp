@@ -1,5 +1,7 @@
 #include "text_values.hpp"
 
+#include "smpte/identifiers.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,43 +47,11 @@ std::int64_t read_signed(Bytes bytes, bool little_endian) {
 
 void append_hex(std::string& out, Bytes bytes) { append_hex_bytes(out, bytes.data(), bytes.size()); }
 
-void append_auid(std::string& out, Bytes b) {
-    // An AUID holds a label in its own order (first byte with the high bit clear), or a UUID with its
-    // two 8-byte halves swapped (the UUID's variant byte comes first, high bit set).
-    if ((b[0] & 0x80) == 0) {
-        out += "urn:smpte:ul:";
-        for (int g = 0; g < 4; ++g) {
-            if (g) out.push_back('.');
-            append_hex_bytes(out, b.data() + g * 4, 4);
-        }
-        return;
-    }
-    std::uint8_t swapped[16];
-    std::memcpy(swapped, b.data() + 8, 8);
-    std::memcpy(swapped + 8, b.data(), 8);
-    append_uuid(out, Bytes(swapped, 16));
-}
+void append_auid(std::string& out, Bytes b) { smpte::append_auid_urn(out, std::span<const std::uint8_t, 16>(b.data(), 16)); }
 
-void append_uuid(std::string& out, Bytes b) {
-    out += "urn:uuid:";
-    append_hex_bytes(out, b.data(), 4);
-    out.push_back('-');
-    append_hex_bytes(out, b.data() + 4, 2);
-    out.push_back('-');
-    append_hex_bytes(out, b.data() + 6, 2);
-    out.push_back('-');
-    append_hex_bytes(out, b.data() + 8, 2);
-    out.push_back('-');
-    append_hex_bytes(out, b.data() + 10, 6);
-}
+void append_uuid(std::string& out, Bytes b) { smpte::append_uuid_urn(out, std::span<const std::uint8_t, 16>(b.data(), 16)); }
 
-void append_umid(std::string& out, Bytes b) {
-    out += "urn:smpte:umid:";
-    for (int g = 0; g < 8; ++g) {
-        if (g) out.push_back('.');
-        append_hex_bytes(out, b.data() + g * 4, 4);
-    }
-}
+void append_umid(std::string& out, Bytes b) { smpte::append_umid_urn(out, std::span<const std::uint8_t, 32>(b.data(), 32)); }
 
 void append_rational(std::string& out, Bytes b, bool little_endian) {
     out += std::to_string(read_signed(b.subspan(0, 4), little_endian));

@@ -1,6 +1,5 @@
 #include "smpte/identifiers.hpp"
 
-#include <cstdio>
 
 namespace smpte {
 namespace {
@@ -14,9 +13,12 @@ int hex_value(char c) noexcept {
 
 void append_hex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
     static constexpr char digits[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    out.resize(start + 2 * count);
+    char* d = out.data() + start;
     for (std::size_t i = 0; i < count; ++i) {
-        out.push_back(digits[bytes[i] >> 4]);
-        out.push_back(digits[bytes[i] & 0x0f]);
+        d[2 * i] = digits[bytes[i] >> 4];
+        d[2 * i + 1] = digits[bytes[i] & 0x0f];
     }
 }
 
@@ -45,11 +47,8 @@ std::optional<UL> UL::from_urn(std::string_view text) noexcept {
 }
 
 std::string UL::to_urn() const {
-    std::string out = "urn:smpte:ul:";
-    for (int group = 0; group < 4; ++group) {
-        if (group > 0) out.push_back('.');
-        append_hex(out, bytes.data() + group * 4, 4);
-    }
+    std::string out;
+    append_ul_urn(out, bytes);
     return out;
 }
 
@@ -57,8 +56,16 @@ bool UL::is_smpte() const noexcept {
     return bytes[0] == 0x06 && bytes[1] == 0x0e && bytes[2] == 0x2b && bytes[3] == 0x34;
 }
 
-std::string uuid_urn(const std::array<std::uint8_t, 16>& bytes) {
-    std::string out = "urn:uuid:";
+void append_ul_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) {
+    out += "urn:smpte:ul:";
+    for (int group = 0; group < 4; ++group) {
+        if (group > 0) out.push_back('.');
+        append_hex(out, bytes.data() + group * 4, 4);
+    }
+}
+
+void append_uuid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) {
+    out += "urn:uuid:";
     append_hex(out, bytes.data(), 4);
     out.push_back('-');
     append_hex(out, bytes.data() + 4, 2);
@@ -68,25 +75,46 @@ std::string uuid_urn(const std::array<std::uint8_t, 16>& bytes) {
     append_hex(out, bytes.data() + 8, 2);
     out.push_back('-');
     append_hex(out, bytes.data() + 10, 6);
-    return out;
 }
 
-std::string auid_urn(const std::array<std::uint8_t, 16>& bytes) {
-    if ((bytes[0] & 0x80) == 0) return UL{bytes}.to_urn();
+void append_auid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) {
+    // A label in its own order has the high bit of its first byte clear; otherwise the AUID is a UUID
+    // stored with its two 8-byte halves swapped.
+    if ((bytes[0] & 0x80) == 0) {
+        append_ul_urn(out, bytes);
+        return;
+    }
     std::array<std::uint8_t, 16> swapped{};
     for (int i = 0; i < 8; ++i) {
         swapped[i] = bytes[8 + i];
         swapped[8 + i] = bytes[i];
     }
-    return uuid_urn(swapped);
+    append_uuid_urn(out, swapped);
 }
 
-std::string umid_urn(const std::array<std::uint8_t, 32>& bytes) {
-    std::string out = "urn:smpte:umid:";
+void append_umid_urn(std::string& out, std::span<const std::uint8_t, 32> bytes) {
+    out += "urn:smpte:umid:";
     for (int group = 0; group < 8; ++group) {
         if (group > 0) out.push_back('.');
         append_hex(out, bytes.data() + group * 4, 4);
     }
+}
+
+std::string uuid_urn(const std::array<std::uint8_t, 16>& bytes) {
+    std::string out;
+    append_uuid_urn(out, bytes);
+    return out;
+}
+
+std::string auid_urn(const std::array<std::uint8_t, 16>& bytes) {
+    std::string out;
+    append_auid_urn(out, bytes);
+    return out;
+}
+
+std::string umid_urn(const std::array<std::uint8_t, 32>& bytes) {
+    std::string out;
+    append_umid_urn(out, bytes);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,11 @@ std::string auid_urn(const std::array<std::uint8_t, 16>& bytes);
 
 // "urn:smpte:umid:" followed by eight dot-separated groups of eight lower-case hexadecimal digits.
 std::string umid_urn(const std::array<std::uint8_t, 32>& bytes);
+
+// The same texts appended to `out`, for writers that build one large text.
+void append_ul_urn(std::string& out, std::span<const std::uint8_t, 16> bytes);
+void append_uuid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes);
+void append_auid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes);
+void append_umid_urn(std::string& out, std::span<const std::uint8_t, 32> bytes);
 
 }  // namespace smpte
