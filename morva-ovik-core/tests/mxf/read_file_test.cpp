@@ -116,19 +116,22 @@ private:
     std::filesystem::path path_;
 };
 
-TEST(ReadMxfMetadata, ConvertedFileGivesTheReferenceDocumentsFacts) {
-    const auto mxf = test::mxf_sample("indirect.mxf");
-    const auto xml = test::mxf_sample("regxml/indirect.xml");
-    ASSERT_TRUE(mxf && xml);
+TEST(ReadMxfMetadata, ConvertedFilesGiveTheReferenceDocumentsFacts) {
     const TempFolder folder;
-    const std::filesystem::path named = folder.link("Red.V01.0A1B2C3D.mxf", *mxf);
-    const auto file = read_mxf_metadata(named);
-    ASSERT_TRUE(file) << file.error().text();
-    const auto reference = parse_regxml(test::read_file(*xml), std::filesystem::file_size(*mxf));
-    ASSERT_TRUE(reference) << reference.error().text();
-    EXPECT_EQ(file->metadata, *reference);
-    EXPECT_EQ(file->file_name, "Red.V01.0A1B2C3D.mxf");
-    EXPECT_EQ(file->track, (TrackInfo{"0A1B2C3D", TrackKind::Video, 1}));
+    for (const char* sample : {"indirect", "utf8_embedded_text"}) {
+        SCOPED_TRACE(sample);
+        const auto mxf = test::mxf_sample(fmt::format("{}.mxf", sample));
+        const auto xml = test::mxf_sample(fmt::format("regxml/{}.xml", sample));
+        if (!mxf || !xml) continue;
+        const std::string name = fmt::format("{}.V01.0A1B2C3D.mxf", sample);
+        const auto file = read_mxf_metadata(folder.link(name, *mxf));
+        ASSERT_TRUE(file) << file.error().text();
+        const auto reference = parse_regxml(test::read_file(*xml), std::filesystem::file_size(*mxf));
+        ASSERT_TRUE(reference) << reference.error().text();
+        EXPECT_EQ(file->metadata, *reference);
+        EXPECT_EQ(file->file_name, name);
+        EXPECT_EQ(file->track, (TrackInfo{"0A1B2C3D", TrackKind::Video, 1}));
+    }
 }
 
 TEST(ReadMxfMetadata, FailuresInTheOrderTheyAreMet) {

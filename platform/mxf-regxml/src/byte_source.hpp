@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,17 @@ namespace mxf_regxml::detail {
 
 class ByteSource {
 public:
-    explicit ByteSource(Reader& reader, std::size_t window = 64 * 1024) : reader_(reader), window_size_(window) {}
+    explicit ByteSource(Reader& reader, std::size_t window = 64 * 1024 + 16) : reader_(reader), window_size_(window) {}
 
     std::uint64_t size() const { return reader_.size(); }
 
     // Copies exactly `count` bytes at `offset` into `out`; fails when the file ends first.
     std::expected<void, ConvertError> read(std::uint64_t offset, std::size_t count, std::uint8_t* out);
+
+    // The bytes at `offset` without a copy, valid until the next call; `count` must not exceed the
+    // window size.
+    std::expected<std::span<const std::uint8_t>, ConvertError> view(std::uint64_t offset, std::size_t count);
+    std::size_t window_size() const { return window_size_; }
 
 private:
     Reader& reader_;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "klv_keys.hpp"
+#include "pointer_cache.hpp"
 #include "text_values.hpp"
 #include "type_ids.hpp"
 #include "xml_writer.hpp"
@@ -61,20 +62,26 @@ private:
     // Lookups of labels that live as long as the conversion (in the dictionary or the primer pack)
     // are remembered by the label's address, so each label is hashed once per file.
     template <typename Definition, typename Lookup>
-    const Definition* cached(std::unordered_map<const void*, const Definition*>& cache, const smpte::UL& ul,
-                             Lookup lookup) const {
-        auto [it, inserted] = cache.try_emplace(&ul, nullptr);
-        if (inserted) it->second = lookup(ul);
-        return it->second;
+    const Definition* cached(PointerCache& cache, const smpte::UL& ul, Lookup lookup) const {
+        bool found = false;
+        const void*& value = cache.slot(&ul, found);
+        if (!found) value = lookup(ul);
+        return static_cast<const Definition*>(value);
     }
     const smpte::TypeDefinition* type_of(const smpte::UL& ul) const {
-        return cached(type_cache_, ul, [this](const smpte::UL& id) { return dictionary_.type(id); });
+        return cached<smpte::TypeDefinition>(type_cache_, ul, [this](const smpte::UL& id) { return dictionary_.type(id); });
     }
     const smpte::ElementDefinition* element_of(const smpte::UL& ul) const {
-        return cached(element_cache_, ul, [this](const smpte::UL& id) { return dictionary_.element(id); });
+        return cached<smpte::ElementDefinition>(element_cache_, ul, [this](const smpte::UL& id) { return dictionary_.element(id); });
     }
     const smpte::GroupDefinition* group_of(const smpte::UL& ul) const {
-        return cached(group_cache_, ul, [this](const smpte::UL& id) { return dictionary_.group(id); });
+        return cached<smpte::GroupDefinition>(group_cache_, ul, [this](const smpte::UL& id) { return dictionary_.group(id); });
+    }
+    // Sets of one group share their key, so their group is remembered by the key's value.
+    const smpte::GroupDefinition* group_of_set(const LocalSet& set) const {
+        auto [it, inserted] = set_groups_.try_emplace(set.key.bytes, nullptr);
+        if (inserted) it->second = dictionary_.group(set.key);
+        return it->second;
     }
 
     const smpte::TypeDefinition* resolve(const smpte::TypeDefinition* type) const {
@@ -507,7 +514,7 @@ private:
         if (state_[index] == State::Done) {
             return fail("the set at byte " + std::to_string(set.file_offset) + " is strongly referenced twice");
         }
-        const smpte::GroupDefinition* group = group_of(set.key);
+        const smpte::GroupDefinition* group = group_of_set(set);
         if (!group) {
             state_[index] = State::Done;
             xml_.comment("Unknown group\nKey: " + set.key.to_urn(), depth);
@@ -543,7 +550,7 @@ private:
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...).
     bool identifier_text(std::size_t index, std::string& text) {
         const LocalSet& set = header_.sets[index];
-        const smpte::GroupDefinition* group = group_of(set.key);
+        const smpte::GroupDefinition* group = group_of_set(set);
         if (!group) return false;
         const smpte::UL* uid_element = unique_id_element(group);
         if (!uid_element) return false;
@@ -628,9 +635,10 @@ private:
     XmlWriter xml_;
     std::vector<State> state_;
     mutable std::unordered_map<const smpte::GroupDefinition*, const smpte::UL*> unique_ids_;
-    mutable std::unordered_map<const void*, const smpte::TypeDefinition*> type_cache_;
-    mutable std::unordered_map<const void*, const smpte::ElementDefinition*> element_cache_;
-    mutable std::unordered_map<const void*, const smpte::GroupDefinition*> group_cache_;
+    mutable PointerCache type_cache_;
+    mutable PointerCache element_cache_;
+    mutable PointerCache group_cache_;
+    mutable std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
     std::string scratch_;
 };
 

@@ -60,10 +60,20 @@ std::expected<std::uint64_t, ConvertError> find_header_partition(ByteSource& sou
     const std::uint64_t size = source.size();
     if (size < 16) return fail("not an MXF file: only " + std::to_string(size) + " bytes");
     const std::uint64_t last = std::min(options.partition_search_limit, size - 16);
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(last + 16));
-    if (auto r = source.read(0, head.size(), head.data()); !r) return std::unexpected(r.error());
+    const std::size_t span = static_cast<std::size_t>(last + 16);
+    std::vector<std::uint8_t> copy;
+    const std::uint8_t* head = nullptr;
+    if (span <= source.window_size()) {
+        auto view = source.view(0, span);
+        if (!view) return std::unexpected(view.error());
+        head = view->data();
+    } else {
+        copy.resize(span);
+        if (auto r = source.read(0, span, copy.data()); !r) return std::unexpected(r.error());
+        head = copy.data();
+    }
     for (std::uint64_t pos = 0; pos <= last; ++pos) {
-        if (head[pos] == 0x06 && is_header_partition_pack(head.data() + pos)) return pos;
+        if (head[pos] == 0x06 && is_header_partition_pack(head + pos)) return pos;
     }
     return fail("not an MXF file: no header partition pack in the first " + std::to_string(last + 1) + " bytes");
 }

@@ -7,24 +7,6 @@
 namespace mxf_regxml::detail {
 namespace {
 
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xe0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xf0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-    }
-}
-
 void append_hex_bytes(std::string& out, const std::uint8_t* p, std::size_t n) {
     static constexpr char digits[] = "0123456789abcdef";
     const std::size_t start = out.size();
@@ -169,25 +151,47 @@ void append_utf16(std::string& out, Bytes b, bool little_endian) {
     auto unit = [&](std::size_t i) -> std::uint32_t {
         return little_endian ? (b[2 * i + 1] << 8) | b[2 * i] : (b[2 * i] << 8) | b[2 * i + 1];
     };
+    // Every unit takes at most three bytes of UTF-8 (a surrogate pair takes four for two units).
+    const std::size_t start = out.size();
+    out.resize(start + units * 3);
+    char* d = out.data() + start;
+    auto put = [&d](std::uint32_t c) {
+        if (c < 0x80) {
+            *d++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *d++ = static_cast<char>(0xc0 | (c >> 6));
+            *d++ = static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            *d++ = static_cast<char>(0xe0 | (c >> 12));
+            *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            *d++ = static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            *d++ = static_cast<char>(0xf0 | (c >> 18));
+            *d++ = static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            *d++ = static_cast<char>(0x80 | (c & 0x3f));
+        }
+    };
     for (std::size_t i = 0; i < units; ++i) {
         const std::uint32_t u = unit(i);
-        if (u == 0) return;
+        if (u == 0) break;
         if (u >= 0xd800 && u <= 0xdbff) {
             if (i + 1 < units) {
                 const std::uint32_t low = unit(i + 1);
                 if (low >= 0xdc00 && low <= 0xdfff) {
-                    append_utf8(out, 0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00));
+                    put(0x10000 + ((u - 0xd800) << 10) + (low - 0xdc00));
                     ++i;
                     continue;
                 }
             }
-            append_utf8(out, 0xfffd);
+            put(0xfffd);
         } else if (u >= 0xdc00 && u <= 0xdfff) {
-            append_utf8(out, 0xfffd);
+            put(0xfffd);
         } else {
-            append_utf8(out, u);
+            put(u);
         }
     }
+    out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
 void append_8bit(std::string& out, Bytes b) {

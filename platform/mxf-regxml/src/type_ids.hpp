@@ -19,21 +19,28 @@ inline bool is_type(const smpte::UL& id, std::uint8_t b8, std::uint8_t b9, std::
 enum class Special { None, Auid, Uuid, PackageId, Rational, TimeStamp, Date, Time, Version, Float, Utf16Char, UInt8 };
 
 inline Special special_type(const smpte::UL& id) {
-    if (is_type(id, 0x01, 0x03, 0x01, 0x00)) return Special::Auid;
-    if (is_type(id, 0x01, 0x03, 0x03, 0x00)) return Special::Uuid;
-    if (is_type(id, 0x01, 0x03, 0x02, 0x00)) return Special::PackageId;
-    if (is_type(id, 0x03, 0x01, 0x01, 0x00)) return Special::Rational;
-    if (is_type(id, 0x03, 0x01, 0x07, 0x00)) return Special::TimeStamp;
-    if (is_type(id, 0x03, 0x01, 0x05, 0x00)) return Special::Date;
-    if (is_type(id, 0x03, 0x01, 0x06, 0x00)) return Special::Time;
-    if (is_type(id, 0x03, 0x01, 0x03, 0x00)) return Special::Version;
-    if (is_type(id, 0x01, 0x02, 0x01, 0x00) || is_type(id, 0x01, 0x02, 0x03, 0x00) ||
-        is_type(id, 0x01, 0x02, 0x04, 0x00) || is_type(id, 0x01, 0x02, 0x05, 0x00)) {
-        return Special::Float;
+    const auto& b = id.bytes;
+    if (b[0] != 0x06 || b[1] != 0x0e || b[2] != 0x2b || b[3] != 0x34 || b[4] != 0x01 || b[5] != 0x04 || b[6] != 0x01 ||
+        b[12] != 0 || b[13] != 0 || b[14] != 0 || b[15] != 0) {
+        return Special::None;
     }
-    if (is_type(id, 0x01, 0x10, 0x01, 0x00)) return Special::Utf16Char;
-    if (is_type(id, 0x01, 0x01, 0x01, 0x00)) return Special::UInt8;
-    return Special::None;
+    switch ((std::uint32_t{b[8]} << 24) | (std::uint32_t{b[9]} << 16) | (std::uint32_t{b[10]} << 8) | b[11]) {
+        case 0x01030100: return Special::Auid;
+        case 0x01030300: return Special::Uuid;
+        case 0x01030200: return Special::PackageId;
+        case 0x03010100: return Special::Rational;
+        case 0x03010700: return Special::TimeStamp;
+        case 0x03010500: return Special::Date;
+        case 0x03010600: return Special::Time;
+        case 0x03010300: return Special::Version;
+        case 0x01020100:
+        case 0x01020300:
+        case 0x01020400:
+        case 0x01020500: return Special::Float;
+        case 0x01100100: return Special::Utf16Char;
+        case 0x01010100: return Special::UInt8;
+        default: return Special::None;
+    }
 }
 
 // The ByteOrder property (06.0e.2b.34.01.01.01.vv.03.01.02.01.02.00.00.00), written by name.

@@ -40,9 +40,19 @@ std::size_t decode_utf8(std::string_view s, std::size_t pos, std::uint32_t& c) {
 }
 
 // True for the bytes that are copied as they are: printable ASCII other than the markup characters.
-bool plain(unsigned char c, bool attribute) {
-    return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && !(attribute && c == '"');
-}
+struct PlainTable {
+    bool text[256]{};
+    bool attribute[256]{};
+    constexpr PlainTable() {
+        for (int c = 0x20; c < 0x80; ++c) {
+            text[c] = attribute[c] = c != '&' && c != '<' && c != '>';
+        }
+        attribute[static_cast<int>('"')] = false;
+    }
+};
+constexpr PlainTable plain_table;
+
+bool plain(unsigned char c, bool attribute) { return attribute ? plain_table.attribute[c] : plain_table.text[c]; }
 
 }  // namespace
 
@@ -88,18 +98,18 @@ void append_escaped(std::string& out, std::string_view s, bool attribute) {
 
 void XmlWriter::begin_document() { out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; }
 
-std::size_t XmlWriter::prefix(std::string_view name_space) {
-    for (std::size_t i = 0; i < namespaces_.size(); ++i) {
-        if (namespaces_[i] == name_space) return i;
+const std::string& XmlWriter::prefix(std::string_view name_space) {
+    for (const Namespace& n : namespaces_) {
+        if (n.source == name_space.data() && n.uri.size() == name_space.size()) return n.prefix;
     }
-    namespaces_.emplace_back(name_space);
-    return namespaces_.size() - 1;
-}
-
-void XmlWriter::write_prefix(std::size_t index) {
-    out_.push_back('r');
-    out_ += std::to_string(index);
-    out_.push_back(':');
+    for (Namespace& n : namespaces_) {
+        if (n.uri == name_space) {
+            n.source = name_space.data();
+            return n.prefix;
+        }
+    }
+    namespaces_.push_back({name_space.data(), std::string(name_space), "r" + std::to_string(namespaces_.size()) + ":"});
+    return namespaces_.back().prefix;
 }
 
 void XmlWriter::indent(std::size_t depth) {
@@ -110,14 +120,14 @@ void XmlWriter::indent(std::size_t depth) {
 void XmlWriter::open_start(std::string_view name_space, std::string_view name, std::size_t depth) {
     indent(depth);
     out_.push_back('<');
-    write_prefix(prefix(name_space));
+    out_ += prefix(name_space);
     out_ += name;
     if (root_declarations_at_ == std::string::npos) root_declarations_at_ = out_.size();
 }
 
 void XmlWriter::attribute(std::string_view name_space, std::string_view name, std::string_view value) {
     out_.push_back(' ');
-    write_prefix(prefix(name_space));
+    out_ += prefix(name_space);
     out_ += name;
     out_ += "=\"";
     append_escaped(out_, value, true);
@@ -126,7 +136,7 @@ void XmlWriter::attribute(std::string_view name_space, std::string_view name, st
 
 void XmlWriter::end(std::string_view name_space, std::string_view name) {
     out_ += "</";
-    write_prefix(prefix(name_space));
+    out_ += prefix(name_space);
     out_ += name;
     out_.push_back('>');
 }
@@ -156,10 +166,10 @@ void XmlWriter::finish_document() {
     if (root_declarations_at_ == std::string::npos) return;
     std::string declarations;
     for (std::size_t i = 0; i < namespaces_.size(); ++i) {
-        declarations += " xmlns:r";
-        declarations += std::to_string(i);
+        declarations += " xmlns:";
+        declarations.append(namespaces_[i].prefix, 0, namespaces_[i].prefix.size() - 1);
         declarations += "=\"";
-        append_escaped(declarations, namespaces_[i], true);
+        append_escaped(declarations, namespaces_[i].uri, true);
         declarations.push_back('"');
     }
     out_.insert(root_declarations_at_, declarations);

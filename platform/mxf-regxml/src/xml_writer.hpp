@@ -34,12 +34,16 @@ public:
     void finish_document();
 
 private:
-    std::size_t prefix(std::string_view name_space);
-    void write_prefix(std::size_t index);
+    const std::string& prefix(std::string_view name_space);
     void indent(std::size_t depth);
 
     std::string& out_;
-    std::vector<std::string> namespaces_;
+    struct Namespace {
+        const char* source;  // the caller's text, compared by address first
+        std::string uri;
+        std::string prefix;  // "r0:"
+    };
+    std::vector<Namespace> namespaces_;
     std::size_t root_declarations_at_ = std::string::npos;
 };
 

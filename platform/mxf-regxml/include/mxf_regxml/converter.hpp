@@ -40,6 +40,18 @@ struct ConvertError {
 };
 
 // Converts the header metadata of the file behind `reader` into `output` (replacing its content).
+//
+// Only the header partition is read: the partition pack, fill, the primer pack and the local sets up
+// to the end of the header (or, when the header byte count is zero, up to the first packet that
+// cannot be header metadata). Properties are written in the order the file stores them.
+//
+// Failures (the output is left empty): no header partition pack within the search limit, a packet
+// or an array whose length runs past its container or the file, a header byte count past the end of
+// the file, two sets sharing an InstanceUID, a set strongly referenced twice, a strong-reference
+// cycle, no Preface, and every limit of Options.
+// Tolerated and noted as comments: properties the dictionary does not know ("Unknown property"),
+// values whose size does not fit their type ("Malformed value of ..."), strong references to sets the
+// file does not hold ("Missing set ...") and sets of unknown groups ("Unknown group").
 std::expected<void, ConvertError> convert(Reader& reader, std::string& output, const smpte::Dictionary& dictionary,
                                           const Options& options = {});
 
