@@ -1,5 +1,11 @@
 // libFuzzer target: any byte string given to the converter ends in a document or an error value.
-// Build with -DOVIK_BUILD_FUZZERS=ON and clang; seed the corpus with the MXF samples.
+//
+// Build and run (clang with libFuzzer whose C++ library has std::expected, e.g. Debian's clang-19
+// and libclang-rt-19-dev), seeding the corpus with the MXF samples cut after their header:
+//   CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DOVIK_BUILD_FUZZERS=ON
+//   cmake --build build-fuzz --target mxf_regxml_convert_fuzz
+//   build-fuzz/platform/mxf-regxml/mxf_regxml_convert_fuzz -fork=6 -max_total_time=600 \
+//       -max_len=300000 corpus/ seeds/
 
 #include <cstddef>
 #include <cstdint>

@@ -180,6 +180,8 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
     std::uint64_t header_end = std::min(source.size(), primer_offset + options.max_header_bytes);
     if (bounded) {
         header_end = primer_offset + header_byte_count;
+        // Counted from the end of the partition pack, the header may end before primer + count.
+        if (header_end > source.size()) header_end = partition->end() + header_byte_count;
         if (header_end > source.size()) {
             return fail("header metadata of " + std::to_string(header_byte_count) + " bytes from byte " +
                         std::to_string(primer_offset) + " runs past the end of the file (" +

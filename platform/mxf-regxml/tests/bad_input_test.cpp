@@ -87,6 +87,12 @@ TEST(Partition, FillBeforeThePrimerIsSkippedWhicheverWayTheHeaderIsCounted) {
     EXPECT_TRUE(convert_bytes(b.build()));
     b.header_byte_count = 0;  // an open header without a count
     EXPECT_TRUE(convert_bytes(b.build()));
+    // Counted from the end of the partition pack (fill included) in a file that ends with its header.
+    b.header_byte_count = std::nullopt;
+    const std::size_t from_primer = b.build().size() - 108 - (16 + 4 + 200);
+    b.header_byte_count = from_primer + 16 + 4 + 200;
+    auto xml = convert_bytes(b.build());
+    EXPECT_TRUE(xml) << xml.error();
 }
 
 TEST(BadInput, NotMxf) {
