@@ -243,7 +243,7 @@ TEST(ReadMxfMetadata, BrokenFilesFailInTheConversion) {
     TempDir dir;
     const std::string bytes = read_bytes(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"));
     // The header metadata runs from the primer pack at byte 512 to byte 5,120 (the header byte
-    // count); its last set ends at byte 4,986 and fill follows.
+    // count); the picture descriptor runs from byte 4,621 to 4,897.
     ASSERT_GT(bytes.size(), 5120u);
 
     struct BrokenCase {
@@ -256,7 +256,7 @@ TEST(ReadMxfMetadata, BrokenFilesFailInTheConversion) {
         {"partial partition key", bytes.substr(0, 10)},
         {"partition pack only", bytes.substr(0, 200)},
         {"header metadata cut in the middle", bytes.substr(0, 3000)},
-        {"last set cut one byte short", bytes.substr(0, 4985)},
+        {"descriptor cut in the middle", bytes.substr(0, 4700)},
         {"zeros", std::string(100'000, '\0')},
     };
     for (const BrokenCase& c : cases) {
@@ -271,23 +271,38 @@ TEST(ReadMxfMetadata, BrokenFilesFailInTheConversion) {
     }
 }
 
-// Cut at every byte up to the end of the header metadata (byte 5,120), the file fails in the
-// conversion; cut inside the essence, the header still reads whole.
-TEST(ReadMxfMetadata, EveryCutOfTheHeaderFailsCleanly) {
+// The header byte count of this file says the header metadata ends at byte 5,120 (counted from the
+// primer pack) or at byte 4,732 (counted from the end of the partition pack, as some writers do).
+// Cut before 4,732 the header is incomplete by either count and the file fails in the conversion;
+// cut inside the essence the header reads whole. In between a reader may fail or read the sets that
+// are whole, but whatever it reads must be the file's true facts, never a picture without its
+// descriptor or a shortened name.
+TEST(ReadMxfMetadata, EveryCutOfTheHeaderFailsOrGivesTheTrueFacts) {
     TempDir dir;
-    const std::string bytes = read_bytes(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"));
+    const fs::path source = fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf");
+    const std::string bytes = read_bytes(source);
     ASSERT_GT(bytes.size(), 6000u);
+    const auto whole = read_mxf_metadata(source);
+    ASSERT_TRUE(whole.has_value()) << whole.error().text();
+
     const fs::path path = dir.path() / "CUT.V01.0A1B2C03.mxf";
     for (std::size_t size = 0; size <= 6000; ++size) {
         write_bytes(path, bytes.substr(0, size));
         const auto file = read_mxf_metadata(path);
-        if (size < 5120) {
+        if (size < 4732) {
             ASSERT_FALSE(file.has_value()) << "cut at " << size << " read " << file->metadata.package_name;
-            ASSERT_EQ(file.error().kind(), CoreError::Kind::MxfNative) << "cut at " << size;
-        } else {
+        } else if (size >= 5120) {
             ASSERT_TRUE(file.has_value()) << "cut at " << size << ": " << file.error().text();
-            ASSERT_EQ(file->metadata.package_name, "DNXHR_HQ_25 / DNXHR_HQ_25_SOURCE") << "cut at " << size;
         }
+        if (!file) {
+            ASSERT_EQ(file.error().kind(), CoreError::Kind::MxfNative) << "cut at " << size;
+            continue;
+        }
+        MxfMetadata got = file->metadata;
+        MxfMetadata want = whole->metadata;
+        got.bitrate.reset();  // the average over a shorter file
+        want.bitrate.reset();
+        ASSERT_EQ(got, want) << "cut at " << size;
     }
 }
 
