@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "analysis/job_analysis.hpp"
 #include "memory/mod.hpp"
@@ -484,8 +485,10 @@ TEST_F(ControllerFlow, RealThreadsReportThroughTheChannelAndWakeTheLoop) {
     AppStore store(load_initial_state());
     job_runner::ThreadRunner runner;
     Controller controller{store, sender, runner};
-    std::atomic<int> wakes = 0;
-    receiver.set_wake([&] { ++wakes; });
+    // Shared with the wake function: the scan's thread may still be firing it after its last
+    // event has been received and this test has returned.
+    auto wakes = std::make_shared<std::atomic<int>>(0);
+    receiver.set_wake([wakes] { ++*wakes; });
     int rerenders = 0;
     store.subscribe([&] { ++rerenders; });
 
@@ -498,7 +501,7 @@ TEST_F(ControllerFlow, RealThreadsReportThroughTheChannelAndWakeTheLoop) {
     EXPECT_EQ(store.read().jobs[0].scan->files.size(), 3U);
     // A job sends one event after another, so the wakes of all but the last event have fired by
     // the time the last event is received.
-    EXPECT_GE(wakes.load(), 3);
+    EXPECT_GE(wakes->load(), 3);
     EXPECT_EQ(rerenders, 5);  // the add, three progress events and the finish: one re-render each
 }
 
