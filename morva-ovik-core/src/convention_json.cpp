@@ -107,6 +107,8 @@ std::string NameConvention::to_json() const {
 std::optional<NameConvention> NameConvention::from_json(std::string_view text) {
     // The JSON library skips a byte order mark; it is no JSON white space, so it fails here.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    // The reader takes a NUL byte for the end of its input, so text after one would go unseen.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     DuplicateWatch watch;
     nlohmann::json value;
     try {

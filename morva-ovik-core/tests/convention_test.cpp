@@ -188,6 +188,9 @@ TEST(ConventionJson, RefusesBadText) {
     for (const char* text : cases) {
         EXPECT_EQ(NameConvention::from_json(text), std::nullopt) << text;
     }
+    // The JSON library stops reading at a NUL byte; text after one is still text after the value.
+    const std::string_view after_nul("{\"delimiter\":\"_\",\"segments\":[]}\0x", 33);
+    EXPECT_EQ(NameConvention::from_json(after_nul), std::nullopt);
 }
 
 TEST(ConventionJson, DeepNestingIsRefusedWithoutCrashing) {

@@ -82,6 +82,9 @@ TEST(HistoryJson, DamagedHistoriesFailWithTheReadersMessage) {
          R"({"runs": [{"created_utc": "t", "entries": [{"original_path": "/a.mxf", "new_path": "/b.mxf", "status": "Done", "status": "Done"}]}]})",
          "duplicate key \"status\""},
         {"text after the value", "{\"runs\": []} x", "syntax error"},
+        // A NUL byte would end the library's input: what follows it must not be ignored.
+        {"text after a NUL byte", std::string("{\"runs\": []}\0{\"runs\": [1]}", 26), "NUL byte at line 1, column 13"},
+        {"NUL bytes after a cut-off write", std::string("{\"runs\": []}\n\0\0", 15), "NUL byte at line 2, column 1"},
         {"top level not an object", "[]", "the history must be an object"},
         {"missing runs", "{}", "missing key \"runs\" in the history object"},
         {"runs not an array", "{\"runs\": {}}", "\"runs\" in the history object must be an array"},

@@ -211,6 +211,11 @@ TEST(Undo, UntrustedEntriesAreRefusedAndNothingIsTouched) {
     fs::create_directory(dir / "folder.mxf");
     fs::create_directories(dir / "sub");
     write_file(dir / "sub" / "deep.mxf", "deeper than any run puts a file");
+    write_file(elsewhere / "important.doc", "not media either");
+    write_file(elsewhere / "other.doc", "nor this");
+    // Paths that end in ".mxf" as text but name the .doc files for the system, which stops at the NUL.
+    const fs::path nul_original = elsewhere / std::string("other.doc\0.mxf", 14);
+    const fs::path nul_current = elsewhere / std::string("important.doc\0.mxf", 18);
 
     struct Case {
         const char* name;
@@ -227,6 +232,7 @@ TEST(Undo, UntrustedEntriesAreRefusedAndNothingIsTouched) {
         {"below the run's folders", dir / "orig.mxf", dir / "sub" / "deep.mxf", "neither in the history's folder"},
         {"dotted way out", dir / "orig.mxf", dir.path() / ".." / elsewhere.path().filename() / "victim.mxf",
          "neither in the history's folder"},
+        {"NUL in the paths", nul_original, nul_current, "the path holds a NUL character"},
     };
     for (const char* operation : {"copy", "move"}) {
         for (const Case& c : cases) {
@@ -242,6 +248,8 @@ TEST(Undo, UntrustedEntriesAreRefusedAndNothingIsTouched) {
     EXPECT_EQ(read_file(dir / "notes.txt"), "not media");
     EXPECT_EQ(read_file(dir / "sub" / "deep.mxf"), "deeper than any run puts a file");
     EXPECT_EQ(read_file(dir / "orig.mxf"), "original");
+    EXPECT_EQ(read_file(elsewhere / "important.doc"), "not media either");
+    EXPECT_EQ(read_file(elsewhere / "other.doc"), "nor this");
     EXPECT_TRUE(fs::is_symlink(dir / "link.mxf"));
     EXPECT_TRUE(fs::is_directory(dir / "folder.mxf"));
 }

@@ -43,6 +43,9 @@ std::optional<json> parse_column(std::optional<std::string_view> text, int depth
     if (!text) return std::nullopt;
     // The reader would skip a byte order mark silently; it is not white space here.
     if (text->starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    // The reader takes a NUL byte for the end of its input and would read "{}" followed by a NUL
+    // and anything at all as "{}". No JSON text holds one.
+    if (text->find('\0') != std::string_view::npos) return std::nullopt;
     if (!nesting_within(*text, depth)) return std::nullopt;
     json value = json::parse(text->begin(), text->end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;

@@ -106,6 +106,11 @@ std::expected<nlohmann::json, std::string> parse_strict_json(std::string_view te
     if (text.starts_with("\xEF\xBB\xBF")) {
         return std::unexpected(std::string("unexpected byte-order mark at line 1, column 1"));
     }
+    // The library's reader takes a NUL byte for the end of its input and would accept whatever
+    // follows it. No JSON text holds one (not even inside a string), so it is refused where it stands.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        return std::unexpected(fmt::format("unexpected NUL byte at {}", position(text, nul)));
+    }
     Json root;
     const char* last_read = nullptr;
     StrictHandler handler(root, text, &last_read);

@@ -42,6 +42,13 @@ std::optional<std::string> undo_entry(const RollbackEntry& entry, bool copy, con
     const fs::path& original = entry.original_path;
     const fs::path& current = entry.new_path;
     for (const fs::path* path : {&original, &current}) {
+        // The system would see the path only up to the NUL: "a.doc\0.mxf" names a.doc, which none of
+        // the checks below looks at.
+        if (path->native().find('\0') != std::string::npos) {
+            return fmt::format("refusing to undo {}: the path holds a NUL character", display_path(*path));
+        }
+    }
+    for (const fs::path* path : {&original, &current}) {
         if (!has_mxf_extension(*path)) {
             return fmt::format("refusing to undo {}: not an MXF file name", display_path(*path));
         }

@@ -58,6 +58,8 @@ TEST(LabelMapsJson, ReadsAudioLabelsOrFallsBackToEmpty) {
         {"\xEF\xBB\xBF{\"C1\":{}}", {}},
         {R"({"C1":{})", {}},
         {"{\"C1\":{\"A01\":\"\xff\"}}", {}},
+        // The JSON library stops reading at a NUL byte; what follows it is not white space.
+        {std::string_view("{\"C1\":{}}\0{\"C2\":{}}", 19), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.value_or("(NULL)")));
@@ -80,6 +82,7 @@ TEST(LabelMapsJson, ReadsCameraKeysOrFallsBackToEmpty) {
         {R"({"a":1})", {}},
         {R"({"a":{}})", {}},
         {R"({"a":"b"} x)", {}},
+        {std::string_view("{\"a\":\"b\"}\0", 10), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.value_or("(NULL)")));
