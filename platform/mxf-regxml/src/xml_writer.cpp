@@ -76,6 +76,17 @@ void append_escaped(std::string& out, std::string_view s, bool attribute) {
                     if (attribute) out += "&quot;";
                     else out.push_back(ch);
                     break;
+                case '\r':
+                    // A reader folds a literal carriage return into a line feed; the character
+                    // reference keeps the text as the file holds it.
+                    out += "&#xD;";
+                    break;
+                case '\t':
+                case '\n':
+                    // Attribute values fold these into spaces unless they are written as references.
+                    if (attribute) out += ch == '\t' ? "&#x9;" : "&#xA;";
+                    else out.push_back(ch);
+                    break;
                 default:
                     if (xml_char(static_cast<unsigned char>(ch))) out.push_back(ch);
                     else out += replacement;
