@@ -233,6 +233,7 @@ TEST(Undo, UntrustedEntriesAreRefusedAndNothingIsTouched) {
         {"dotted way out", dir / "orig.mxf", dir.path() / ".." / elsewhere.path().filename() / "victim.mxf",
          "neither in the history's folder"},
         {"NUL in the paths", nul_original, nul_current, "the path holds a NUL character"},
+        {"relative paths", fs::path("orig.mxf"), fs::path("renamed.mxf"), "the path is not absolute"},
     };
     for (const char* operation : {"copy", "move"}) {
         for (const Case& c : cases) {

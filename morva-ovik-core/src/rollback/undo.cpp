@@ -49,6 +49,13 @@ std::optional<std::string> undo_entry(const RollbackEntry& entry, bool copy, con
         }
     }
     for (const fs::path* path : {&original, &current}) {
+        // Runs record whole paths; a relative one would be resolved against whatever folder the
+        // program happens to run in.
+        if (!path->is_absolute()) {
+            return fmt::format("refusing to undo {}: the path is not absolute", display_path(*path));
+        }
+    }
+    for (const fs::path* path : {&original, &current}) {
         if (!has_mxf_extension(*path)) {
             return fmt::format("refusing to undo {}: not an MXF file name", display_path(*path));
         }
