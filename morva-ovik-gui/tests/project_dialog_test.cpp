@@ -19,18 +19,6 @@ ProjectSettings row_with_prefix(std::string prefix) {
 
 class ProjectDialog : public testing::DialogTest {
 protected:
-    void store_row(const std::string& project, const ProjectSettings& row) {
-        auto connection = memory();
-        ASSERT_TRUE(save_project_settings(connection, project, row).has_value());
-    }
-    std::optional<ProjectSettings> stored_row(const std::string& project) {
-        auto connection = memory();
-        return load_project_settings(connection, project).value();
-    }
-    std::optional<std::string> last_project() {
-        auto connection = memory();
-        return get_last_project(connection).value();
-    }
     std::vector<std::string> stored_names() {
         auto connection = memory();
         return list_project_names(connection).value();

@@ -3,32 +3,14 @@
 #include "memory/mod.hpp"
 #include "projects/project_selection.hpp"
 #include "support/controller_harness.hpp"
+#include "support/project_memory_test.hpp"
 
 namespace ovik {
 namespace {
 
-using testing::MemoryDbScope;
-using testing::TempFolder;
 
-class ProjectSelection : public ::testing::Test {
+class ProjectSelection : public testing::ProjectMemoryTest {
 protected:
-    MemoryConnection memory() {
-        auto connection = open_memory();
-        EXPECT_TRUE(connection.has_value());
-        return std::move(*connection);
-    }
-    void store_row(const std::string& project, const ProjectSettings& row) {
-        auto connection = memory();
-        ASSERT_TRUE(save_project_settings(connection, project, row).has_value());
-    }
-    std::optional<ProjectSettings> stored_row(const std::string& project) {
-        auto connection = memory();
-        return load_project_settings(connection, project).value();
-    }
-    std::optional<std::string> last_project() {
-        auto connection = memory();
-        return get_last_project(connection).value();
-    }
     // A row whose flag column holds text cannot be read back.
     void spoil_row(const std::string& project) {
         auto connection = memory();
@@ -37,9 +19,6 @@ protected:
                         .has_value());
         ASSERT_FALSE(load_project_settings(connection, project).has_value());
     }
-
-    TempFolder temp;
-    MemoryDbScope db{temp.path()};
 };
 
 ProjectSettings row_with(std::string mode, std::string prefix, std::string operation = "copy") {

@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "memory/mod.hpp"
 #include "support/controller_harness.hpp"
 #include "support/dialog_fixtures.hpp"
+#include "support/project_memory_test.hpp"
 
 namespace ovik::testing {
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public ProjectMemoryTest {
 protected:
     // A folder of copies of the controller's fixtures (and, renamed, of the core's).
     std::filesystem::path folder_of(const std::string& name, const std::vector<FixtureCopy>& own,
@@ -33,11 +33,6 @@ protected:
         h.run_jobs();
         return id;
     }
-    MemoryConnection memory() {
-        auto connection = open_memory();
-        if (!connection) throw std::runtime_error(connection.error().text());
-        return std::move(*connection);
-    }
     // Changes the state under one write, as a small handler of the window does.
     template <class Edit>
     void edit(Edit&& change) {
@@ -45,8 +40,6 @@ protected:
         change(*state);
     }
 
-    TempFolder temp;
-    MemoryDbScope db{temp.path()};
     ControllerHarness h;
 };
 
