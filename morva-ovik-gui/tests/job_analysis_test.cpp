@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "analysis/display_views.hpp"
 #include "analysis/job_analysis.hpp"
 #include "projects/project_selection.hpp"
 #include "support/controller_harness.hpp"
+#include "support/dialog_fixtures.hpp"
 
 namespace ovik {
 namespace {
@@ -24,11 +24,6 @@ const std::string prores = "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf";
 const std::string pcm = "PCM24_25.A01.0A1B2C0B.mxf";
 const std::string avci = "AVCI50_720_5994.V01.0A1B2C06.mxf";
 const std::string noname = "NONAME_DNXHR.V01.0A1B2C0E.mxf";
-
-std::filesystem::path samples_folder() {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    return std::filesystem::path(env != nullptr ? env : OVIK_DEFAULT_MXF_SAMPLES);
-}
 
 class JobAnalysisFlow : public ::testing::Test {
 protected:
@@ -257,9 +252,7 @@ TEST(JobAnalysis, EachResolutionOfAPackageGetsItsOwnEssenceWarning) {
 }
 
 TEST_F(JobAnalysisFlow, AnAvidClipWithAMissingTrackFileWarnsOfItsMissingEssence) {
-    const auto samples = samples_folder() / "avid-style";
-    ASSERT_TRUE(std::filesystem::is_directory(samples))
-        << "MXF samples missing: " << samples << " (set OVIK_MXF_SAMPLES to the shared samples folder)";
+    const auto samples = testing::shared_samples_folder() / "avid-style";
     std::filesystem::create_directories(card);
     for (const auto& entry : std::filesystem::directory_iterator(samples)) {
         if (entry.path().extension() == ".mxf") std::filesystem::copy_file(entry.path(), card / entry.path().filename());

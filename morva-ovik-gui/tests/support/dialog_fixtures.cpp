@@ -3,11 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "support/gui_fixtures.hpp"
-
 namespace ovik::testing {
-
-std::filesystem::path dialog_fixtures_folder() { return gui_fixtures_folder(); }
 
 void copy_files(const std::filesystem::path& source, const std::filesystem::path& folder,
                 const std::vector<FixtureCopy>& files) {

@@ -10,8 +10,6 @@
 
 namespace ovik::testing {
 
-std::filesystem::path dialog_fixtures_folder();
-
 // Copies the named files of `source` into `folder` (made when missing); a pair renames the copy.
 struct FixtureCopy {
     std::string name;

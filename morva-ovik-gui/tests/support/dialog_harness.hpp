@@ -12,6 +12,7 @@
 #include "memory/mod.hpp"
 #include "support/controller_harness.hpp"
 #include "support/dialog_fixtures.hpp"
+#include "support/gui_fixtures.hpp"
 #include "support/project_memory_test.hpp"
 
 namespace ovik::testing {
@@ -22,7 +23,7 @@ protected:
     std::filesystem::path folder_of(const std::string& name, const std::vector<FixtureCopy>& own,
                                     const std::vector<FixtureCopy>& core = {}) {
         const auto folder = temp / name;
-        copy_files(dialog_fixtures_folder(), folder, own);
+        copy_files(gui_fixtures_folder(), folder, own);
         if (!core.empty()) copy_files(fixtures_folder(), folder, core);
         return folder;
     }

@@ -1,6 +1,6 @@
 #include "support/gui_fixtures.hpp"
 
-#include <stdexcept>
+#include "support/dialog_fixtures.hpp"
 
 namespace ovik::testing {
 
@@ -9,12 +9,9 @@ std::filesystem::path gui_fixtures_folder() {
 }
 
 void copy_gui_fixtures(const std::filesystem::path& folder, const std::vector<std::string>& names) {
-    std::filesystem::create_directories(folder);
-    for (const auto& name : names) {
-        const auto source = gui_fixtures_folder() / name;
-        if (!std::filesystem::is_regular_file(source)) throw std::runtime_error("MXF fixture missing: " + source.string());
-        std::filesystem::copy_file(source, folder / name);
-    }
+    std::vector<FixtureCopy> files;
+    for (const auto& name : names) files.push_back({name, ""});
+    copy_files(gui_fixtures_folder(), folder, files);
 }
 
 }  // namespace ovik::testing
