@@ -37,15 +37,7 @@ protected:
         EXPECT_TRUE(memory.has_value());
         return load_project_settings(*memory, "_default").value_or(std::nullopt);
     }
-    std::string new_name_of(const std::string& old_name) {
-        const auto analysis = selected_job_analysis(h.state());
-        for (const auto& group : analysis->groups) {
-            for (const auto& row : group.rows) {
-                if (row.old_name == old_name) return row.new_name;
-            }
-        }
-        return {};
-    }
+    std::string new_name_of(const std::string& old_name) { return testing::proposed_name(h.state(), old_name); }
 
     TempFolder temp;
     MemoryDbScope db{temp.path()};

@@ -40,15 +40,7 @@ protected:
         const auto& scan = *find_job(*state, id)->scan;
         state->slash_dialog = next_slash_dialog(id, scan, state->settings, names_with_slash(scan.files), std::nullopt);
     }
-    std::string new_name_of(const std::string& old_name) {
-        const auto analysis = selected_job_analysis(h.state());
-        for (const auto& group : analysis->groups) {
-            for (const auto& row : group.rows) {
-                if (row.old_name == old_name) return row.new_name;
-            }
-        }
-        return {};
-    }
+    std::string new_name_of(const std::string& old_name) { return testing::proposed_name(h.state(), old_name); }
     const SlashChoices& choices() { return h.job(id).slash_choices; }
 
     TempFolder temp;

@@ -1,5 +1,7 @@
 #include "support/controller_harness.hpp"
 
+#include "analysis/job_analysis.hpp"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -97,6 +99,17 @@ const SourceJob& ControllerHarness::job(JobId id) const {
     const auto* found = find_job(store.read(), id);
     if (found == nullptr) throw std::runtime_error("no job " + std::to_string(id));
     return *found;
+}
+
+std::string proposed_name(const AppState& state, const std::string& old_name) {
+    const auto analysis = selected_job_analysis(state);
+    if (!analysis) return {};
+    for (const auto& group : analysis->groups) {
+        for (const auto& row : group.rows) {
+            if (row.old_name == old_name) return row.new_name;
+        }
+    }
+    return {};
 }
 
 }  // namespace ovik::testing

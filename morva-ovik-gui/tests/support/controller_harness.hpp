@@ -53,6 +53,9 @@ std::string read_text(const std::filesystem::path& path);
 // such as the history's lock file) left out.
 std::vector<std::string> file_names(const std::filesystem::path& folder);
 
+// The new name the selected job's analysis proposes for the file named `old_name`; empty when none.
+std::string proposed_name(const AppState& state, const std::string& old_name);
+
 // The state, the job-event channel and a runner that keeps jobs until the test runs them.
 struct ControllerHarness {
     explicit ControllerHarness(AppState initial = AppState{});
