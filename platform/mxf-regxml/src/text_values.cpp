@@ -9,17 +9,6 @@
 namespace mxf_regxml::detail {
 namespace {
 
-void append_hex_bytes(std::string& out, const std::uint8_t* p, std::size_t n) {
-    static constexpr char digits[] = "0123456789abcdef";
-    const std::size_t start = out.size();
-    out.resize(start + 2 * n);
-    char* d = out.data() + start;
-    for (std::size_t i = 0; i < n; ++i) {
-        d[2 * i] = digits[p[i] >> 4];
-        d[2 * i + 1] = digits[p[i] & 0x0f];
-    }
-}
-
 void append_padded(std::string& out, long value, int width) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%0*ld", width, value);
@@ -45,7 +34,7 @@ std::int64_t read_signed(Bytes bytes, bool little_endian) {
     return static_cast<std::int64_t>(v);
 }
 
-void append_hex(std::string& out, Bytes bytes) { append_hex_bytes(out, bytes.data(), bytes.size()); }
+void append_hex(std::string& out, Bytes bytes) { smpte::append_hex(out, bytes); }
 
 void append_auid(std::string& out, Bytes b) { smpte::append_auid_urn(out, std::span<const std::uint8_t, 16>(b.data(), 16)); }
 

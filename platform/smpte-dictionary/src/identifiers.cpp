@@ -11,17 +11,6 @@ int hex_value(char c) noexcept {
     return -1;
 }
 
-void append_hex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
-    static constexpr char digits[] = "0123456789abcdef";
-    const std::size_t start = out.size();
-    out.resize(start + 2 * count);
-    char* d = out.data() + start;
-    for (std::size_t i = 0; i < count; ++i) {
-        d[2 * i] = digits[bytes[i] >> 4];
-        d[2 * i + 1] = digits[bytes[i] & 0x0f];
-    }
-}
-
 }  // namespace
 
 std::optional<UL> UL::from_urn(std::string_view text) noexcept {
@@ -46,6 +35,17 @@ std::optional<UL> UL::from_urn(std::string_view text) noexcept {
     return ul;
 }
 
+void append_hex(std::string& out, std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    out.resize(start + 2 * bytes.size());
+    char* d = out.data() + start;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        d[2 * i] = digits[bytes[i] >> 4];
+        d[2 * i + 1] = digits[bytes[i] & 0x0f];
+    }
+}
+
 std::string UL::to_urn() const {
     std::string out;
     append_ul_urn(out, bytes);
@@ -60,21 +60,21 @@ void append_ul_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) {
     out += "urn:smpte:ul:";
     for (int group = 0; group < 4; ++group) {
         if (group > 0) out.push_back('.');
-        append_hex(out, bytes.data() + group * 4, 4);
+        append_hex(out, bytes.subspan(group * 4, 4));
     }
 }
 
 void append_uuid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) {
     out += "urn:uuid:";
-    append_hex(out, bytes.data(), 4);
+    append_hex(out, bytes.subspan(0, 4));
     out.push_back('-');
-    append_hex(out, bytes.data() + 4, 2);
+    append_hex(out, bytes.subspan(4, 2));
     out.push_back('-');
-    append_hex(out, bytes.data() + 6, 2);
+    append_hex(out, bytes.subspan(6, 2));
     out.push_back('-');
-    append_hex(out, bytes.data() + 8, 2);
+    append_hex(out, bytes.subspan(8, 2));
     out.push_back('-');
-    append_hex(out, bytes.data() + 10, 6);
+    append_hex(out, bytes.subspan(10, 6));
 }
 
 void append_auid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) {
@@ -96,7 +96,7 @@ void append_umid_urn(std::string& out, std::span<const std::uint8_t, 32> bytes) 
     out += "urn:smpte:umid:";
     for (int group = 0; group < 8; ++group) {
         if (group > 0) out.push_back('.');
-        append_hex(out, bytes.data() + group * 4, 4);
+        append_hex(out, bytes.subspan(group * 4, 4));
     }
 }
 

@@ -39,6 +39,7 @@ std::string auid_urn(const std::array<std::uint8_t, 16>& bytes);
 std::string umid_urn(const std::array<std::uint8_t, 32>& bytes);
 
 // The same texts appended to `out`, for writers that build one large text.
+void append_hex(std::string& out, std::span<const std::uint8_t> bytes);  // lower-case digits, no separators
 void append_ul_urn(std::string& out, std::span<const std::uint8_t, 16> bytes);
 void append_uuid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes);
 void append_auid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes);
