@@ -2,7 +2,7 @@
 
 #include "memory/operations.hpp"
 #include "memory/query.hpp"
-#include "memory/utf8_text.hpp"
+#include "text/utf8.hpp"
 
 namespace ovik {
 
@@ -17,7 +17,7 @@ CoreResult<std::vector<std::filesystem::path>> list_project_folders(MemoryConnec
 
 CoreResult<void> add_project_folder(MemoryConnection& db, std::string_view project,
                                     const std::filesystem::path& folder) {
-    const std::string text = memory_text::lossy_utf8(folder.native());
+    const std::string text = lossy_utf8(folder.native());
     return memory_query::execute(db, "INSERT OR IGNORE INTO project_folders (project, folder) VALUES (?1, ?2)",
                                  {project, text});
 }

@@ -25,23 +25,6 @@ void for_each_component(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
-std::string lossy_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t length = utf8_char_length(bytes, i);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(bytes.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
-}
-
 std::string display_path(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
 
 std::optional<std::string> path_utf8(const std::filesystem::path& path) {

@@ -12,9 +12,6 @@
 
 namespace ovik {
 
-// The bytes with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
 // A path as text for messages: invalid parts replaced by U+FFFD.
 std::string display_path(const std::filesystem::path& path);
 

@@ -18,6 +18,10 @@ std::string encode_utf8(char32_t character);
 // are not one.
 std::size_t utf8_char_length(std::string_view text, std::size_t offset);
 
+// The bytes with each ill-formed sequence replaced by U+FFFD, one replacement per maximal
+// subpart, as the Unicode standard recommends.
+std::string lossy_utf8(std::string_view bytes);
+
 // True when the whole text is well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "memory/utf8_text.hpp"
+#include "text/utf8.hpp"
 
 namespace ovik {
 namespace {
@@ -24,7 +24,7 @@ TEST(LossyUtf8, ReplacesEachMaximalBadSubpart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(memory_text::lossy_utf8(c.bytes), c.expected);
+        EXPECT_EQ(lossy_utf8(c.bytes), c.expected);
     }
 }
 
