@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include "text/utf8.hpp"
 #include "mxf/codec.hpp"
 #include "mxf/descriptor.hpp"
 #include "mxf/mod.hpp"
@@ -46,7 +47,7 @@ void read_material_package(const pugi::xml_node& package, PackageFacts& facts) {
             if (local_name(node) != "SourcePackageID") return true;
             const auto text = element_text(node);
             if (!text) return true;
-            const std::string_view reference = trim_white_space(*text);
+            const std::string_view reference = trim_unicode(*text);
             if (is_null_reference(reference)) return true;
             if (std::ranges::find(facts.referenced_ids, reference) == facts.referenced_ids.end()) {
                 facts.referenced_ids.emplace_back(reference);

@@ -1,36 +1,12 @@
 #include "mxf/regxml_text.hpp"
 
+#include "text/utf8.hpp"
+
 #include <charconv>
 #include <limits>
 
 namespace ovik {
 namespace {
-
-// Byte length of the Unicode white space character at the start of `text`, or 0.
-std::size_t leading_space_length(std::string_view text) {
-    if (text.empty()) return 0;
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char c = b(0);
-    if ((c >= 0x09 && c <= 0x0d) || c == 0x20) return 1;
-    if (c == 0xc2 && text.size() >= 2 && (b(1) == 0x85 || b(1) == 0xa0)) return 2;
-    if (text.size() < 3) return 0;
-    if (c == 0xe1 && b(1) == 0x9a && b(2) == 0x80) return 3;  // U+1680
-    if (c == 0xe2 && b(1) == 0x80) {
-        const unsigned char d = b(2);
-        if ((d >= 0x80 && d <= 0x8a) || d == 0xa8 || d == 0xa9 || d == 0xaf) return 3;  // U+2000-200A, 2028, 2029, 202F
-    }
-    if (c == 0xe2 && b(1) == 0x81 && b(2) == 0x9f) return 3;  // U+205F
-    if (c == 0xe3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
-    return 0;
-}
-
-// Byte length of the Unicode white space character at the end of `text`, or 0.
-std::size_t trailing_space_length(std::string_view text) {
-    for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
-        if (leading_space_length(text.substr(text.size() - length)) == length) return length;
-    }
-    return 0;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -91,12 +67,6 @@ std::optional<std::string_view> element_text(const pugi::xml_node& element) {
     return std::string_view(child.value());
 }
 
-std::string_view trim_white_space(std::string_view text) {
-    while (const std::size_t n = leading_space_length(text)) text.remove_prefix(n);
-    while (const std::size_t n = trailing_space_length(text)) text.remove_suffix(n);
-    return text;
-}
-
 pugi::xml_node find_descendant(const pugi::xml_node& element, std::string_view name) {
     pugi::xml_node found;
     for (pugi::xml_node child = element.first_child(); child && !found; child = child.next_sibling()) {
@@ -114,7 +84,7 @@ std::optional<std::string_view> find_text(const pugi::xml_node& element, std::st
     if (!found) return std::nullopt;
     const std::optional<std::string_view> text = element_text(found);
     if (!text) return std::nullopt;
-    const std::string_view trimmed = trim_white_space(*text);
+    const std::string_view trimmed = trim_unicode(*text);
     if (trimmed.empty()) return std::nullopt;
     return trimmed;
 }

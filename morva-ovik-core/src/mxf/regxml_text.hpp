@@ -20,9 +20,6 @@ bool is_element(const pugi::xml_node& node, std::string_view name);
 // The element's own text: its first child node's value when that child is character data.
 std::optional<std::string_view> element_text(const pugi::xml_node& element);
 
-// Removes leading and trailing Unicode white space.
-std::string_view trim_white_space(std::string_view text);
-
 // The first element named `name` among the descendants of `element`, in document order; an empty
 // node when there is none.
 pugi::xml_node find_descendant(const pugi::xml_node& element, std::string_view name);

@@ -1,3 +1,4 @@
+#include "text/utf8.hpp"
 #include "mxf/timecode.hpp"
 
 #include <cmath>
@@ -96,7 +97,7 @@ std::optional<std::int64_t> reference_offset(const pugi::xml_node& essence_packa
         for_each_element(child, [&](const pugi::xml_node& node) {
             if (local_name(node) != "SourcePackageID") return true;
             const auto text = element_text(node);
-            if (text && trim_white_space(*text) == *source_id) clip = node.parent();
+            if (text && trim_unicode(*text) == *source_id) clip = node.parent();
             return !clip;
         });
     }

@@ -80,6 +80,32 @@ std::size_t sequence_at(std::string_view s, std::size_t at, std::size_t& subpart
     return length;
 }
 
+// Byte length of the Unicode white space character at the start of `text`, or 0.
+std::size_t leading_space_length(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = b(0);
+    if ((c >= 0x09 && c <= 0x0d) || c == 0x20) return 1;
+    if (c == 0xc2 && text.size() >= 2 && (b(1) == 0x85 || b(1) == 0xa0)) return 2;
+    if (text.size() < 3) return 0;
+    if (c == 0xe1 && b(1) == 0x9a && b(2) == 0x80) return 3;  // U+1680
+    if (c == 0xe2 && b(1) == 0x80) {
+        const unsigned char d = b(2);
+        if ((d >= 0x80 && d <= 0x8a) || d == 0xa8 || d == 0xa9 || d == 0xaf) return 3;  // U+2000-200A, 2028, 2029, 202F
+    }
+    if (c == 0xe2 && b(1) == 0x81 && b(2) == 0x9f) return 3;  // U+205F
+    if (c == 0xe3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
+    return 0;
+}
+
+// Byte length of the Unicode white space character at the end of `text`, or 0.
+std::size_t trailing_space_length(std::string_view text) {
+    for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
+        if (leading_space_length(text.substr(text.size() - length)) == length) return length;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string encode_utf8(char32_t c) {
@@ -128,22 +154,11 @@ bool is_unicode_white_space(char32_t c) {
 }
 
 std::string_view trim_unicode(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const Decoded decoded = decode(text, begin);
-        if (decoded.length == 0 || !is_unicode_white_space(decoded.value)) break;
-        begin += decoded.length;
-    }
-    // Walk forward to find the end of the last character that is not white space.
-    std::size_t end = begin;
-    std::size_t offset = begin;
-    while (offset < text.size()) {
-        const Decoded decoded = decode(text, offset);
-        const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
-        offset += length;
-        if (decoded.length == 0 || !is_unicode_white_space(decoded.value)) end = offset;
-    }
-    return text.substr(begin, end - begin);
+    // Every white space character starts with a lead byte, so one found at either end is a whole
+    // character whatever bytes stand beside it.
+    while (const std::size_t n = leading_space_length(text)) text.remove_prefix(n);
+    while (const std::size_t n = trailing_space_length(text)) text.remove_suffix(n);
+    return text;
 }
 
 std::string_view drop_front_characters(std::string_view text, std::size_t count) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "text/utf8.hpp"
 #include "mxf/regxml_text.hpp"
 
 namespace ovik {
@@ -27,7 +28,7 @@ TEST(RegxmlText, TrimsUnicodeWhiteSpaceOnly) {
         {"X\xc2", "X\xc2"},  // a cut sequence is left alone
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(trim_unicode(c.text), c.trimmed) << c.text;
     }
 }
 
