@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include "text/utf8.hpp"
 #include "mxf/codec.hpp"
 #include "mxf/descriptor.hpp"
 #include "mxf/mod.hpp"
 #include "mxf/regxml_text.hpp"
 #include "mxf/timecode.hpp"
 #include "mxf/utf8_check.hpp"
+#include "text/utf8.hpp"
 
 namespace ovik {
 namespace {

@@ -1,4 +1,3 @@
-#include "text/utf8.hpp"
 #include "mxf/timecode.hpp"
 
 #include <cmath>
@@ -7,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "mxf/regxml_text.hpp"
+#include "text/utf8.hpp"
 
 namespace ovik {
 namespace {

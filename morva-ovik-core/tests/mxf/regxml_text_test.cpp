@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "text/utf8.hpp"
 #include "mxf/regxml_text.hpp"
+#include "text/utf8.hpp"
 
 namespace ovik {
 namespace {
