@@ -21,7 +21,10 @@ for entry in "${packages[@]}"; do
   IFS='|' read -r name version sha256 folder files <<<"$entry"
   target="$fonts_dir/$folder"
   stamp="$target/.tarball-sha256"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sha256" ]; then
+  in_place=yes
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sha256" ] || in_place=no
+  for f in $files; do [ -f "$target/$(basename "$f")" ] || in_place=no; done
+  if [ "$in_place" = yes ]; then
     echo "fetch-fonts: $name@$version is in place"
     continue
   fi
