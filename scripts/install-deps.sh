@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libpugixml-dev libpcre2-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcurl4-openssl-dev libsodium-dev
+  python3 openssl minisign
 )
 
 missing=()
