@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -48,6 +49,8 @@ struct Transfer {
     const BodyCallback* on_body = nullptr;
     HttpsResponse response;
     bool headers_announced = false;
+    curl_off_t received = -1;
+    std::chrono::steady_clock::time_point last_progress = std::chrono::steady_clock::now();
     std::optional<std::string> refusal;  // why we stopped the transfer ourselves
 };
 
@@ -106,6 +109,24 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
     return length;
 }
 
+// curl's own low-speed check averages over several seconds, so a server that sent a burst and then
+// stopped would be noticed late; this one counts from the last byte received.
+int on_progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded != transfer.received) {
+        transfer.received = downloaded;
+        transfer.last_progress = now;
+        return 0;
+    }
+    if (now - transfer.last_progress >= transfer.request->limits.stall_timeout) {
+        transfer.refusal = "Timeout was reached: nothing received for " +
+                           std::to_string(transfer.request->limits.stall_timeout.count()) + " ms";
+        return 1;  // aborts the transfer
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::expected<void, std::string> check_https_url(const std::string& text) {
@@ -162,8 +183,9 @@ std::expected<HttpsResponse, std::string> https_get(const HttpsRequest& request,
     // HTTP/1.1 keeps the status line's reason phrase, which the messages show.
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.limits.connect_timeout.count()));
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.limits.stall_timeout.count()));
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.limits.total_timeout.count()));
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.limits.max_body_bytes));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for name look-ups

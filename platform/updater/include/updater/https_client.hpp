@@ -5,7 +5,7 @@
 // Only https is spoken, for the first request and every redirect (five at most); the peer's
 // certificate and host name are always verified against the system's root certificates, or
 // against a test CA file that only tests pass: nothing turns verification off. Every request has a
-// connect time-out, a stall time-out (too few bytes for too long) and a total time-out, so a dead
+// connect time-out, a stall time-out (nothing received for too long) and a total time-out, so a dead
 // or stalled server ends as a failure, never as a wait. The body is held in memory up to a size
 // limit, checked against Content-Length before reading and again while reading.
 
@@ -25,8 +25,8 @@ namespace updater {
 
 struct HttpsLimits {
     std::chrono::milliseconds connect_timeout{15'000};
-    // A transfer that moves less than one byte per second for this long is given up.
-    std::chrono::seconds stall_timeout{30};
+    // A transfer that receives nothing for this long is given up (checked about once a second).
+    std::chrono::milliseconds stall_timeout{30'000};
     std::chrono::milliseconds total_timeout{60'000};
     std::uint64_t max_body_bytes = 0;
 };
