@@ -52,7 +52,8 @@ protected:
             {"notes", "Faster scans"},
             {"pub_date", "2026-03-01T10:00:00Z"},
             {"platforms",
-             {{"windows-x86_64", {{"url", server_->url(package_path)}, {"signature", signature}, {"format", "nsis"}}}}}};
+             {{"windows-x86_64",
+               {{"url", server_->url(package_path)}, {"signature", signature}, {"format", "nsis"}}}}}};
         root_->write(name, feed.dump());
         return UpdateConfig{{server_->url("files/" + name)}, signer_->public_key_base64(), "0.1.6"};
     }
@@ -193,7 +194,8 @@ TEST_F(WholeUpdateRoad, NothingUnverifiedReachesTheInstallerAndNoFailureEndsTheW
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(std::get<install_message::Finished>(messages.back()).outcome.error(), "signature verification failed");
 
-    environment.start_installer = [](const updater::UpdateRecord&, std::string_view) -> std::expected<void, std::string> {
+    environment.start_installer = [](const updater::UpdateRecord&,
+                                     std::string_view) -> std::expected<void, std::string> {
         throw std::runtime_error("disk on fire");
     };
     const UpdateConfig good = serve_feed("good.json", "files/ovik-0.2.0.exe", *signature_);
@@ -227,12 +229,13 @@ TEST_F(WholeUpdateRoad, AStalledServerEndsAsAFailureNotAWait) {
 
 TEST_F(WholeUpdateRoad, AServerWhoseCertificateTheCaDidNotIssueIsRefused) {
     ScratchFolder foreign_root;
-    foreign_root.write("update.json", R"({"version":"0.2.0","url":"https://127.0.0.1/x","signature":"x","format":"nsis"})");
+    foreign_root.write("update.json",
+                       R"({"version":"0.2.0","url":"https://127.0.0.1/x","signature":"x","format":"nsis"})");
     const HttpsTestServer foreign(foreign_root.path(), true);
     ThreadUpdateWorkers workers(test_environment());
     UpdateTick tick;
-    UpdateManagerState state =
-        make_update_manager_state(UpdateConfig{{foreign.url("files/update.json")}, signer_->public_key_base64(), "0.1.6"});
+    UpdateManagerState state = make_update_manager_state(
+        UpdateConfig{{foreign.url("files/update.json")}, signer_->public_key_base64(), "0.1.6"});
     check_now(state, workers);
     tick_while<status::Checking>(tick, state, workers);
     const auto* failed = std::get_if<status::CheckFailed>(&state.status);

@@ -93,7 +93,8 @@ std::expected<SemVer, std::string> parse_semver(std::string_view text) {
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t dot = core.find('.', start);
         if (i < 2 && dot == std::string_view::npos) {
-            return std::unexpected(std::string("expected three dot-separated numbers, found '") + std::string(core) + "'");
+            return std::unexpected(std::string("expected three dot-separated numbers, found '") +
+                                   std::string(core) + "'");
         }
         if (i == 2 && dot != std::string_view::npos) {
             return std::unexpected(std::string("unexpected text after the patch version number in '") +

@@ -18,9 +18,9 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 std::string endpoint_for(std::string endpoint, const Updater& updater) {
     const std::string version = to_string(updater.current_version);
-    const std::string target = updater.target.substr(0, updater.target.find('-'));
-    const std::string arch =
-        updater.target.find('-') == std::string::npos ? std::string() : updater.target.substr(updater.target.find('-') + 1);
+    const std::size_t dash = updater.target.find('-');
+    const std::string target = updater.target.substr(0, dash);
+    const std::string arch = dash == std::string::npos ? std::string() : updater.target.substr(dash + 1);
     for (const auto& [name, value] : {std::pair<std::string_view, std::string_view>{"current_version", version},
                                       {"target", target},
                                       {"arch", arch}}) {
@@ -35,7 +35,8 @@ bool has_header(const std::vector<std::pair<std::string, std::string>>& headers,
         if (key.size() != name.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < key.size() && same; ++i) {
-            same = std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+            same = std::tolower(static_cast<unsigned char>(key[i])) ==
+                   std::tolower(static_cast<unsigned char>(name[i]));
         }
         if (same) return true;
     }

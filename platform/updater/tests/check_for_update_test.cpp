@@ -158,8 +158,8 @@ TEST_F(CheckForUpdateTest, AFailedRequestIsRememberedAndTheNextEndpointTried) {
     ASSERT_FALSE(alone.has_value());
     EXPECT_TRUE(alone.error().starts_with("Couldn't connect to server")) << alone.error();
 
-    const auto then_valid =
-        check_for_update(updater_for({"https://127.0.0.1:1/update.json", serve("after.json", feed_with("0.3.0").dump())}));
+    const auto then_valid = check_for_update(
+        updater_for({"https://127.0.0.1:1/update.json", serve("after.json", feed_with("0.3.0").dump())}));
     ASSERT_TRUE(then_valid.has_value() && then_valid->has_value());
     EXPECT_EQ((*then_valid)->version, "0.3.0");
 }
@@ -168,6 +168,14 @@ TEST_F(CheckForUpdateTest, FollowsHttpsRedirectsOnlyAndTrustsOnlyTheTestCa) {
     serve("redirected.json", feed_with("0.2.0").dump());
     const auto redirected = check_for_update(updater_for({server_->url("redirect/files/redirected.json")}));
     ASSERT_TRUE(redirected.has_value() && redirected->has_value());
+
+    const auto five = check_for_update(
+        updater_for({server_->url("redirect/redirect/redirect/redirect/redirect/files/redirected.json")}));
+    EXPECT_TRUE(five.has_value() && five->has_value()) << "five redirects are followed";
+    const auto six = check_for_update(
+        updater_for({server_->url("redirect/redirect/redirect/redirect/redirect/redirect/files/redirected.json")}));
+    ASSERT_FALSE(six.has_value());
+    EXPECT_TRUE(six.error().starts_with("Number of redirects hit maximum amount")) << six.error();
 
     const auto to_http = check_for_update(updater_for({server_->url("redirect-http/files/redirected.json")}));
     ASSERT_FALSE(to_http.has_value());

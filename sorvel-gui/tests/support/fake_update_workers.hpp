@@ -17,8 +17,8 @@ public:
         checks.push_back(std::move(sender));
         return std::move(receiver);
     }
-    event_channel::Receiver<sorvel::InstallMessage> spawn_update_install(const sorvel::UpdateConfig&,
-                                                                         const sorvel::UpdateRelease& release) override {
+    event_channel::Receiver<sorvel::InstallMessage> spawn_update_install(
+        const sorvel::UpdateConfig&, const sorvel::UpdateRelease& release) override {
         auto [sender, receiver] = event_channel::channel<sorvel::InstallMessage>();
         installs.push_back(std::move(sender));
         install_releases.push_back(release);

@@ -22,8 +22,8 @@ namespace updater {
 
 // How long and how much: the feed is small and quick, a package may be large and slow.
 struct UpdaterLimits {
-    HttpsLimits feed{std::chrono::milliseconds{15'000}, std::chrono::milliseconds{30'000}, std::chrono::milliseconds{60'000},
-                     std::uint64_t{10} << 20};
+    HttpsLimits feed{std::chrono::milliseconds{15'000}, std::chrono::milliseconds{30'000},
+                     std::chrono::milliseconds{60'000}, std::uint64_t{10} << 20};
     HttpsLimits download{std::chrono::milliseconds{15'000}, std::chrono::milliseconds{30'000},
                          std::chrono::milliseconds{6LL * 3600 * 1000}, std::uint64_t{1} << 30};
 };
