@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The interface's fallback fonts: DejaVu for text, Noto Color Emoji for symbols such as the bin.
   fonts-dejavu-core fonts-noto-color-emoji
+  libcurl4-openssl-dev libsodium-dev
+  python3 openssl minisign
 )
 
 # npm fetches the fonts. A machine whose Node.js comes from elsewhere already has it; Debian's own
