@@ -530,6 +530,52 @@ TEST(Undo, PerRunFileIsWrittenBackAsASingleRunAndOthersAreLeftAlone) {
     EXPECT_FALSE(exists_no_follow(dir / "rollback.ovik"));
 }
 
+TEST(Undo, RollbackFileFromOneRunLeavesTheEarlierRunsAlone) {
+    struct Case {
+        const char* name;
+        RecordedRun from;
+        bool found;
+    };
+    const Case cases[] = {
+        {"at its place", RecordedRun{1, "t2", "move", 1}, true},
+        // Older per-run files merged in later put runs before it: the place is only a hint.
+        {"moved back by a merge", RecordedRun{0, "t2", "move", 1}, true},
+        {"no longer there", RecordedRun{1, "t9", "move", 1}, false},
+        {"another operation", RecordedRun{1, "t2", "copy", 1}, false},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        write_file(dir / "b.mxf", "one");
+        write_file(dir / "d.mxf", "two");
+        write_file(dir / "f.mxf", "three");
+        write_history(dir.path(), RollbackHistory{{RollbackRecord{"t1", "move", {done(dir / "a.mxf", dir / "b.mxf")}},
+                                                   RollbackRecord{"t2", "move", {done(dir / "c.mxf", dir / "d.mxf")}},
+                                                   RollbackRecord{"t3", "move", {done(dir / "e.mxf", dir / "f.mxf")}}}});
+        const std::string stored = read_file(dir / "rollback.ovik");
+        const auto outcomes = rollback_file(dir / "rollback.ovik", c.from);
+        EXPECT_EQ(read_file(dir / "b.mxf"), "one") << c.name;
+        if (!c.found) {
+            ASSERT_FALSE(outcomes.has_value()) << c.name;
+            EXPECT_EQ(outcomes.error().kind(), CoreError::Kind::Io) << c.name;
+            EXPECT_EQ(read_file(dir / "d.mxf"), "two") << c.name;
+            EXPECT_EQ(read_file(dir / "rollback.ovik"), stored) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(outcomes.has_value()) << c.name;
+        EXPECT_EQ(restored(*outcomes), 2u) << c.name;
+        EXPECT_EQ(read_file(dir / "c.mxf"), "two") << c.name;
+        EXPECT_EQ(read_file(dir / "e.mxf"), "three") << c.name;
+    }
+    // A per-run file of the older layout is one run: it is undone whatever the hint says.
+    ScratchFolder dir;
+    write_file(dir / "new.mxf", "media");
+    write_file(dir / "rollback-1.ovik", *record_to_json(RollbackRecord{"t", "move", {done(dir / "old.mxf", dir / "new.mxf")}}));
+    const auto outcomes = rollback_file(dir / "rollback-1.ovik", RecordedRun{4, "t9", "copy", 7});
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_EQ(restored(*outcomes), 1u);
+    EXPECT_EQ(read_file(dir / "old.mxf"), "media");
+}
+
 TEST(Undo, DamagedFilesFailWholeAndTouchNoMedia) {
     struct Case {
         const char* name;
