@@ -121,10 +121,23 @@ TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWritten) {
     EXPECT_EQ(text.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
 }
 
-TEST(HistoryJson, DeepNestingIsReadWithoutExhaustingTheStack) {
+TEST(HistoryJson, NestingAndKeysAreBoundedWithAClearError) {
+    // The real form nests five levels deep; a value of an unknown key may nest a little more, but a
+    // hostile text that nests without end is refused at once, with no stack or memory spent on it.
+    const std::string some = "{\"runs\": [], \"x\": " + std::string(10, '[') + std::string(10, ']') + "}";
+    EXPECT_TRUE(history_from_json(some).has_value());
     const std::string deep = "{\"runs\": [], \"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
     const auto result = history_from_json(deep);
-    EXPECT_TRUE(result.has_value());
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "nesting deeper than 16 levels at line 1, column 34");
+    std::string keys = "{\"runs\": [{\"created_utc\": \"t\", \"entries\": []";
+    for (int i = 0; i < 100000; ++i) keys += ", \"k" + std::to_string(i) + "\": 0";
+    const auto wide = history_from_json(keys + "}]}");
+    ASSERT_FALSE(wide.has_value());
+    EXPECT_THAT(wide.error(), HasSubstr("more than 64 keys in one object"));
+    const auto cut = history_from_json("{\"runs\": [], \"x\": " + std::string(200000, '['));
+    ASSERT_FALSE(cut.has_value());
+    EXPECT_THAT(cut.error(), HasSubstr("nesting deeper than 16 levels"));
 }
 
 }  // namespace
