@@ -191,7 +191,7 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "IO error: " + (dir / "rollback.ovik").string() + " holds more than 16 MiB of rollback history");
+                  "IO error: " + (dir / "rollback.ovik").string() + " holds more than 8 MiB of rollback history");
         EXPECT_FALSE(record_run(dir.path(), {}, "move").has_value());
     }
     {
@@ -202,7 +202,27 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "IO error: the rollback files of " + dir.path().string() + " hold more than 16 MiB together");
+                  "IO error: the rollback files of " + dir.path().string() + " hold more than 8 MiB together");
+    }
+    {
+        // What the records take is counted across the folder's files: each of these two alone would
+        // be read, both together are refused.
+        std::string path;
+        for (int i = 0; i < 4000; ++i) path += "/a";
+        std::string heavy = R"({"created_utc": "t", "entries": [)";
+        for (int i = 0; i < 50; ++i) {
+            heavy += std::string(i == 0 ? "" : ",") + R"({"original_path": ")" + path + R"(.mxf", "new_path": ")" +
+                     path + R"(.mxf", "status": "Done"})";
+        }
+        heavy += "]}";
+        ScratchFolder dir;
+        write_file(dir / "rollback-a.ovik", heavy);
+        ASSERT_TRUE(load_history(dir.path()).has_value());
+        write_file(dir / "rollback-b.ovik", heavy);
+        const auto history = load_history(dir.path());
+        ASSERT_FALSE(history.has_value());
+        EXPECT_EQ(history.error().text(),
+                  "JSON parsing error: the rollback history would take more than 32 MiB of memory");
     }
     {
         ScratchFolder dir;

@@ -140,5 +140,40 @@ TEST(HistoryJson, NestingAndKeysAreBoundedWithAClearError) {
     EXPECT_THAT(cut.error(), HasSubstr("nesting deeper than 16 levels"));
 }
 
+TEST(HistoryJson, RecordsReadShareOneBudgetAndFailPastIt) {
+    const RollbackRecord run{"t", "move", {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Done, std::nullopt}}};
+    const std::string text = *record_to_json(run);
+    HistoryReadBudget budget;
+    ASSERT_TRUE(record_from_json(text, budget).has_value());
+    const std::size_t one_run = max_history_record_bytes - budget.bytes_left;
+    EXPECT_GT(one_run, 0u);
+
+    // Room for two runs: the third read fails, whichever file it comes from.
+    HistoryReadBudget room{2 * one_run};
+    EXPECT_TRUE(record_from_json(text, room).has_value());
+    EXPECT_TRUE(history_from_json(*history_to_json(RollbackHistory{{run}}), room).has_value());
+    const auto third = record_from_json(text, room);
+    ASSERT_FALSE(third.has_value());
+    EXPECT_EQ(third.error(), "the rollback history would take more than 32 MiB of memory");
+}
+
+TEST(HistoryJson, PathsOfManyShortComponentsCountAtWhatTheyCost) {
+    // A path keeps each component apart: "/a/a/a..." costs far more memory than its text, and is
+    // counted so. A few hundred KB of such paths are refused.
+    std::string path;
+    for (int i = 0; i < 4000; ++i) path += "/a";
+    path += ".mxf";
+    std::string text = R"({"runs": [{"created_utc": "t", "entries": [)";
+    for (int i = 0; i < 200; ++i) {
+        text += std::string(i == 0 ? "" : ",") + R"({"original_path": ")" + path + R"(", "new_path": ")" + path +
+                R"(", "status": "Done"})";
+    }
+    text += "]}]}";
+    ASSERT_LT(text.size(), std::size_t{4} << 20);
+    const auto result = history_from_json(text);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "the rollback history would take more than 32 MiB of memory");
+}
+
 }  // namespace
 }  // namespace ovik

@@ -43,6 +43,7 @@ CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder) {
     }
     // One budget for the whole folder: many files are read no further than one large one.
     std::size_t budget = max_history_bytes;
+    HistoryReadBudget records;
     RollbackHistory history;
     for (const std::filesystem::path& file : *files) {
         std::error_code error;
@@ -55,11 +56,11 @@ CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder) {
         if (!text) return std::unexpected(text.error());
         budget -= text->size();
         if (file.filename() == history_file_name) {
-            auto whole = history_from_json(*text);
+            auto whole = history_from_json(*text, records);
             if (!whole) return std::unexpected(CoreError(JsonError{whole.error()}));
             for (RollbackRecord& run : whole->runs) history.runs.push_back(std::move(run));
         } else {
-            auto run = record_from_json(*text);
+            auto run = record_from_json(*text, records);
             if (!run) return std::unexpected(CoreError(JsonError{run.error()}));
             history.runs.push_back(std::move(*run));
         }

@@ -12,10 +12,9 @@
 namespace ovik {
 
 // What one folder's rollback files may hold together. A history takes about 250 bytes per file
-// renamed, so this is some 60,000 files' worth: far more than a media folder sees. Reading a text of
-// this size costs well under a second and tens of MB, whatever it holds; a larger one is refused
-// before it is read.
-inline constexpr std::size_t max_history_bytes = std::size_t{16} * 1024 * 1024;
+// renamed, so this is some 30,000 files' worth: far more than a media folder sees. A larger one is
+// refused before it is read; what the text holds is bounded apart (history_json.hpp).
+inline constexpr std::size_t max_history_bytes = std::size_t{8} * 1024 * 1024;
 
 // Reads a regular file whole as UTF-8 text. Anything else (a folder, a device, a pipe), a file of
 // more than `limit` bytes and text that is not valid UTF-8 fail with Io.

@@ -1,5 +1,7 @@
 #include "rollback/history_json.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -23,7 +25,7 @@ constexpr std::size_t no_run = static_cast<std::size_t>(-1);
 // know are read over with their values.
 class HistoryBuilder final : public JsonEvents {
 public:
-    explicit HistoryBuilder(bool whole) : whole_(whole) {}
+    HistoryBuilder(bool whole, HistoryReadBudget& budget) : whole_(whole), budget_(budget) {}
 
     std::vector<RollbackRecord>& runs() { return runs_; }
 
@@ -100,6 +102,23 @@ private:
         }
     }
 
+    // Counts what a record is about to take against the budget; false (with the reason) past it.
+    // Runs and entries count twice their size: the lists holding them grow by doubling.
+    bool charge(std::size_t bytes) {
+        if (bytes <= budget_.bytes_left) {
+            budget_.bytes_left -= bytes;
+            return true;
+        }
+        return fail(fmt::format("the rollback history would take more than {} MiB of memory",
+                                max_history_record_bytes >> 20));
+    }
+    // A path keeps its text and, apart, each of its components: a short text of many "/" costs far
+    // more than its length.
+    static std::size_t path_cost(const std::string& text) {
+        const auto parts = static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')) + 1;
+        return text.size() + parts * (sizeof(std::filesystem::path) + sizeof(std::size_t));
+    }
+
     bool fail(std::string message) {
         failure = std::move(message);
         return false;
@@ -129,6 +148,7 @@ private:
                                           json_kind_word(kind)));
             }
             if (whole_) return Role::History;
+            if (!charge(2 * sizeof(RollbackRecord))) return std::unexpected(false);
             runs_.emplace_back();
             current_run_ = no_run;
             return Role::Run;
@@ -148,6 +168,7 @@ private:
                 if (kind != JsonValueKind::Object) {
                     return refuse(fmt::format("runs[{}] must be an object, found {}", index, json_kind_word(kind)));
                 }
+                if (!charge(2 * sizeof(RollbackRecord))) return std::unexpected(false);
                 runs_.emplace_back();
                 current_run_ = index;
                 return Role::Run;
@@ -157,7 +178,7 @@ private:
                 if (frame.key == "created_utc" || frame.key == "operation") {
                     const bool created = frame.key == "created_utc";
                     auto value = text_of(frame, kind, text, created ? created_key : operation_key);
-                    if (!value) return std::unexpected(false);
+                    if (!value || !charge((*value)->size())) return std::unexpected(false);
                     (created ? run.created_utc : run.operation) = std::move(**value);
                     return Role::Scalar;
                 }
@@ -176,6 +197,7 @@ private:
                     const Frame entry{Role::Entry, frame.run, index};
                     return refuse(fmt::format("{} must be an object, found {}", where(entry), json_kind_word(kind)));
                 }
+                if (!charge(2 * sizeof(RollbackEntry))) return std::unexpected(false);
                 runs_.back().entries.emplace_back();
                 return Role::Entry;
             }
@@ -184,7 +206,7 @@ private:
                 if (frame.key == "original_path" || frame.key == "new_path") {
                     const bool original = frame.key == "original_path";
                     auto value = text_of(frame, kind, text, original ? original_key : new_key);
-                    if (!value) return std::unexpected(false);
+                    if (!value || !charge(path_cost(**value))) return std::unexpected(false);
                     (original ? entry.original_path : entry.new_path) = std::move(**value);
                     return Role::Scalar;
                 }
@@ -203,7 +225,7 @@ private:
                 if (frame.key == "error") {
                     if (kind == JsonValueKind::Null) return Role::Scalar;
                     auto value = text_of(frame, kind, text, 0);
-                    if (!value) return std::unexpected(false);
+                    if (!value || !charge((*value)->size())) return std::unexpected(false);
                     entry.error = std::move(**value);
                     return Role::Scalar;
                 }
@@ -216,6 +238,7 @@ private:
     }
 
     bool whole_;
+    HistoryReadBudget& budget_;
     std::vector<RollbackRecord> runs_;
     std::vector<Frame> frames_;
     std::size_t current_run_ = no_run;
@@ -253,13 +276,23 @@ CoreResult<std::string> dump(const OrderedJson& value) {
 }  // namespace
 
 std::expected<RollbackHistory, std::string> history_from_json(std::string_view text) {
-    HistoryBuilder builder(true);
+    HistoryReadBudget budget;
+    return history_from_json(text, budget);
+}
+
+std::expected<RollbackRecord, std::string> record_from_json(std::string_view text) {
+    HistoryReadBudget budget;
+    return record_from_json(text, budget);
+}
+
+std::expected<RollbackHistory, std::string> history_from_json(std::string_view text, HistoryReadBudget& budget) {
+    HistoryBuilder builder(true, budget);
     if (auto read = read_strict_json(text, builder, max_nesting); !read) return Failure(read.error());
     return RollbackHistory{std::move(builder.runs())};
 }
 
-std::expected<RollbackRecord, std::string> record_from_json(std::string_view text) {
-    HistoryBuilder builder(false);
+std::expected<RollbackRecord, std::string> record_from_json(std::string_view text, HistoryReadBudget& budget) {
+    HistoryBuilder builder(false, budget);
     if (auto read = read_strict_json(text, builder, max_nesting); !read) return Failure(read.error());
     return std::move(builder.runs().front());
 }
