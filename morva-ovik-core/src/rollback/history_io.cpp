@@ -21,7 +21,7 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// 16 MiB, or 1,000 bytes for a small limit.
+// "8 MiB", or "1000 bytes" for a limit that is no whole number of MiB.
 std::string size_text(std::size_t bytes) {
     return bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0 ? fmt::format("{} MiB", bytes >> 20)
                                                                                 : fmt::format("{} bytes", bytes);
