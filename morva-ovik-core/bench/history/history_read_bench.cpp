@@ -116,16 +116,21 @@ BENCHMARK(BM_ReadRealHistory)->Arg(1000)->Arg(10000)->Arg(25000)->Unit(benchmark
 // each shape costs before it is read whole or refused.
 enum Hostile { DeepNesting, ManyScalars, ManyKeys, TinyEntries, TinyRuns, ManyPathParts, ManyFiles, TooLarge };
 
-void BM_ReadHostileHistory(benchmark::State& state) {
+void BM_ReadHostileHistory(benchmark::State& state, Hostile kind) {
     const fs::path folder = fresh_folder("ovik-history-hostile");
     const std::size_t cap = max_history_bytes;
     const fs::path file = folder / "rollback.ovik";
-    switch (static_cast<Hostile>(state.range(0))) {
+    switch (kind) {
         case DeepNesting: write_text(file, std::string(cap, '[')); break;
         case ManyScalars:
             write_text(file, filled(R"({"runs": [], "x": [0)", ",0", "]}", cap));
             break;
-        case ManyKeys: write_text(file, filled(R"({"runs": [], "x": {"k": 0)", R"(, "k1": 0)", "}}", cap)); break;
+        case ManyKeys: {
+            std::string text = R"({"runs": [], "x": {"k": 0)";
+            for (std::size_t i = 0; text.size() < cap - 64; ++i) text += R"(, "k)" + std::to_string(i) + R"(": 0)";
+            write_text(file, text + "}}");
+            break;
+        }
         case TinyEntries:
             write_text(file, filled(R"({"runs": [{"created_utc": "", "entries": [{"original_path":"","new_path":"","status":"Done"})",
                                     R"(,{"original_path":"","new_path":"","status":"Done"})", "]}]}", cap));
@@ -154,9 +159,13 @@ void BM_ReadHostileHistory(benchmark::State& state) {
     }
     read_folder(state, folder);
 }
-BENCHMARK(BM_ReadHostileHistory)
-    ->ArgName("kind")
-    ->DenseRange(DeepNesting, TooLarge)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, deep_nesting, DeepNesting)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, many_scalars, ManyScalars)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, many_keys, ManyKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, tiny_entries, TinyEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, tiny_runs, TinyRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, many_path_parts, ManyPathParts)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, many_files, ManyFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, too_large, TooLarge)->Unit(benchmark::kMillisecond);
 
 }  // namespace
