@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "rollback/history_io.hpp"
 #include "rollback/history_lock.hpp"
 #include "rollback/run_entries.hpp"
 #include "support/scratch_folder.hpp"
@@ -176,6 +177,64 @@ TEST(HistoryFiles, HistoryThatIsAPipeOrLinkToADeviceIsRefusedNotRead) {
     const auto device = load_history(dir.path());
     ASSERT_FALSE(device.has_value());
     EXPECT_EQ(device.error().kind(), CoreError::Kind::Io);
+}
+
+TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
+    // A history of a dropped folder is read on the user interface's thread: one too large, too many
+    // rollback files or files too large together fail at once with a clear Io error, not after
+    // reading and parsing them.
+    const std::string run = R"({"created_utc": "t", "entries": []})";
+    {
+        ScratchFolder dir;
+        write_file(dir / "rollback.ovik", "");
+        fs::resize_file(dir / "rollback.ovik", max_history_bytes + 1);  // sparse: nothing written
+        const auto history = load_history(dir.path());
+        ASSERT_FALSE(history.has_value());
+        EXPECT_EQ(history.error().text(),
+                  "IO error: " + (dir / "rollback.ovik").string() + " holds more than 8 MiB of rollback history");
+        EXPECT_FALSE(record_run(dir.path(), {}, "move").has_value());
+    }
+    {
+        ScratchFolder dir;
+        write_file(dir / "rollback-a.ovik", run + std::string(max_history_bytes / 2, ' '));
+        write_file(dir / "rollback.ovik", "");
+        fs::resize_file(dir / "rollback.ovik", max_history_bytes / 2 + 1);
+        const auto history = load_history(dir.path());
+        ASSERT_FALSE(history.has_value());
+        EXPECT_EQ(history.error().text(),
+                  "IO error: the rollback files of " + dir.path().string() + " hold more than 8 MiB together");
+    }
+    {
+        // What the records take is counted across the folder's files: each of these two alone would
+        // be read, both together are refused.
+        std::string path;
+        for (int i = 0; i < 4000; ++i) path += "/a";
+        std::string heavy = R"({"created_utc": "t", "entries": [)";
+        for (int i = 0; i < 50; ++i) {
+            heavy += std::string(i == 0 ? "" : ",") + R"({"original_path": ")" + path + R"(.mxf", "new_path": ")" +
+                     path + R"(.mxf", "status": "Done"})";
+        }
+        heavy += "]}";
+        ScratchFolder dir;
+        write_file(dir / "rollback-a.ovik", heavy);
+        ASSERT_TRUE(load_history(dir.path()).has_value());
+        write_file(dir / "rollback-b.ovik", heavy);
+        const auto history = load_history(dir.path());
+        ASSERT_FALSE(history.has_value());
+        EXPECT_EQ(history.error().text(),
+                  "JSON parsing error: the rollback history would take more than 32 MiB of memory");
+    }
+    {
+        ScratchFolder dir;
+        for (std::size_t i = 0; i <= max_history_files; ++i) write_file(dir / ("rollback-" + std::to_string(i) + ".ovik"), run);
+        const auto history = load_history(dir.path());
+        ASSERT_FALSE(history.has_value());
+        EXPECT_THAT(history.error().text(), HasSubstr("holds 1001 rollback files, more than the 1000"));
+        fs::remove(dir / "rollback-0.ovik");
+        const auto allowed = load_history(dir.path());
+        ASSERT_TRUE(allowed.has_value()) << allowed.error().text();
+        EXPECT_EQ(allowed->runs.size(), max_history_files);
+    }
 }
 
 TEST(HistoryFiles, RecordingIntoAMissingFolderFailsWithIo) {

@@ -121,10 +121,58 @@ TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWritten) {
     EXPECT_EQ(text.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
 }
 
-TEST(HistoryJson, DeepNestingIsReadWithoutExhaustingTheStack) {
+TEST(HistoryJson, NestingAndKeysAreBoundedWithAClearError) {
+    // The real form nests five levels deep; a value of an unknown key may nest a little more, but a
+    // hostile text that nests without end is refused at once, with no stack or memory spent on it.
+    const std::string some = "{\"runs\": [], \"x\": " + std::string(10, '[') + std::string(10, ']') + "}";
+    EXPECT_TRUE(history_from_json(some).has_value());
     const std::string deep = "{\"runs\": [], \"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
     const auto result = history_from_json(deep);
-    EXPECT_TRUE(result.has_value());
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "nesting deeper than 16 levels at line 1, column 34");
+    std::string keys = "{\"runs\": [{\"created_utc\": \"t\", \"entries\": []";
+    for (int i = 0; i < 100000; ++i) keys += ", \"k" + std::to_string(i) + "\": 0";
+    const auto wide = history_from_json(keys + "}]}");
+    ASSERT_FALSE(wide.has_value());
+    EXPECT_THAT(wide.error(), HasSubstr("more than 64 keys in one object"));
+    const auto cut = history_from_json("{\"runs\": [], \"x\": " + std::string(200000, '['));
+    ASSERT_FALSE(cut.has_value());
+    EXPECT_THAT(cut.error(), HasSubstr("nesting deeper than 16 levels"));
+}
+
+TEST(HistoryJson, RecordsReadShareOneBudgetAndFailPastIt) {
+    const RollbackRecord run{"t", "move", {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Done, std::nullopt}}};
+    const std::string text = *record_to_json(run);
+    HistoryReadBudget budget;
+    ASSERT_TRUE(record_from_json(text, budget).has_value());
+    const std::size_t one_run = max_history_record_bytes - budget.bytes_left;
+    EXPECT_GT(one_run, 0u);
+
+    // Room for two runs: the third read fails, whichever file it comes from.
+    HistoryReadBudget room{2 * one_run};
+    EXPECT_TRUE(record_from_json(text, room).has_value());
+    EXPECT_TRUE(history_from_json(*history_to_json(RollbackHistory{{run}}), room).has_value());
+    const auto third = record_from_json(text, room);
+    ASSERT_FALSE(third.has_value());
+    EXPECT_EQ(third.error(), "the rollback history would take more than 32 MiB of memory");
+}
+
+TEST(HistoryJson, PathsOfManyShortComponentsCountAtWhatTheyCost) {
+    // A path keeps each component apart: "/a/a/a..." costs far more memory than its text, and is
+    // counted so. A few hundred KB of such paths are refused.
+    std::string path;
+    for (int i = 0; i < 4000; ++i) path += "/a";
+    path += ".mxf";
+    std::string text = R"({"runs": [{"created_utc": "t", "entries": [)";
+    for (int i = 0; i < 200; ++i) {
+        text += std::string(i == 0 ? "" : ",") + R"({"original_path": ")" + path + R"(", "new_path": ")" + path +
+                R"(", "status": "Done"})";
+    }
+    text += "]}]}";
+    ASSERT_LT(text.size(), std::size_t{4} << 20);
+    const auto result = history_from_json(text);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "the rollback history would take more than 32 MiB of memory");
 }
 
 }  // namespace

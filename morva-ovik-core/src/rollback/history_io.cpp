@@ -21,6 +21,12 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// "8 MiB", or "1000 bytes" for a limit that is no whole number of MiB.
+std::string size_text(std::size_t bytes) {
+    return bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0 ? fmt::format("{} MiB", bytes >> 20)
+                                                                                : fmt::format("{} bytes", bytes);
+}
+
 bool write_all(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
@@ -35,7 +41,7 @@ bool write_all(int fd, std::string_view text) {
 
 }  // namespace
 
-CoreResult<std::string> read_history_text(const std::filesystem::path& file) {
+CoreResult<std::string> read_history_text(const std::filesystem::path& file, std::size_t limit) {
     // O_NONBLOCK: opening a pipe must not wait for a writer. Only regular files are read.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::unexpected(errno_error());
@@ -50,10 +56,14 @@ CoreResult<std::string> read_history_text(const std::filesystem::path& file) {
         const int reason = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return std::unexpected(CoreError(std::error_code(reason, std::generic_category())));
     }
+    auto too_large = [&] {
+        ::close(fd);
+        return std::unexpected(CoreError::io(fmt::format("{} holds more than {} of rollback history",
+                                                         display_path(file), size_text(limit))));
+    };
+    if (static_cast<std::uint64_t>(info.st_size) > limit) return too_large();
     std::string text;
-    if (static_cast<std::uint64_t>(info.st_size) <= max_history_file_size) {
-        text.reserve(static_cast<std::size_t>(info.st_size));
-    }
+    text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -64,11 +74,7 @@ CoreResult<std::string> read_history_text(const std::filesystem::path& file) {
             ::close(fd);
             return std::unexpected(error);
         }
-        if (text.size() + static_cast<std::size_t>(n) > max_history_file_size) {
-            ::close(fd);
-            return std::unexpected(CoreError::io(
-                fmt::format("{} is larger than {} MiB", display_path(file), max_history_file_size >> 20)));
-        }
+        if (text.size() + static_cast<std::size_t>(n) > limit) return too_large();  // it grew while read
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);

@@ -11,12 +11,14 @@
 
 namespace ovik {
 
-// A history file larger than this is refused instead of being read into memory.
-inline constexpr std::size_t max_history_file_size = std::size_t{256} * 1024 * 1024;
+// What one folder's rollback files may hold together. A history takes about 250 bytes per file
+// renamed, so this is some 30,000 files' worth: far more than a media folder sees. A larger one is
+// refused before it is read; what the text holds is bounded apart (history_json.hpp).
+inline constexpr std::size_t max_history_bytes = std::size_t{8} * 1024 * 1024;
 
-// Reads a regular file whole as UTF-8 text. Anything else (a folder, a device, a pipe), a file past
-// max_history_file_size and text that is not valid UTF-8 fail with Io.
-CoreResult<std::string> read_history_text(const std::filesystem::path& file);
+// Reads a regular file whole as UTF-8 text. Anything else (a folder, a device, a pipe), a file of
+// more than `limit` bytes and text that is not valid UTF-8 fail with Io.
+CoreResult<std::string> read_history_text(const std::filesystem::path& file, std::size_t limit = max_history_bytes);
 
 // Writes the text to a temporary file in the target's folder, flushes it to disk and renames it over
 // the target, so the target holds either its old content or the whole new text, never a part.

@@ -45,6 +45,7 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
     RunReport report;
     report.rollback_file = *rollback_file;
     report.operation = operation;
+    report.recorded_run = RecordedRun{history->runs.size() - 1, run.created_utc, run.operation, run.entries.size()};
     const std::uint64_t total = operations.size();
     std::uint64_t done = 0;
     for (const auto& op : operations) {
@@ -75,10 +76,11 @@ void run_process_job(const JobSender& sender, JobId job_id, const std::vector<Re
                 [&](const std::string& failure) { sender.send(job_event::ProcessFinished{job_id, failure}); });
 }
 
-void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file) {
+void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
+                      const std::optional<RecordedRun>& from) {
     run_guarded(
         [&] {
-            auto outcomes = ovik::rollback_file(rollback_file);
+            auto outcomes = ovik::rollback_file(rollback_file, from);
             if (!outcomes) {
                 sender.send(job_event::RollbackFinished{job_id, true, outcomes.error().text()});
                 return;
