@@ -23,4 +23,10 @@ CoreResult<std::string> read_history_text(const std::filesystem::path& file);
 // The temporary file's name begins with "." and matches no rollback file name.
 CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text);
 
+// Removes the temporary files of history writes that were cut off (by a crash or a kill) from the
+// folder: regular files named ".rollback.ovik.tmp-" and six letters or digits, nothing else. Every
+// write makes its temporary file while holding the folder's history lock, so only a caller holding
+// that lock may call this: no write is then under way. Returns how many were removed.
+int remove_abandoned_history_temporaries(const std::filesystem::path& folder);
+
 }  // namespace ovik
