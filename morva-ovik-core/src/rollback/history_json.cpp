@@ -1,5 +1,7 @@
 #include "rollback/history_json.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -105,18 +107,155 @@ std::expected<RollbackRecord, std::string> record_from(const Json& value, const 
     return record;
 }
 
-CoreResult<OrderedJson> record_to(const RollbackRecord& record) {
+// The file's form written directly: the pretty form of the JSON library's writer (two-space indent,
+// ": " after keys, "[]" for an empty array, UTF-8 kept as it is), byte for byte, without building a
+// document first. A run saves its whole history many times while it goes, so the writer's speed
+// counts. Strings that are not valid UTF-8 never reach it: the library's writer refuses those.
+class PrettyWriter {
+public:
+    explicit PrettyWriter(std::size_t expected_size) { text_.reserve(expected_size); }
+
+    void record(const RollbackRecord& record, int depth) {
+        text_ += '{';
+        key(depth + 1, "created_utc");
+        string(record.created_utc);
+        text_ += ',';
+        key(depth + 1, "operation");
+        string(record.operation);
+        text_ += ',';
+        key(depth + 1, "entries");
+        if (record.entries.empty()) {
+            text_ += "[]";
+        } else {
+            text_ += '[';
+            for (std::size_t i = 0; i < record.entries.size(); ++i) {
+                if (i > 0) text_ += ',';
+                line(depth + 2);
+                entry(record.entries[i], depth + 2);
+            }
+            line(depth + 1);
+            text_ += ']';
+        }
+        line(depth);
+        text_ += '}';
+    }
+
+    void history(const RollbackHistory& history) {
+        text_ += '{';
+        key(1, "runs");
+        if (history.runs.empty()) {
+            text_ += "[]";
+        } else {
+            text_ += '[';
+            for (std::size_t i = 0; i < history.runs.size(); ++i) {
+                if (i > 0) text_ += ',';
+                line(2);
+                record(history.runs[i], 2);
+            }
+            line(1);
+            text_ += ']';
+        }
+        line(0);
+        text_ += '}';
+    }
+
+    std::string take() { return std::move(text_); }
+
+private:
+    void entry(const RollbackEntry& entry, int depth) {
+        text_ += '{';
+        key(depth + 1, "original_path");
+        string(entry.original_path.native());
+        text_ += ',';
+        key(depth + 1, "new_path");
+        string(entry.new_path.native());
+        text_ += ',';
+        key(depth + 1, "status");
+        string(status_name(entry.status));
+        if (entry.error) {
+            text_ += ',';
+            key(depth + 1, "error");
+            string(*entry.error);
+        }
+        line(depth);
+        text_ += '}';
+    }
+
+    void line(int depth) {
+        text_ += '\n';
+        text_.append(static_cast<std::size_t>(depth) * 2, ' ');
+    }
+
+    void key(int depth, std::string_view name) {
+        line(depth);
+        string(name);
+        text_ += ": ";
+    }
+
+    // The library's escaping: the two-letter escapes where JSON has them, \u00xx for the other
+    // control characters, everything else as it is.
+    void string(std::string_view value) {
+        text_ += '"';
+        std::size_t plain = 0;  // start of the run of characters that are written as they are
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const auto c = static_cast<unsigned char>(value[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            text_.append(value.data() + plain, i - plain);
+            plain = i + 1;
+            switch (c) {
+                case '"': text_ += "\\\""; break;
+                case '\\': text_ += "\\\\"; break;
+                case '\b': text_ += "\\b"; break;
+                case '\t': text_ += "\\t"; break;
+                case '\n': text_ += "\\n"; break;
+                case '\f': text_ += "\\f"; break;
+                case '\r': text_ += "\\r"; break;
+                default: {
+                    constexpr char hex[] = "0123456789abcdef";
+                    const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                    text_.append(escape, sizeof escape);
+                }
+            }
+        }
+        text_.append(value.data() + plain, value.size() - plain);
+        text_ += '"';
+    }
+
+    std::string text_;
+};
+
+// Paths and messages are mostly ASCII: only what follows the first other byte takes the full check.
+bool is_utf8(std::string_view text) {
+    const auto other = std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return other == text.end() || is_valid_utf8(text.substr(static_cast<std::size_t>(other - text.begin())));
+}
+
+// Checks what the writer needs: paths that are Unicode (else the Json error of the file format),
+// and other texts that are valid UTF-8 (else false: the library's writer then gives its own error).
+CoreResult<bool> writable(const RollbackRecord& record, std::size_t& size) {
+    if (!is_utf8(record.created_utc) || !is_utf8(record.operation)) return false;
+    size += 128 + record.created_utc.size() + record.operation.size();
+    for (const RollbackEntry& entry : record.entries) {
+        if (!is_utf8(entry.original_path.native()) || !is_utf8(entry.new_path.native())) {
+            return std::unexpected(CoreError(JsonError{"path contains invalid UTF-8 characters"}));
+        }
+        if (entry.error && !is_utf8(*entry.error)) return false;
+        size += 160 + entry.original_path.native().size() + entry.new_path.native().size() +
+                (entry.error ? entry.error->size() + 24 : 0);
+    }
+    return true;
+}
+
+// The library's own writer: used only for texts that are not valid UTF-8, to fail as it fails.
+OrderedJson record_to(const RollbackRecord& record) {
     OrderedJson run = OrderedJson::object();
     run["created_utc"] = record.created_utc;
     run["operation"] = record.operation;
     OrderedJson entries = OrderedJson::array();
     for (const RollbackEntry& entry : record.entries) {
-        const auto original = path_utf8(entry.original_path);
-        const auto target = path_utf8(entry.new_path);
-        if (!original || !target) return std::unexpected(CoreError(JsonError{"path contains invalid UTF-8 characters"}));
         OrderedJson item = OrderedJson::object();
-        item["original_path"] = *original;
-        item["new_path"] = *target;
+        item["original_path"] = entry.original_path.native();
+        item["new_path"] = entry.new_path.native();
         item["status"] = std::string(status_name(entry.status));
         if (entry.error) item["error"] = *entry.error;
         entries.push_back(std::move(item));
@@ -159,21 +298,33 @@ std::expected<RollbackRecord, std::string> record_from_json(std::string_view tex
 }
 
 CoreResult<std::string> history_to_json(const RollbackHistory& history) {
-    OrderedJson runs = OrderedJson::array();
+    std::size_t size = 32;
+    bool direct = true;
     for (const RollbackRecord& record : history.runs) {
-        auto run = record_to(record);
-        if (!run) return std::unexpected(run.error());
-        runs.push_back(std::move(*run));
+        auto checked = writable(record, size);
+        if (!checked) return std::unexpected(checked.error());
+        direct = direct && *checked;
     }
-    OrderedJson document = OrderedJson::object();
-    document["runs"] = std::move(runs);
-    return dump(document);
+    if (!direct) {
+        OrderedJson runs = OrderedJson::array();
+        for (const RollbackRecord& record : history.runs) runs.push_back(record_to(record));
+        OrderedJson document = OrderedJson::object();
+        document["runs"] = std::move(runs);
+        return dump(document);
+    }
+    PrettyWriter writer(size);
+    writer.history(history);
+    return writer.take();
 }
 
 CoreResult<std::string> record_to_json(const RollbackRecord& record) {
-    auto run = record_to(record);
-    if (!run) return std::unexpected(run.error());
-    return dump(*run);
+    std::size_t size = 0;
+    auto checked = writable(record, size);
+    if (!checked) return std::unexpected(checked.error());
+    if (!*checked) return dump(record_to(record));
+    PrettyWriter writer(size);
+    writer.record(record, 0);
+    return writer.take();
 }
 
 }  // namespace ovik
