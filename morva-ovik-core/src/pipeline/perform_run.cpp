@@ -8,6 +8,7 @@
 #include "pipeline/partial_copies.hpp"
 #include "pipeline/path_text.hpp"
 #include "rollback/history_io.hpp"
+#include "rollback/history_json.hpp"
 #include "rollback/history_lock.hpp"
 #include "rollback/run_entries.hpp"
 
@@ -28,6 +29,14 @@ void remove_leftovers_in_target_folders(const std::vector<RenameOp>& operations)
             folders.insert(std::move(folder));
         }
     }
+}
+
+// Writes the marks so far over the history file. The run holds the folder's history, and recording
+// it merged the older per-run files away, so unlike a full save this neither lists the folder (a
+// large one costs more than the writing) nor flushes it (see WriteDurability). A checkpoint that
+// cannot be written is tried again at the next one; only the final save reports its failure.
+void save_checkpoint(const std::filesystem::path& history_file, const RollbackHistory& history) {
+    if (auto text = history_to_json(history)) write_history_text(history_file, *text, WriteDurability::TextOnly);
 }
 
 }  // namespace
@@ -80,9 +89,7 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
         ++unsaved;
         const bool due = unsaved >= checkpoints.files || std::chrono::steady_clock::now() - last_save >= checkpoints.interval;
         if (due && done < total) {  // the last file's mark goes with the final save
-            // A checkpoint that cannot be written is tried again at the next one; only the final
-            // save reports its failure.
-            save_history(run_folder, *history);
+            save_checkpoint(result.rollback_file, *history);
             unsaved = 0;
             last_save = std::chrono::steady_clock::now();
         }

@@ -88,7 +88,8 @@ CoreResult<std::string> read_history_text(const std::filesystem::path& file) {
     return text;
 }
 
-CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text) {
+CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text,
+                                    WriteDurability durability) {
     const std::filesystem::path folder = folder_of(target);
     std::string temporary = (folder / (std::string(temporary_prefix) + "XXXXXX")).native();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -105,6 +106,7 @@ CoreResult<void> write_history_text(const std::filesystem::path& target, std::st
     }
     if (::close(fd) != 0) return fail(errno);
     if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+    if (durability == WriteDurability::TextOnly) return {};
     // Make the rename itself durable; a folder that cannot be synced still holds the whole file.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
