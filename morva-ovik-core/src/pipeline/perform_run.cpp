@@ -71,6 +71,7 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
 
     PerformedRun result;
     result.rollback_file = std::move(*rollback_file);
+    result.run_index = history->runs.size() - 1;
     const std::uint64_t total = operations.size();
     std::uint64_t done = 0;
     std::size_t unsaved = 0;

@@ -34,6 +34,7 @@ struct PerformedRun {
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
     std::vector<std::string> problems;  // a failed final save first, then what the check found
     RollbackRecord run;                 // the run as last marked
+    std::size_t run_index = 0;          // its position among the runs of the folder's history
 };
 
 // Told after each file: how many are done, of how many.

@@ -7,12 +7,14 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "events/job_event.hpp"
 #include "job_runner/runner.hpp"
 #include "pipeline/rename_op.hpp"
+#include "rollback/undo.hpp"
 #include "state/dialog_records.hpp"
 
 namespace ovik {
@@ -23,7 +25,9 @@ using SpawnResult = std::expected<void, std::vector<JobEvent>>;
 
 // The bodies, run on the job's thread.
 void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders);
-void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file);
+// Undoes the run `from` of the rollback file and every later run of it; without `from`, all its runs.
+void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
+                      const std::optional<RecordedRun>& from = std::nullopt);
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
                      const std::string& operation, const std::filesystem::path& run_folder);
 void run_load_project_history_job(const JobSender& sender, const std::string& project);
@@ -32,7 +36,7 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
 
 SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id, Folders folders);
 SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
-                               std::filesystem::path rollback_file);
+                               std::filesystem::path rollback_file, std::optional<RecordedRun> from = std::nullopt);
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, std::string operation, std::filesystem::path run_folder);
 SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project);

@@ -23,6 +23,8 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
     RunReport report;
     report.rollback_file = std::move(performed->rollback_file);
     report.operation = operation;
+    report.recorded_run = RecordedRun{performed->run_index, performed->run.created_utc, performed->run.operation,
+                                      performed->run.entries.size()};
     report.succeeded = std::move(performed->succeeded);
     report.failed = std::move(performed->failed);
     report.problems = std::move(performed->problems);
@@ -37,10 +39,11 @@ void run_process_job(const JobSender& sender, JobId job_id, const std::vector<Re
                 [&](const std::string& failure) { sender.send(job_event::ProcessFinished{job_id, failure}); });
 }
 
-void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file) {
+void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
+                      const std::optional<RecordedRun>& from) {
     run_guarded(
         [&] {
-            auto outcomes = ovik::rollback_file(rollback_file);
+            auto outcomes = ovik::rollback_file(rollback_file, from);
             if (!outcomes) {
                 sender.send(job_event::RollbackFinished{job_id, true, outcomes.error().text()});
                 return;
