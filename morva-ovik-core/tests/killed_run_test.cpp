@@ -1,5 +1,5 @@
 // Runs killed part-way. Each round starts a run of many small files in a child process and kills it
-// with SIGKILL after a seeded random delay, so the run gets no chance to tidy up; then it checks what
+// with SIGKILL at a seeded random point, so the run gets no chance to tidy up; then it checks what
 // a crash may leave: every file at its old or its new place and whole, no cut-off copy under a real
 // name, a history that still loads and knows all but the last few files, and an undo that brings the
 // moved files back.
@@ -37,42 +37,51 @@ using testing::read_file;
 using testing::ScratchFolder;
 using testing::write_file;
 
-constexpr int file_count = 300;
-constexpr int rounds = 12;
+constexpr int move_count = 300, move_rounds = 12;
+// Each copy is flushed to disk before it is named, some milliseconds apiece on a busy disk.
+constexpr int copy_count = 120, copy_rounds = 8;
 const CheckpointPolicy checkpoints{32, std::chrono::milliseconds(1000)};
 
 RenameOp op(const fs::path& source, const fs::path& target) { return RenameOp{file_at(source), target}; }
 
-// Runs the plan in a child process, killed after `delay` unless it ends first. True when killed.
+// When to kill: once `files` of the plan's targets exist, and `jitter` later, so that the kill falls
+// anywhere in the work of the next file (in a copy, in a checkpoint) however fast the disk is today.
+struct KillPoint {
+    std::size_t files;
+    std::chrono::microseconds jitter;
+};
+
+KillPoint random_kill_point(std::mt19937& random, std::size_t plan_size) {
+    std::uniform_int_distribution<std::size_t> files(0, plan_size - 1);
+    std::uniform_int_distribution<int> jitter(0, 2000);
+    const std::size_t at = files(random);
+    return KillPoint{at, std::chrono::microseconds(jitter(random))};
+}
+
+std::size_t targets_present(const std::vector<RenameOp>& plan) {
+    return static_cast<std::size_t>(
+        std::count_if(plan.begin(), plan.end(), [](const RenameOp& o) { return exists_no_follow(o.target); }));
+}
+
+// Runs the plan in a child process and kills it at the kill point unless it ends first. True when
+// killed before it ended.
 bool run_in_child(const fs::path& run_folder, const std::vector<RenameOp>& plan, const std::string& operation,
-                  Clock::duration delay) {
+                  KillPoint kill_point) {
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         const auto performed = perform_run(run_folder, plan, operation, {}, checkpoints);
         ::_exit(performed ? 0 : 1);
     }
-    const auto deadline = Clock::now() + delay;
     int status = 0;
-    while (Clock::now() < deadline) {
+    while (targets_present(plan) < kill_point.files) {
         if (::waitpid(child, &status, WNOHANG) == child) return false;  // ended by itself
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
+    std::this_thread::sleep_for(kill_point.jitter);
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status);
-}
-
-Clock::duration time_of_a_whole_run(const fs::path& run_folder, const std::vector<RenameOp>& plan,
-                                    const std::string& operation) {
-    const auto start = Clock::now();
-    run_in_child(run_folder, plan, operation, std::chrono::minutes(5));
-    return Clock::now() - start;
-}
-
-Clock::duration random_delay(std::mt19937& random, Clock::duration whole_run) {
-    std::uniform_int_distribution<long long> ticks(0, whole_run.count());
-    return Clock::duration(ticks(random));
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 // The entries of the folder's one run as the history file holds them; none when it was never written.
@@ -88,27 +97,21 @@ bool is_history_temporary(const std::string& name) { return name.starts_with(".r
 
 TEST(KilledRun, AMoveKilledAnywhereLeavesEveryFileWholeAndUndoable) {
     std::mt19937 random(20261217);
-    Clock::duration whole_run{};
     int killed = 0;
-    for (int round = 0; round <= rounds; ++round) {
+    for (int round = 1; round <= move_rounds; ++round) {
         ScratchFolder dir;
         std::vector<RenameOp> plan;
-        for (int i = 0; i < file_count; ++i) {
+        for (int i = 0; i < move_count; ++i) {
             const std::string clip = "clip" + std::to_string(i);
             write_file(dir / (clip + ".mxf"), clip);
             plan.push_back(op(dir / (clip + ".mxf"), dir / ("Show_" + std::to_string(i) + "_V01.mxf")));
         }
-        if (round == 0) {  // a whole run sets the range of the delays
-            whole_run = time_of_a_whole_run(dir.path(), plan, "move");
-            continue;
-        }
-        const auto delay = random_delay(random, whole_run);
-        if (run_in_child(dir.path(), plan, "move", delay)) ++killed;
+        if (run_in_child(dir.path(), plan, "move", random_kill_point(random, plan.size()))) ++killed;
         SCOPED_TRACE("round " + std::to_string(round));
 
         const std::vector<RollbackEntry> entries = entries_on_disk(dir.path());
         std::size_t moved_unmarked = 0;
-        for (int i = 0; i < file_count; ++i) {
+        for (int i = 0; i < move_count; ++i) {
             const fs::path& before = plan[i].file.path;
             const fs::path& after = plan[i].target;
             const bool at_old = exists_no_follow(before), at_new = exists_no_follow(after);
@@ -118,7 +121,7 @@ TEST(KilledRun, AMoveKilledAnywhereLeavesEveryFileWholeAndUndoable) {
                 EXPECT_TRUE(at_old) << "clip" << i << " moved before its run was recorded";
                 continue;
             }
-            ASSERT_EQ(entries.size(), static_cast<std::size_t>(file_count));
+            ASSERT_EQ(entries.size(), static_cast<std::size_t>(move_count));
             EXPECT_NE(entries[i].status, RollbackStatus::Failed);
             if (entries[i].status == RollbackStatus::Done) {
                 EXPECT_TRUE(at_new) << "clip" << i << " marked ahead of its move";
@@ -128,15 +131,16 @@ TEST(KilledRun, AMoveKilledAnywhereLeavesEveryFileWholeAndUndoable) {
         // Only the marks since the last checkpoint may be lost.
         EXPECT_LE(moved_unmarked, checkpoints.files);
 
-        // The undo brings back every file that the history knows as moved.
-        ASSERT_TRUE(rollback_run(dir.path(), 0).has_value());
-        for (int i = 0; i < file_count && !entries.empty(); ++i) {
-            if (entries[i].status != RollbackStatus::Done) continue;
+        // The undo brings every file back: those marked Done, and those moved after the last
+        // checkpoint, which the history still shows Planned.
+        const auto undone = rollback_run(dir.path(), 0);
+        ASSERT_TRUE(undone.has_value()) << undone.error().text();
+        for (int i = 0; i < move_count; ++i) {
             EXPECT_EQ(read_file(plan[i].file.path), "clip" + std::to_string(i)) << "clip" << i << " not brought back";
-            EXPECT_FALSE(exists_no_follow(plan[i].target));
+            EXPECT_FALSE(exists_no_follow(plan[i].target)) << "clip" << i;
         }
     }
-    EXPECT_GE(killed, rounds / 2) << "too few rounds were cut off to show anything";
+    EXPECT_GE(killed, move_rounds - 2) << "too few rounds were cut off to show anything";
 }
 
 TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
@@ -144,29 +148,23 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
     ScratchFolder dir;
     fs::create_directories(dir / "src");
     std::vector<std::string> contents;
-    for (int i = 0; i < file_count; ++i) {
+    for (int i = 0; i < copy_count; ++i) {
         // Sizes from 4 KiB to about 70 KiB, so that kills land inside copies too.
         std::string content(4096 + static_cast<std::size_t>(i * 7919 % 64) * 1024, static_cast<char>('a' + i % 26));
         content.replace(0, std::min(content.size(), std::to_string(i).size()), std::to_string(i));
         write_file(dir / "src" / ("clip" + std::to_string(i) + ".mxf"), content);
         contents.push_back(std::move(content));
     }
-    Clock::duration whole_run{};
     int killed = 0;
-    for (int round = 0; round <= rounds; ++round) {
+    for (int round = 1; round <= copy_rounds; ++round) {
         const fs::path dest = dir / ("dest" + std::to_string(round));
         fs::create_directories(dest);
         std::vector<RenameOp> plan;
-        for (int i = 0; i < file_count; ++i) {
+        for (int i = 0; i < copy_count; ++i) {
             plan.push_back(op(dir / "src" / ("clip" + std::to_string(i) + ".mxf"),
                               dest / ("Show_" + std::to_string(i) + "_V01.mxf")));
         }
-        if (round == 0) {
-            whole_run = time_of_a_whole_run(dest, plan, "copy");
-            fs::remove_all(dest);
-            continue;
-        }
-        if (run_in_child(dest, plan, "copy", random_delay(random, whole_run))) ++killed;
+        if (run_in_child(dest, plan, "copy", random_kill_point(random, plan.size()))) ++killed;
         SCOPED_TRACE("round " + std::to_string(round));
 
         for (const auto& entry : fs::directory_iterator(dest)) {
@@ -184,7 +182,7 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
         }
         const std::vector<RollbackEntry> entries = entries_on_disk(dest);
         if (!entries.empty()) {
-            ASSERT_EQ(entries.size(), static_cast<std::size_t>(file_count));
+            ASSERT_EQ(entries.size(), static_cast<std::size_t>(copy_count));
         }
         std::size_t copied_unmarked = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -203,10 +201,10 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
         }
         fs::remove_all(dest);
     }
-    for (int i = 0; i < file_count; ++i) {
+    for (int i = 0; i < copy_count; ++i) {
         EXPECT_TRUE(read_file(dir / "src" / ("clip" + std::to_string(i) + ".mxf")) == contents[i]) << "source " << i;
     }
-    EXPECT_GE(killed, rounds / 2) << "too few rounds were cut off to show anything";
+    EXPECT_GE(killed, copy_rounds - 2) << "too few rounds were cut off to show anything";
 }
 
 // One large copy killed while its bytes are being written: the target's name never holds a part.
