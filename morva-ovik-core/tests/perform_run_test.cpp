@@ -12,6 +12,7 @@
 #include "pipeline/partial_copies.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/run_entries.hpp"
+#include "rollback/undo.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace ovik {
@@ -55,13 +56,14 @@ TEST(PerformRun, MarksReachTheHistoryFileWhileTheRunGoes) {
         CheckpointPolicy policy;
         std::uint64_t looked_at;  // after this many files, the disk is read
         std::size_t done_on_disk;
+        bool at_least;  // a slow machine may also reach the one-second checkpoint first
     };
     const Case cases[] = {
-        {"every 256 files by default", 300, CheckpointPolicy{}, 290, 256},
-        {"every 10 files: 25 done shows the first 20", 35, {10, std::chrono::hours(1)}, 25, 20},
-        {"a tenth file is saved with the tenth checkpoint", 35, {10, std::chrono::hours(1)}, 31, 30},
+        {"every 256 files by default", 300, CheckpointPolicy{}, 290, 256, true},
+        {"every 10 files: 25 done shows the first 20", 35, {10, std::chrono::hours(1)}, 25, 20, false},
+        {"the thirtieth mark is on disk by the thirty-first file", 35, {10, std::chrono::hours(1)}, 31, 30, false},
         {"time alone: no wait saves after every file, the file being reported not yet", 12,
-         {1000, std::chrono::milliseconds(0)}, 7, 6},
+         {1000, std::chrono::milliseconds(0)}, 7, 6, false},
     };
     for (const Case& c : cases) {
         ScratchFolder dir;
@@ -80,10 +82,17 @@ TEST(PerformRun, MarksReachTheHistoryFileWhileTheRunGoes) {
             c.policy);
         ASSERT_TRUE(performed.has_value()) << c.why;
         ASSERT_EQ(seen.size(), static_cast<std::size_t>(c.files)) << c.why;
-        EXPECT_EQ(count_of(seen, RollbackStatus::Done), c.done_on_disk) << c.why;
-        EXPECT_TRUE(std::all_of(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(c.done_on_disk),
+        const std::size_t done = count_of(seen, RollbackStatus::Done);
+        if (c.at_least) {
+            EXPECT_GE(done, c.done_on_disk) << c.why;
+        } else {
+            EXPECT_EQ(done, c.done_on_disk) << c.why;
+        }
+        // Marks reach the disk in plan order, and never ahead of their files.
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(done),
                                 [](RollbackStatus s) { return s == RollbackStatus::Done; }))
             << c.why;
+        EXPECT_LE(done, static_cast<std::size_t>(c.looked_at)) << c.why;
         // The end is saved as before: every entry Done.
         EXPECT_EQ(count_of(statuses_on_disk(dir.path()), RollbackStatus::Done), static_cast<std::size_t>(c.files))
             << c.why;
@@ -221,6 +230,13 @@ TEST(PerformRun, ALinkedMediaFileIsMovedAsTheLinkAndCopiedAsItsBytesUnderTheReco
         EXPECT_EQ(history->runs[0].entries[0].new_path, target);
         EXPECT_EQ(history->runs[0].entries[0].status, RollbackStatus::Done);
     }
+    // And the undo finds the link where the history says it went, and puts it back as a link.
+    const auto undone = rollback_run(dir.path(), 0);
+    ASSERT_TRUE(undone.has_value());
+    ASSERT_EQ(undone->size(), 1U);
+    EXPECT_FALSE(undone->at(0).error.has_value()) << *undone->at(0).error;
+    EXPECT_TRUE(fs::is_symlink(dir / "moved-link.mxf"));
+    EXPECT_EQ(read_file(dir / "media" / "real.mxf"), "essence");
 }
 
 TEST(PerformRun, AnUnknownOperationWritesNothing) {
