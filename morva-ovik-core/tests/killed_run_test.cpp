@@ -173,7 +173,8 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
                 is_partial_copy_name(name)) {
                 continue;
             }
-            const auto planned = std::find_if(plan.begin(), plan.end(), [&](const RenameOp& o) { return o.target == entry.path(); });
+            const auto planned =
+                std::find_if(plan.begin(), plan.end(), [&](const RenameOp& o) { return o.target == entry.path(); });
             ASSERT_NE(planned, plan.end()) << name << " is no file of the run";
             const std::size_t i = static_cast<std::size_t>(planned - plan.begin());
             const std::string copied = read_file(entry.path());
@@ -243,7 +244,9 @@ TEST(KilledRun, ACopyKilledMidFileLeavesNothingUnderTheTargetsName) {
             EXPECT_EQ(read_file(dest / "Big_V01.mxf").size(), size) << "a cut-off copy under the target's name";
         }
         std::size_t partials = 0;
-        for (const auto& entry : fs::directory_iterator(dest)) partials += is_partial_copy_name(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dest)) {
+            partials += is_partial_copy_name(entry.path().filename().string()) ? 1 : 0;
+        }
         EXPECT_LE(partials, 1U);
         // The next run into the folder removes it.
         write_file(dir / "small.mxf", "s");

@@ -88,7 +88,8 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
         mark_entry(run, op.file.path, op.target, error);
         if (progress) progress(++done, total);
         ++unsaved;
-        const bool due = unsaved >= checkpoints.files || std::chrono::steady_clock::now() - last_save >= checkpoints.interval;
+        const bool due =
+            unsaved >= checkpoints.files || std::chrono::steady_clock::now() - last_save >= checkpoints.interval;
         if (due && done < total) {  // the last file's mark goes with the final save
             save_checkpoint(result.rollback_file, *history);
             unsaved = 0;

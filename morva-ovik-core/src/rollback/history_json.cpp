@@ -226,7 +226,8 @@ private:
 
 // Paths and messages are mostly ASCII: only what follows the first other byte takes the full check.
 bool is_utf8(std::string_view text) {
-    const auto other = std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const auto other =
+        std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     return other == text.end() || is_valid_utf8(text.substr(static_cast<std::size_t>(other - text.begin())));
 }
 
