@@ -111,7 +111,9 @@ constexpr int large_files = 3;
 constexpr std::size_t large_size = std::size_t{256} * 1024 * 1024;
 
 const fs::path& large_sources() {
-    static const fs::path folder = [] {
+    // Never destroyed: a static path was destroyed before the removal registered inside its own
+    // initialisation ran, so nothing was removed and every run left 768 MiB behind.
+    static const fs::path& folder = *new fs::path([] {
         const fs::path made = fresh_folder("ovik-bench-large");
         std::vector<char> block(std::size_t{1} << 20);
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 2654435761u >> 24);
@@ -119,9 +121,10 @@ const fs::path& large_sources() {
             std::ofstream out(made / ("clip" + std::to_string(f) + ".mxf"), std::ios::binary);
             for (std::size_t written = 0; written < large_size; written += block.size()) out.write(block.data(), block.size());
         }
-        std::atexit([] { fs::remove_all(large_sources()); });
         return made;
-    }();
+    }());
+    static const int removed_at_exit = std::atexit([] { fs::remove_all(large_sources()); });
+    (void)removed_at_exit;
     return folder;
 }
 
