@@ -179,6 +179,11 @@ TEST(HistoryJson, AnErrorTextThatIsNotUtf8FailsAsTheLibraryFails) {
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error().kind(), CoreError::Kind::Json);
     EXPECT_THAT(text.error().text(), HasSubstr("invalid UTF-8 byte"));
+    // A path that is not Unicode is the file format's own error, whatever else is wrong.
+    run.entries.push_back({"/m/\xfe.mxf", "/m/c.mxf", RollbackStatus::Planned, std::nullopt});
+    const auto both = record_to_json(run);
+    ASSERT_FALSE(both.has_value());
+    EXPECT_EQ(both.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
 }
 
 TEST(HistoryJson, DeepNestingIsReadWithoutExhaustingTheStack) {

@@ -1,7 +1,5 @@
 #include "rollback/history_json.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -110,7 +108,8 @@ std::expected<RollbackRecord, std::string> record_from(const Json& value, const 
 // The file's form written directly: the pretty form of the JSON library's writer (two-space indent,
 // ": " after keys, "[]" for an empty array, UTF-8 kept as it is), byte for byte, without building a
 // document first. A run saves its whole history many times while it goes, so the writer's speed
-// counts. Strings that are not valid UTF-8 never reach it: the library's writer refuses those.
+// counts. It notes texts that are not valid UTF-8 as it goes; the caller then fails as the library
+// fails, with the file format's own error for a path.
 class PrettyWriter {
 public:
     explicit PrettyWriter(std::size_t expected_size) { text_.reserve(expected_size); }
@@ -118,10 +117,10 @@ public:
     void record(const RollbackRecord& record, int depth) {
         text_ += '{';
         key(depth + 1, "created_utc");
-        string(record.created_utc);
+        string(record.created_utc, other_invalid_);
         text_ += ',';
         key(depth + 1, "operation");
-        string(record.operation);
+        string(record.operation, other_invalid_);
         text_ += ',';
         key(depth + 1, "entries");
         if (record.entries.empty()) {
@@ -159,23 +158,25 @@ public:
         text_ += '}';
     }
 
+    bool path_invalid() const { return path_invalid_; }
+    bool other_invalid() const { return other_invalid_; }
     std::string take() { return std::move(text_); }
 
 private:
     void entry(const RollbackEntry& entry, int depth) {
         text_ += '{';
         key(depth + 1, "original_path");
-        string(entry.original_path.native());
+        string(entry.original_path.native(), path_invalid_);
         text_ += ',';
         key(depth + 1, "new_path");
-        string(entry.new_path.native());
+        string(entry.new_path.native(), path_invalid_);
         text_ += ',';
         key(depth + 1, "status");
-        string(status_name(entry.status));
+        string(status_name(entry.status), other_invalid_);
         if (entry.error) {
             text_ += ',';
             key(depth + 1, "error");
-            string(*entry.error);
+            string(*entry.error, other_invalid_);
         }
         line(depth);
         text_ += '}';
@@ -188,17 +189,24 @@ private:
 
     void key(int depth, std::string_view name) {
         line(depth);
-        string(name);
+        bool ignored = false;
+        string(name, ignored);
         text_ += ": ";
     }
 
     // The library's escaping: the two-letter escapes where JSON has them, \u00xx for the other
-    // control characters, everything else as it is.
-    void string(std::string_view value) {
+    // control characters, everything else as it is. Sets `invalid` for text that is not UTF-8.
+    void string(std::string_view value, bool& invalid) {
         text_ += '"';
         std::size_t plain = 0;  // start of the run of characters that are written as they are
+        bool checked = false;   // the UTF-8 check runs once, from the first byte past ASCII
         for (std::size_t i = 0; i < value.size(); ++i) {
             const auto c = static_cast<unsigned char>(value[i]);
+            if (c >= 0x80) {
+                if (!checked && !is_valid_utf8(value.substr(i))) invalid = true;
+                checked = true;
+                continue;
+            }
             if (c >= 0x20 && c != '"' && c != '\\') continue;
             text_.append(value.data() + plain, i - plain);
             plain = i + 1;
@@ -222,30 +230,21 @@ private:
     }
 
     std::string text_;
+    bool path_invalid_ = false;
+    bool other_invalid_ = false;
 };
 
-// Paths and messages are mostly ASCII: only what follows the first other byte takes the full check.
-bool is_utf8(std::string_view text) {
-    const auto other =
-        std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    return other == text.end() || is_valid_utf8(text.substr(static_cast<std::size_t>(other - text.begin())));
-}
-
-// Checks what the writer needs: paths that are Unicode (else the Json error of the file format),
-// and other texts that are valid UTF-8 (else false: the library's writer then gives its own error).
-CoreResult<bool> writable(const RollbackRecord& record, std::size_t& size) {
-    if (!is_utf8(record.created_utc) || !is_utf8(record.operation)) return false;
-    size += 128 + record.created_utc.size() + record.operation.size();
+// About as long as the written text: the pretty form adds some 130 bytes to an entry's texts.
+std::size_t expected_size(const RollbackRecord& record) {
+    std::size_t size = 128 + record.created_utc.size() + record.operation.size();
     for (const RollbackEntry& entry : record.entries) {
-        if (!is_utf8(entry.original_path.native()) || !is_utf8(entry.new_path.native())) {
-            return std::unexpected(CoreError(JsonError{"path contains invalid UTF-8 characters"}));
-        }
-        if (entry.error && !is_utf8(*entry.error)) return false;
-        size += 160 + entry.original_path.native().size() + entry.new_path.native().size() +
+        size += 140 + entry.original_path.native().size() + entry.new_path.native().size() +
                 (entry.error ? entry.error->size() + 24 : 0);
     }
-    return true;
+    return size;
 }
+
+CoreError invalid_path_error() { return CoreError(JsonError{"path contains invalid UTF-8 characters"}); }
 
 // The library's own writer: used only for texts that are not valid UTF-8, to fail as it fails.
 OrderedJson record_to(const RollbackRecord& record) {
@@ -300,32 +299,24 @@ std::expected<RollbackRecord, std::string> record_from_json(std::string_view tex
 
 CoreResult<std::string> history_to_json(const RollbackHistory& history) {
     std::size_t size = 32;
-    bool direct = true;
-    for (const RollbackRecord& record : history.runs) {
-        auto checked = writable(record, size);
-        if (!checked) return std::unexpected(checked.error());
-        direct = direct && *checked;
-    }
-    if (!direct) {
-        OrderedJson runs = OrderedJson::array();
-        for (const RollbackRecord& record : history.runs) runs.push_back(record_to(record));
-        OrderedJson document = OrderedJson::object();
-        document["runs"] = std::move(runs);
-        return dump(document);
-    }
+    for (const RollbackRecord& record : history.runs) size += expected_size(record);
     PrettyWriter writer(size);
     writer.history(history);
-    return writer.take();
+    if (writer.path_invalid()) return std::unexpected(invalid_path_error());
+    if (!writer.other_invalid()) return writer.take();
+    OrderedJson runs = OrderedJson::array();
+    for (const RollbackRecord& record : history.runs) runs.push_back(record_to(record));
+    OrderedJson document = OrderedJson::object();
+    document["runs"] = std::move(runs);
+    return dump(document);
 }
 
 CoreResult<std::string> record_to_json(const RollbackRecord& record) {
-    std::size_t size = 0;
-    auto checked = writable(record, size);
-    if (!checked) return std::unexpected(checked.error());
-    if (!*checked) return dump(record_to(record));
-    PrettyWriter writer(size);
+    PrettyWriter writer(expected_size(record));
     writer.record(record, 0);
-    return writer.take();
+    if (writer.path_invalid()) return std::unexpected(invalid_path_error());
+    if (!writer.other_invalid()) return writer.take();
+    return dump(record_to(record));
 }
 
 }  // namespace ovik
