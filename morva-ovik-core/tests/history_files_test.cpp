@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -312,6 +314,76 @@ TEST(HistoryLock, IsReentrantOnOneThreadAndHeldAgainstOtherInstances) {
     EXPECT_TRUE(recorded.load());
     EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
+}
+
+// Stands for a lock file that another user made (mode 0644): this user may open it for reading only.
+// The tests run as root, which no permission bit refuses, so the open itself refuses write access.
+int open_without_write_access(const char* path, int flags, mode_t mode) {
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+int open_as_owner(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+TEST(HistoryLock, ALockFileThatThisUserCanOnlyReadStillKeepsTheInstancesApart) {
+    ScratchFolder dir;
+    write_file(dir / ".rollback.ovik.lock", "");  // made by the other user's instance
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // This user's instance takes the lock through the only descriptor it can get, and keeps it.
+        std::error_code error;
+        const int fd = open_lock_file(dir.path(), open_without_write_access, error);
+        struct stat opened {}, lock_file {};
+        const bool on_the_lock_file = fd >= 0 && ::fstat(fd, &opened) == 0 &&
+                                      ::stat((dir / ".rollback.ovik.lock").c_str(), &lock_file) == 0 &&
+                                      opened.st_ino == lock_file.st_ino;
+        const char held = on_the_lock_file && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(held, 'y') << "the lock was not taken on the lock file";
+
+    // The owner's instance is refused while the other holds it, and a run of its waits.
+    std::error_code error;
+    const int fd = open_lock_file(dir.path(), open_as_owner, error);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+    std::atomic<bool> recorded = false;
+    std::thread writer([&] {
+        EXPECT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, "move"));
+        recorded = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(recorded.load());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    writer.join();
+    EXPECT_TRUE(recorded.load());
+}
+
+TEST(HistoryLock, WithoutALockFileOrTheRightToMakeOneTheFolderCarriesTheLock) {
+    ScratchFolder dir;
+    std::error_code error;
+    const int fd = open_lock_file(dir.path(), open_without_write_access, error);
+    ASSERT_GE(fd, 0);
+    struct stat opened {}, folder {};
+    ASSERT_EQ(::fstat(fd, &opened), 0);
+    ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
+    EXPECT_EQ(opened.st_ino, folder.st_ino);
+    EXPECT_FALSE(exists_no_follow(dir / ".rollback.ovik.lock"));
+    ::close(fd);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace ovik {
 namespace {
 
@@ -119,6 +121,69 @@ TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWritten) {
     const auto text = history_to_json(RollbackHistory{{run}});
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
+}
+
+// The history is written without the JSON library's document, for speed; its text must still be
+// the library's pretty form byte for byte. Each string below is put in every place a string goes.
+TEST(HistoryJson, WrittenTextIsTheJsonLibrarysPrettyFormForAnyText) {
+    std::string every_control_character;
+    for (int c = 0; c < 0x20; ++c) every_control_character += static_cast<char>(c);
+    const std::string texts[] = {
+        "",
+        every_control_character,
+        "quote \" backslash \\ slash / delete \x7f",
+        "C:\\media\\clip.mxf",
+        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xac \xef\xbf\xbd",  // two-, three- and four-byte characters
+        std::string("nul\0inside", 11),
+        "{\"runs\": []}",
+    };
+    using OrderedJson = nlohmann::ordered_json;
+    for (const std::string& text : texts) {
+        RollbackRecord run{text, text, {}};
+        run.entries.push_back({"/m/" + text + ".mxf", text, RollbackStatus::Failed, text});
+        run.entries.push_back({text, "/n.mxf", RollbackStatus::Planned, std::nullopt});
+        const RollbackHistory history{{run, RollbackRecord{"t", "copy", {}}}};
+
+        OrderedJson runs = OrderedJson::array();
+        for (const RollbackRecord& record : history.runs) {
+            OrderedJson entries = OrderedJson::array();
+            for (const RollbackEntry& entry : record.entries) {
+                OrderedJson item = {{"original_path", entry.original_path.native()},
+                                    {"new_path", entry.new_path.native()},
+                                    {"status", std::string(status_name(entry.status))}};
+                if (entry.error) item["error"] = *entry.error;
+                entries.push_back(item);
+            }
+            runs.push_back({{"created_utc", record.created_utc}, {"operation", record.operation}, {"entries", entries}});
+        }
+        const OrderedJson document = {{"runs", runs}};
+
+        const auto written = history_to_json(history);
+        ASSERT_TRUE(written.has_value()) << written.error().text();
+        EXPECT_EQ(*written, document.dump(2)) << text;
+        const auto single = record_to_json(run);
+        ASSERT_TRUE(single.has_value());
+        EXPECT_EQ(*single, runs[0].dump(2)) << text;
+        const auto back = history_from_json(*written);
+        ASSERT_TRUE(back.has_value()) << back.error();
+        EXPECT_EQ(*back, history);
+    }
+    const auto empty = history_to_json(RollbackHistory{});
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(*empty, "{\n  \"runs\": []\n}");
+}
+
+TEST(HistoryJson, AnErrorTextThatIsNotUtf8FailsAsTheLibraryFails) {
+    RollbackRecord run{"t", "copy", {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Failed, "bad \xff byte"}}};
+    const auto text = history_to_json(RollbackHistory{{run}});
+    ASSERT_FALSE(text.has_value());
+    EXPECT_EQ(text.error().kind(), CoreError::Kind::Json);
+    EXPECT_THAT(text.error().text(), HasSubstr("invalid UTF-8 byte"));
+    // A path that is not Unicode is the file format's own error, whatever else is wrong.
+    run.entries.push_back({"/m/\xfe.mxf", "/m/c.mxf", RollbackStatus::Planned, std::nullopt});
+    const auto both = record_to_json(run);
+    ASSERT_FALSE(both.has_value());
+    EXPECT_EQ(both.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
 }
 
 TEST(HistoryJson, NestingAndKeysAreBoundedWithAClearError) {

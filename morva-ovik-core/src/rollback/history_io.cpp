@@ -1,5 +1,6 @@
 #include "rollback/history_io.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +14,17 @@
 
 namespace ovik {
 namespace {
+
+constexpr std::string_view temporary_prefix = ".rollback.ovik.tmp-";
+
+bool is_temporary_name(std::string_view name) {
+    // mkostemp's six letters or digits
+    if (name.size() != temporary_prefix.size() + 6 || !name.starts_with(temporary_prefix)) return false;
+    for (char c : name.substr(temporary_prefix.size())) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
 
 CoreError errno_error() { return CoreError(std::error_code(errno, std::generic_category())); }
 
@@ -82,9 +94,10 @@ CoreResult<std::string> read_history_text(const std::filesystem::path& file, std
     return text;
 }
 
-CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text) {
+CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text,
+                                    WriteDurability durability) {
     const std::filesystem::path folder = folder_of(target);
-    std::string temporary = (folder / ".rollback.ovik.tmp-XXXXXX").native();
+    std::string temporary = (folder / (std::string(temporary_prefix) + "XXXXXX")).native();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return std::unexpected(errno_error());
     auto fail = [&](int error) -> CoreResult<void> {
@@ -99,6 +112,7 @@ CoreResult<void> write_history_text(const std::filesystem::path& target, std::st
     }
     if (::close(fd) != 0) return fail(errno);
     if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+    if (durability == WriteDurability::TextOnly) return {};
     // Make the rename itself durable; a folder that cannot be synced still holds the whole file.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -106,6 +120,20 @@ CoreResult<void> write_history_text(const std::filesystem::path& target, std::st
         ::close(dir);
     }
     return {};
+}
+
+int remove_abandoned_history_temporaries(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!is_temporary_name(entry->d_name)) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 }  // namespace ovik
