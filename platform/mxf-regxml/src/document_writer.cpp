@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -34,7 +35,7 @@ public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
                    std::string& output)
         : header_(header), dictionary_(dictionary), options_(options), output_(output), xml_(output),
-          state_(header.sets.size(), State::Unseen) {}
+          state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {}
 
     std::expected<void, ConvertError> run() {
         xml_.begin_document();
@@ -47,6 +48,8 @@ public:
 
 private:
     enum class State : std::uint8_t { Unseen, Open, Done };
+    static constexpr std::size_t not_looked_up = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t no_identifier = not_looked_up - 1;
 
     std::unexpected<ConvertError> output_cap() const {
         return fail("document larger than the limit of " + std::to_string(options_.max_output_bytes) + " bytes");
@@ -548,6 +551,8 @@ private:
     }
 
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...).
+    // Every weak reference to a set asks for it, and a set can hold thousands of items before that
+    // one, so where the item lies is found once per set.
     bool identifier_text(std::size_t index, std::string& text) {
         const LocalSet& set = header_.sets[index];
         const smpte::GroupDefinition* group = group_of_set(set);
@@ -555,23 +560,32 @@ private:
         const smpte::UL* uid_element = unique_id_element(group);
         if (!uid_element) return false;
         const smpte::ElementDefinition* wanted = element_of(*uid_element);
+        if (!wanted || !wanted->type) return false;
         Bytes value = header_.value(set);
+        std::size_t& at = identifier_at_[index];
+        if (at == not_looked_up) at = find_item(group, wanted, value).value_or(no_identifier);
+        if (at == no_identifier) return false;
+        const std::size_t length = be16(value.data() + at + 2);
+        Bytes item = value.subspan(at + 4, std::min<std::size_t>(length, value.size() - at - 4));
+        const std::size_t mark = text.size();
+        if (leaf_text(type_of(*wanted->type), item, false, text, 1) == Leaf::Written) return true;
+        text.resize(mark);
+        return false;
+    }
+
+    // The offset of the first item of a set that holds `wanted`.
+    std::optional<std::size_t> find_item(const smpte::GroupDefinition* group, const smpte::ElementDefinition* wanted,
+                                         Bytes value) const {
         std::size_t pos = 0;
         while (pos + 4 <= value.size()) {
+            const std::size_t at = pos;
             const std::uint16_t tag = be16(value.data() + pos);
             const std::uint16_t length = be16(value.data() + pos + 2);
-            Bytes item = value.subspan(pos + 4, std::min<std::size_t>(length, value.size() - pos - 4));
             pos += 4 + std::size_t{length};
             const smpte::UL* ul = tag_element(group, tag);
-            if (!ul) continue;
-            const smpte::ElementDefinition* element = element_of(*ul);
-            if (!element || !element->type || element != wanted) continue;
-            const std::size_t mark = text.size();
-            if (leaf_text(type_of(*element->type), item, false, text, 1) == Leaf::Written) return true;
-            text.resize(mark);
-            return false;
+            if (ul && element_of(*ul) == wanted) return at;
         }
-        return false;
+        return std::nullopt;
     }
 
     void unknown_property(std::string_view key, Bytes item, std::size_t depth) {
@@ -639,6 +653,7 @@ private:
     mutable PointerCache element_cache_;
     mutable PointerCache group_cache_;
     mutable std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
+    std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;
 };
 
