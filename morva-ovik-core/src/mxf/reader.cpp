@@ -9,6 +9,14 @@
 #include "mxf_regxml/readers.hpp"
 
 namespace ovik {
+namespace {
+
+// The Preface's Dictionary of definitions: an editing system writes hundreds of definitions there,
+// most of its header, and nothing the record is made of lies inside it.
+constexpr smpte::UL dictionary_property{
+    {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x02, 0x06, 0x01, 0x01, 0x04, 0x02, 0x02, 0x00, 0x00}};
+
+}  // namespace
 
 CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
     std::error_code error;
@@ -24,6 +32,7 @@ CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
     std::string regxml;
     mxf_regxml::Options options;
     options.partition_search_limit = 65'536;
+    options.unwritten_properties = {dictionary_property};
     if (auto converted = mxf_regxml::convert(reader, regxml, *dictionary, options); !converted) {
         return std::unexpected(
             CoreError::mxf_native(fmt::format("MXF to RegXML conversion: {}", converted.error().message)));
