@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "events/job_event.hpp"
+#include "jobs/ordered_reads.hpp"
 #include "job_runner/runner.hpp"
 #include "pipeline/rename_op.hpp"
 #include "state/dialog_records.hpp"
@@ -21,8 +22,9 @@ using Folders = std::vector<std::filesystem::path>;
 // Nothing when the job started; else the events that stand for its end.
 using SpawnResult = std::expected<void, std::vector<JobEvent>>;
 
-// The bodies, run on the job's thread.
-void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders);
+// The bodies, run on the job's thread. A scan reads its files on `threads` threads of its own.
+void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
+                  std::size_t threads = reading_threads());
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file);
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
                      const std::string& operation, const std::filesystem::path& run_folder);
