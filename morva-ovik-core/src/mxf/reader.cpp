@@ -4,6 +4,7 @@
 
 #include "mxf/buffered_reader.hpp"
 #include "mxf/mod.hpp"
+#include "mxf/regxml_tree.hpp"
 #include "mxf/smpte_dictionary.hpp"
 #include "mxf/utf8_check.hpp"
 #include "mxf_regxml/readers.hpp"
@@ -29,16 +30,18 @@ CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
     auto file = mxf_regxml::FileReader::open(path.string());
     if (!file) return std::unexpected(CoreError::io(file.error()));
     BufferedReader reader(*file);
-    std::string regxml;
+    // The document goes straight into the tree the walk reads: no text is written or parsed.
+    pugi::xml_document document;
+    RegxmlTreeSink tree(document);
     mxf_regxml::Options options;
     options.partition_search_limit = 65'536;
     options.unwritten_properties = {dictionary_property};
-    if (auto converted = mxf_regxml::convert(reader, regxml, *dictionary, options); !converted) {
+    if (auto converted = mxf_regxml::convert(reader, tree, *dictionary, options); !converted) {
         return std::unexpected(
             CoreError::mxf_native(fmt::format("MXF to RegXML conversion: {}", converted.error().message)));
     }
 
-    auto metadata = parse_regxml(regxml, file_size);
+    auto metadata = metadata_from_tree(document.document_element(), file_size);
     if (!metadata) return std::unexpected(std::move(metadata.error()));
 
     const std::string file_name = path.filename().native();

@@ -1,0 +1,60 @@
+#include "mxf/regxml_tree.hpp"
+
+namespace ovik {
+namespace {
+
+// The white space of XML; a text of nothing else is not kept by the XML reader either.
+bool only_xml_space(std::string_view text) {
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+pugi::xml_node RegxmlTreeSink::append_element(std::string_view name) {
+    scratch_.assign(name);
+    pugi::xml_node element = current_.append_child(pugi::node_element);
+    element.set_name(scratch_.c_str());
+    size_ += name.size() + 2;
+    return element;
+}
+
+void RegxmlTreeSink::start_element(std::string_view, std::string_view name, std::size_t,
+                                   std::span<const Attribute>) {
+    current_ = append_element(name);
+}
+
+void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) { append_element(name); }
+
+void RegxmlTreeSink::text(std::string_view utf8) {
+    scratch_.clear();
+    mxf_regxml::append_document_text(scratch_, utf8);
+    if (only_xml_space(scratch_)) return;
+    current_.append_child(pugi::node_pcdata).set_value(scratch_.data(), scratch_.size());
+    size_ += scratch_.size();
+}
+
+void RegxmlTreeSink::end_element(std::string_view, std::string_view, std::size_t) { current_ = current_.parent(); }
+
+void RegxmlTreeSink::comment(std::string_view, std::size_t) {}
+
+std::size_t RegxmlTreeSink::mark() {
+    marks_.push_back(Mark{current_, current_.last_child(), size_});
+    return marks_.size() - 1;
+}
+
+void RegxmlTreeSink::rewind(std::size_t mark) {
+    Mark back = marks_[mark];
+    marks_.resize(mark);
+    for (pugi::xml_node child = back.parent.last_child(); child && child != back.last_child;) {
+        const pugi::xml_node previous = child.previous_sibling();
+        back.parent.remove_child(child);
+        child = previous;
+    }
+    current_ = back.parent;
+    size_ = back.size;
+}
+
+}  // namespace ovik
