@@ -33,19 +33,17 @@ std::expected<std::span<const std::uint8_t>, ConvertError> ByteSource::view(std:
     if (offset > file_size || count > file_size - offset || count > window_size_) {
         return std::unexpected(end_of_file(offset));
     }
-    if (!(offset >= window_start_ && offset + count <= window_start_ + window_.size())) {
+    if (!(offset >= window_start_ && offset + count <= window_start_ + window_filled_)) {
+        if (!window_) window_ = std::make_unique_for_overwrite<std::uint8_t[]>(window_size_);
         const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(window_size_, file_size - offset));
-        window_.resize(fill);
         window_start_ = offset;
-        auto got = reader_.read_at(offset, window_);
-        if (!got) {
-            window_.clear();
-            return std::unexpected(ConvertError{"read failed: " + got.error()});
-        }
-        window_.resize(*got);
-        if (*got < count) return std::unexpected(end_of_file(offset));
+        window_filled_ = 0;
+        auto got = reader_.read_at(offset, std::span<std::uint8_t>(window_.get(), fill));
+        if (!got) return std::unexpected(ConvertError{"read failed: " + got.error()});
+        window_filled_ = std::min(*got, fill);
+        if (window_filled_ < count) return std::unexpected(end_of_file(offset));
     }
-    return std::span<const std::uint8_t>(window_.data() + (offset - window_start_), count);
+    return std::span<const std::uint8_t>(window_.get() + (offset - window_start_), count);
 }
 
 }  // namespace mxf_regxml::detail

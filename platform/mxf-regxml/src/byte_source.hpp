@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ public:
 private:
     Reader& reader_;
     std::size_t window_size_;
-    std::vector<std::uint8_t> window_;
+    // Allocated once, never cleared: every byte served has been read into it.
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::size_t window_filled_ = 0;
     std::uint64_t window_start_ = 0;
 };
 

@@ -270,8 +270,8 @@ private:
                 if (bytes.size() == 16 && guard == 0) {
                     Uuid id;
                     std::memcpy(id.data(), bytes.data(), 16);
-                    auto found = header_.by_instance.find(id);
-                    if (found != header_.by_instance.end() && identifier_text(found->second, text)) {
+                    const std::size_t* found = header_.by_instance.find(id);
+                    if (found && identifier_text(*found, text)) {
                         return Leaf::Written;
                     }
                 }
@@ -511,12 +511,12 @@ private:
     std::expected<void, ConvertError> write_reference(Bytes id_bytes, std::size_t depth) {
         Uuid id;
         std::memcpy(id.data(), id_bytes.data(), 16);
-        auto found = header_.by_instance.find(id);
-        if (found == header_.by_instance.end()) {
+        const std::size_t* found = header_.by_instance.find(id);
+        if (!found) {
             xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
             return {};
         }
-        return write_set(found->second, depth);
+        return write_set(*found, depth);
     }
 
     std::expected<void, ConvertError> write_set(std::size_t index, std::size_t depth) {

@@ -118,8 +118,7 @@ std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t 
         if (tag == 0x3c0a && length == 16) {
             Uuid id;
             std::memcpy(id.data(), value.data() + pos + 4, 16);
-            auto [it, inserted] = header.by_instance.emplace(id, index);
-            if (!inserted) return fail("two sets share the InstanceUID " + uuid_text(id) + at(set.file_offset));
+            if (!header.by_instance.insert(id, index)) return fail("two sets share the InstanceUID " + uuid_text(id) + at(set.file_offset));
         }
         pos += 4 + std::size_t{length};
     }
@@ -127,6 +126,39 @@ std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t 
 }
 
 }  // namespace
+
+bool InstanceIndex::insert(const Uuid& id, std::size_t index) {
+    if ((count_ + 1) * 2 > entries_.size()) grow();
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
+        Entry& entry = entries_[i];
+        if (!entry.used) {
+            entry = Entry{id, index, true};
+            ++count_;
+            return true;
+        }
+        if (entry.id == id) return false;
+    }
+}
+
+const std::size_t* InstanceIndex::find(const Uuid& id) const noexcept {
+    if (entries_.empty()) return nullptr;
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
+        const Entry& entry = entries_[i];
+        if (!entry.used) return nullptr;
+        if (entry.id == id) return &entry.index;
+    }
+}
+
+void InstanceIndex::grow() {
+    std::vector<Entry> old = std::move(entries_);
+    entries_.assign(old.empty() ? 256 : old.size() * 2, Entry{});
+    count_ = 0;
+    for (const Entry& entry : old) {
+        if (entry.used) insert(entry.id, entry.index);
+    }
+}
 
 const smpte::UL* HeaderMetadata::primer_ul(std::uint16_t tag) const noexcept {
     auto it = std::lower_bound(primer.begin(), primer.end(), tag,
@@ -203,6 +235,8 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
     }
     std::uint64_t bytes_read = 0;
     bool have_preface = false;
+    // Room for the sets of a typical header up front; a header that claims more grows as it is read.
+    header.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(header_end - std::min(pos, header_end), 1 << 20)));
     while (pos < header_end && header_end - pos >= 17) {
         auto klv = read_kl(source, pos);
         if (!klv) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <expected>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "mxf_regxml/converter.hpp"
@@ -28,6 +27,27 @@ struct UuidHash {
     }
 };
 
+// The sets of a header by their InstanceUID, in one flat table (open addressing, linear probing):
+// a header of thousands of sets costs no allocation per set.
+class InstanceIndex {
+public:
+    // Adds `id` for the set at `index`; false when a set with that InstanceUID is there already.
+    bool insert(const Uuid& id, std::size_t index);
+    // The index of the set with that InstanceUID, or nothing.
+    const std::size_t* find(const Uuid& id) const noexcept;
+
+private:
+    struct Entry {
+        Uuid id{};
+        std::size_t index = 0;
+        bool used = false;
+    };
+    void grow();
+
+    std::vector<Entry> entries_;  // a power of two in size, at most half full
+    std::size_t count_ = 0;
+};
+
 struct LocalSet {
     smpte::UL key;
     std::uint64_t file_offset = 0;  // where the set's key starts, for messages
@@ -39,7 +59,7 @@ struct HeaderMetadata {
     std::vector<std::uint8_t> bytes;  // the values of every set, one after another
     std::vector<std::pair<std::uint16_t, smpte::UL>> primer;  // sorted by tag
     std::vector<LocalSet> sets;
-    std::unordered_map<Uuid, std::size_t, UuidHash> by_instance;  // InstanceUID -> index in sets
+    InstanceIndex by_instance;  // InstanceUID -> index in sets
     std::size_t preface = 0;
 
     std::span<const std::uint8_t> value(const LocalSet& set) const {
