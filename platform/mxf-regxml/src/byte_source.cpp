@@ -13,7 +13,7 @@ ConvertError end_of_file(std::uint64_t offset) {
 
 std::expected<void, ConvertError> ByteSource::read(std::uint64_t offset, std::size_t count, std::uint8_t* out) {
     if (count == 0) return {};
-    const std::uint64_t file_size = reader_.size();
+    const std::uint64_t file_size = size_;
     if (offset > file_size || count > file_size - offset) return std::unexpected(end_of_file(offset));
     if (count >= window_size_) {
         // Too large for the window: read straight into the caller's buffer.
@@ -29,7 +29,7 @@ std::expected<void, ConvertError> ByteSource::read(std::uint64_t offset, std::si
 }
 
 std::expected<std::span<const std::uint8_t>, ConvertError> ByteSource::view(std::uint64_t offset, std::size_t count) {
-    const std::uint64_t file_size = reader_.size();
+    const std::uint64_t file_size = size_;
     if (offset > file_size || count > file_size - offset || count > window_size_) {
         return std::unexpected(end_of_file(offset));
     }

@@ -602,12 +602,18 @@ private:
     std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group, std::uint16_t tag,
                                                      Bytes item, std::size_t depth) {
         const smpte::UL* ul = tag_element(group, tag);
+        const smpte::ElementDefinition* element = ul ? element_of(*ul) : nullptr;
+        const smpte::TypeDefinition* type = element && element->type ? type_of(*element->type) : nullptr;
+        if (discarding()) {
+            // Inside an unwritten property only sets, and the values that hold them, can fail: a
+            // property that would be a comment or a leaf value is passed over.
+            if (auto r = check_depth(depth); !r) return r;
+            if (!type || leaf_text(type, item, false, nullptr) != Leaf::NotLeaf) return {};
+        }
         if (!ul) {
             unknown_property("local tag " + tag_text(tag), item, depth);
             return {};
         }
-        const smpte::ElementDefinition* element = element_of(*ul);
-        const smpte::TypeDefinition* type = element && element->type ? type_of(*element->type) : nullptr;
         if (!type) {
             std::string key;
             append_auid(key, Bytes(ul->bytes.data(), 16));

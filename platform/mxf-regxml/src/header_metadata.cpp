@@ -153,7 +153,7 @@ const std::size_t* InstanceIndex::find(const Uuid& id) const noexcept {
 
 void InstanceIndex::grow() {
     std::vector<Entry> old = std::move(entries_);
-    entries_.assign(old.empty() ? 256 : old.size() * 2, Entry{});
+    entries_.assign(old.empty() ? 512 : old.size() * 2, Entry{});
     count_ = 0;
     for (const Entry& entry : old) {
         if (entry.used) insert(entry.id, entry.index);

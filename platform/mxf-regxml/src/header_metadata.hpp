@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <span>
 #include <vector>
@@ -19,11 +20,15 @@ using Uuid = std::array<std::uint8_t, 16>;
 struct UuidHash {
     std::size_t operator()(const Uuid& id) const noexcept {
         std::uint64_t a = 0, b = 0;
-        for (int i = 0; i < 8; ++i) {
-            a = (a << 8) | id[i];
-            b = (b << 8) | id[8 + i];
-        }
-        return static_cast<std::size_t>(a * 0x9e3779b97f4a7c15ULL ^ b);
+        std::memcpy(&a, id.data(), 8);
+        std::memcpy(&b, id.data() + 8, 8);
+        // Mixed down into the low bits too: a table indexes by them, and identifiers written one
+        // after another often differ only in a few bytes.
+        std::uint64_t h = a * 0x9e3779b97f4a7c15ULL ^ b;
+        h ^= h >> 32;
+        h *= 0xd6e8feb86659fd93ULL;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
     }
 };
 
