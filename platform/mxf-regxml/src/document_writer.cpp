@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -47,7 +48,7 @@ public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
                    DocumentSink& output)
         : header_(header), dictionary_(dictionary), options_(options), output_(output), xml_(&output),
-          state_(header.sets.size(), State::Unseen) {
+          state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
         for (const smpte::UL& property : options.unwritten_properties) {
             if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
         }
@@ -62,6 +63,8 @@ public:
 
 private:
     enum class State : std::uint8_t { Unseen, Open, Done };
+    static constexpr std::size_t not_looked_up = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t no_identifier = not_looked_up - 1;
 
     std::unexpected<ConvertError> output_cap() const {
         return fail("document larger than the limit of " + std::to_string(options_.max_output_bytes) + " bytes");
@@ -566,29 +569,47 @@ private:
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...);
     // without `text` it only says whether the set has one.
     bool identifier_text(std::size_t index, std::string* text) {
+        const std::optional<Bytes> item = identifier_item(index);
+        if (!item) return false;
         const LocalSet& set = header_.sets[index];
         const smpte::GroupDefinition* group = group_of_set(set);
-        if (!group) return false;
-        const smpte::UL* uid_element = unique_id_element(group);
-        if (!uid_element) return false;
-        const smpte::ElementDefinition* wanted = element_of(*uid_element);
+        const smpte::ElementDefinition* element = element_of(*unique_id_element(group));
+        const std::size_t mark = text ? text->size() : 0;
+        if (leaf_text(type_of(*element->type), *item, false, text, 1) == Leaf::Written) return true;
+        if (text) text->resize(mark);
+        return false;
+    }
+
+    // The item that holds a set's unique identifier. Every weak reference to a set asks for it, and a
+    // set can hold thousands of items before that one, so where it lies is found once per set.
+    std::optional<Bytes> identifier_item(std::size_t index) {
+        const LocalSet& set = header_.sets[index];
         Bytes value = header_.value(set);
+        std::size_t& at = identifier_at_[index];
+        if (at == not_looked_up) at = find_identifier_item(set, value).value_or(no_identifier);
+        if (at == no_identifier) return std::nullopt;
+        const std::size_t length = be16(value.data() + at + 2);
+        return value.subspan(at + 4, std::min<std::size_t>(length, value.size() - at - 4));
+    }
+
+    // The offset of the first item whose element is the group's unique identifier.
+    std::optional<std::size_t> find_identifier_item(const LocalSet& set, Bytes value) const {
+        const smpte::GroupDefinition* group = group_of_set(set);
+        if (!group) return std::nullopt;
+        const smpte::UL* uid_element = unique_id_element(group);
+        if (!uid_element) return std::nullopt;
+        const smpte::ElementDefinition* wanted = element_of(*uid_element);
+        if (!wanted || !wanted->type) return std::nullopt;
         std::size_t pos = 0;
         while (pos + 4 <= value.size()) {
+            const std::size_t at = pos;
             const std::uint16_t tag = be16(value.data() + pos);
             const std::uint16_t length = be16(value.data() + pos + 2);
-            Bytes item = value.subspan(pos + 4, std::min<std::size_t>(length, value.size() - pos - 4));
             pos += 4 + std::size_t{length};
             const smpte::UL* ul = tag_element(group, tag);
-            if (!ul) continue;
-            const smpte::ElementDefinition* element = element_of(*ul);
-            if (!element || !element->type || element != wanted) continue;
-            const std::size_t mark = text ? text->size() : 0;
-            if (leaf_text(type_of(*element->type), item, false, text, 1) == Leaf::Written) return true;
-            if (text) text->resize(mark);
-            return false;
+            if (ul && element_of(*ul) == wanted) return at;
         }
-        return false;
+        return std::nullopt;
     }
 
     void unknown_property(std::string_view key, Bytes item, std::size_t depth) {
@@ -669,6 +690,7 @@ private:
     mutable PointerCache element_cache_;
     mutable PointerCache group_cache_;
     mutable std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
+    std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;
 };
 

@@ -261,9 +261,14 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
         if (bounded && klv->end() > header_end) {
             return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
         }
-        bytes_read += klv->length;
+        // Every set counts, however small: a header of empty sets would otherwise keep millions of
+        // them for free.
+        bytes_read += klv->end() - pos;
         if (bytes_read > options.max_header_bytes) {
             return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
+        }
+        if (header.sets.size() >= options.max_sets) {
+            return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
         }
         LocalSet set;
         std::memcpy(set.key.bytes.data(), key, 16);

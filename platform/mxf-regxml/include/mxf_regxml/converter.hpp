@@ -32,7 +32,9 @@ public:
 struct Options {
     std::uint64_t partition_search_limit = 65'536;   // last byte position tried for the partition pack key
     std::uint64_t max_value_length = 16 * 1024 * 1024;  // largest KLV value or property read
-    std::uint64_t max_header_bytes = 256 * 1024 * 1024;  // header metadata read at most
+    std::uint64_t max_header_bytes = 256 * 1024 * 1024;  // header metadata read at most, every set's key and
+                                                          // length counted with its value
+    std::size_t max_sets = 1'000'000;                 // local sets kept, empty ones included
     std::size_t max_depth = 64;                       // nesting of sets and values in the document
     std::size_t max_output_bytes = 64 * 1024 * 1024;  // size of the document written
     // Properties, by element label, whose values are read and checked as always but left out of the
