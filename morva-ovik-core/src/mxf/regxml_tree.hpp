@@ -23,6 +23,8 @@ class RegxmlTreeSink final : public mxf_regxml::DocumentSink {
 public:
     explicit RegxmlTreeSink(pugi::xml_document& document) : current_(document) {}
 
+    bool takes_attributes() const override { return false; }
+
     void start_element(std::string_view name_space, std::string_view name, std::size_t depth,
                        std::span<const Attribute> attributes) override;
     void empty_element(std::string_view name_space, std::string_view name, std::size_t depth) override;

@@ -540,7 +540,7 @@ private:
         state_[index] = State::Open;
         Bytes value = header_.value(set);
         uid_.clear();
-        if (!discarding() && identifier_text(index, &uid_)) {
+        if (!discarding() && xml_->takes_attributes() && identifier_text(index, &uid_)) {
             const DocumentSink::Attribute uid{baseline_namespace, "uid", uid_};
             xml_->start_element(group->name_space, group->symbol, depth, std::span(&uid, 1));
         } else {
