@@ -1,5 +1,9 @@
 #include "mxf/regxml_tree.hpp"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace ovik {
 namespace {
 
@@ -11,7 +15,22 @@ bool only_xml_space(std::string_view text) {
     return true;
 }
 
+// Every element whose text the walk reads (find_text and its number forms, element_text): the
+// package walk, the essence descriptor's facts, the codec and the start timecode. The others come
+// as empty elements, so the converter does not format their values.
+constexpr std::array<std::string_view, 22> text_read_by_the_walk = {
+    "OperationalPattern", "PackageName",    "PackageID",         "PackageLastModified", "SourcePackageID",
+    "EditRate",           "ComponentLength", "StartPosition",    "StartTimecode",       "FramesPerSecond",
+    "DropFrame",          "EssenceLength",  "SampleRate",        "PictureCompression",  "PictureEssenceCoding",
+    "StoredWidth",        "StoredHeight",   "SampledWidth",      "SampledHeight",       "FrameLayout",
+    "ComponentDepth",     "AverageBytesPerSecond",
+};
+
 }  // namespace
+
+bool RegxmlTreeSink::takes_text(std::string_view name) const {
+    return std::ranges::find(text_read_by_the_walk, name) != text_read_by_the_walk.end();
+}
 
 pugi::xml_node RegxmlTreeSink::append_element(std::string_view name) {
     scratch_.assign(name);

@@ -4,7 +4,9 @@
 // it as text and parsing it back. The tree holds what the walk reads of the text's tree: elements
 // by their local names, in document order, and the text of each element as a reader of the written
 // document gets it (made safe for XML; text of only white space left out, as the XML reader leaves
-// it out). Comments and attributes, which the walk never reads, are left out.
+// it out). Comments and attributes, which the walk never reads, are left out, and so is the text of
+// every element the walk reads no text of: a walk that comes to read another element's text names
+// it in regxml_tree.cpp.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +26,8 @@ public:
     explicit RegxmlTreeSink(pugi::xml_document& document) : current_(document) {}
 
     bool takes_attributes() const override { return false; }
+    // Only the elements whose text the walk reads.
+    bool takes_text(std::string_view name) const override;
 
     void start_element(std::string_view name_space, std::string_view name, std::size_t depth,
                        std::span<const Attribute> attributes) override;

@@ -369,7 +369,7 @@ private:
         type = resolve(type);
         if (!type) return false;
         scratch_.clear();
-        const Leaf leaf = leaf_text(type, bytes, little, discarding() ? nullptr : &scratch_);
+        const Leaf leaf = leaf_text(type, bytes, little, text_taken(name) ? &scratch_ : nullptr);
         if (leaf == Leaf::Malformed) return false;
         if (leaf == Leaf::Written) {
             if (scratch_.empty()) {
@@ -502,11 +502,11 @@ private:
         if (!actual) actual = dictionary_.type(as_stored);
         if (!actual) return false;
         scratch_.clear();
-        const Leaf leaf = leaf_text(actual, bytes.subspan(17), little, &scratch_);
+        const Leaf leaf = leaf_text(actual, bytes.subspan(17), little, text_taken(name) ? &scratch_ : nullptr);
         if (leaf != Leaf::Written) return false;
         const DocumentSink::Attribute actual_type{baseline_namespace, "actualType", actual->symbol};
         xml_->start_element(name_space, name, depth, std::span(&actual_type, 1));
-        xml_->text(scratch_);
+        if (!scratch_.empty()) xml_->text(scratch_);
         xml_->end_element(name_space, name, depth);
         return true;
     }
@@ -645,16 +645,16 @@ private:
             const std::uint16_t order = be16(item.data());
             if (order == 0x4d4d || order == 0x4949) {
                 xml_->start_element(element->name_space, element->symbol, depth, {});
-                xml_->text(order == 0x4d4d ? "BigEndian" : "LittleEndian");
+                if (text_taken(element->symbol)) xml_->text(order == 0x4d4d ? "BigEndian" : "LittleEndian");
                 xml_->end_element(element->name_space, element->symbol, depth);
                 return {};
             }
         }
         if (is_uuid_valued_element(element->id) && item.size() == 16) {
             scratch_.clear();
-            append_uuid(scratch_, item);
+            if (text_taken(element->symbol)) append_uuid(scratch_, item);
             xml_->start_element(element->name_space, element->symbol, depth, {});
-            xml_->text(scratch_);
+            if (!scratch_.empty()) xml_->text(scratch_);
             xml_->end_element(element->name_space, element->symbol, depth);
             return {};
         }
@@ -676,6 +676,16 @@ private:
 
     bool discarding() const { return xml_ == &discarding_sink_; }
 
+    // Whether the text of the elements named `name` is formatted for the sink; never inside an
+    // unwritten property.
+    bool text_taken(std::string_view name) {
+        if (discarding()) return false;
+        bool found = false;
+        const void*& taken = text_taken_.slot(name.data(), found);
+        if (!found) taken = output_.takes_text(name) ? name.data() : nullptr;
+        return taken != nullptr;
+    }
+
     const HeaderMetadata& header_;
     const smpte::Dictionary& dictionary_;
     const Options& options_;
@@ -689,6 +699,7 @@ private:
     mutable PointerCache type_cache_;
     mutable PointerCache element_cache_;
     mutable PointerCache group_cache_;
+    PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
     mutable std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
     std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;

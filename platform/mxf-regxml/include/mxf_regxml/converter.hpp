@@ -58,6 +58,9 @@ public:
     virtual ~DocumentSink() = default;
     // False for a sink that has no use for attributes (the sets' uid): they are then not worked out.
     virtual bool takes_attributes() const { return true; }
+    // False for the elements named `name` whose text the sink has no use for: they come as empty
+    // elements, their values checked but not formatted. Asked once per name and conversion.
+    virtual bool takes_text(std::string_view /*name*/) const { return true; }
     // An element whose content (child elements or text) follows, up to its end_element. The root
     // is at depth 0.
     virtual void start_element(std::string_view name_space, std::string_view name, std::size_t depth,
