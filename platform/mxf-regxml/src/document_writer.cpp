@@ -567,39 +567,32 @@ private:
     }
 
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...);
-    // without `text` it only says whether the set has one.
+    // without `text` it only says whether the set has one. Every weak reference to a set asks for
+    // it, and a set can hold thousands of items before that one, so where the item lies is found
+    // once per set.
     bool identifier_text(std::size_t index, std::string* text) {
-        const std::optional<Bytes> item = identifier_item(index);
-        if (!item) return false;
         const LocalSet& set = header_.sets[index];
         const smpte::GroupDefinition* group = group_of_set(set);
-        const smpte::ElementDefinition* element = element_of(*unique_id_element(group));
+        if (!group) return false;
+        const smpte::UL* uid_element = unique_id_element(group);
+        if (!uid_element) return false;
+        const smpte::ElementDefinition* wanted = element_of(*uid_element);
+        if (!wanted || !wanted->type) return false;
+        Bytes value = header_.value(set);
+        std::size_t& at = identifier_at_[index];
+        if (at == not_looked_up) at = find_item(group, wanted, value).value_or(no_identifier);
+        if (at == no_identifier) return false;
+        const std::size_t length = be16(value.data() + at + 2);
+        Bytes item = value.subspan(at + 4, std::min<std::size_t>(length, value.size() - at - 4));
         const std::size_t mark = text ? text->size() : 0;
-        if (leaf_text(type_of(*element->type), *item, false, text, 1) == Leaf::Written) return true;
+        if (leaf_text(type_of(*wanted->type), item, false, text, 1) == Leaf::Written) return true;
         if (text) text->resize(mark);
         return false;
     }
 
-    // The item that holds a set's unique identifier. Every weak reference to a set asks for it, and a
-    // set can hold thousands of items before that one, so where it lies is found once per set.
-    std::optional<Bytes> identifier_item(std::size_t index) {
-        const LocalSet& set = header_.sets[index];
-        Bytes value = header_.value(set);
-        std::size_t& at = identifier_at_[index];
-        if (at == not_looked_up) at = find_identifier_item(set, value).value_or(no_identifier);
-        if (at == no_identifier) return std::nullopt;
-        const std::size_t length = be16(value.data() + at + 2);
-        return value.subspan(at + 4, std::min<std::size_t>(length, value.size() - at - 4));
-    }
-
-    // The offset of the first item whose element is the group's unique identifier.
-    std::optional<std::size_t> find_identifier_item(const LocalSet& set, Bytes value) const {
-        const smpte::GroupDefinition* group = group_of_set(set);
-        if (!group) return std::nullopt;
-        const smpte::UL* uid_element = unique_id_element(group);
-        if (!uid_element) return std::nullopt;
-        const smpte::ElementDefinition* wanted = element_of(*uid_element);
-        if (!wanted || !wanted->type) return std::nullopt;
+    // The offset of the first item of a set that holds `wanted`.
+    std::optional<std::size_t> find_item(const smpte::GroupDefinition* group, const smpte::ElementDefinition* wanted,
+                                         Bytes value) const {
         std::size_t pos = 0;
         while (pos + 4 <= value.size()) {
             const std::size_t at = pos;
