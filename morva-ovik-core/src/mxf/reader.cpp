@@ -19,6 +19,25 @@ constexpr smpte::UL dictionary_property{
 
 }  // namespace
 
+mxf_regxml::Options reader_options() {
+    mxf_regxml::Options options;
+    options.partition_search_limit = 65'536;
+    options.unwritten_properties = {dictionary_property};
+    return options;
+}
+
+CoreResult<MxfMetadata> metadata_from_reader(mxf_regxml::Reader& reader, const smpte::Dictionary& dictionary,
+                                             std::uint64_t file_size) {
+    // The document goes straight into the tree the walk reads: no text is written or parsed.
+    pugi::xml_document document;
+    RegxmlTreeSink tree(document);
+    if (auto converted = mxf_regxml::convert(reader, tree, dictionary, reader_options()); !converted) {
+        return std::unexpected(
+            CoreError::mxf_native(fmt::format("MXF to RegXML conversion: {}", converted.error().message)));
+    }
+    return metadata_from_tree(document.document_element(), file_size);
+}
+
 CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
     std::error_code error;
     const std::uintmax_t file_size = std::filesystem::file_size(path, error);
@@ -30,18 +49,7 @@ CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
     auto file = mxf_regxml::FileReader::open(path.string());
     if (!file) return std::unexpected(CoreError::io(file.error()));
     BufferedReader reader(*file);
-    // The document goes straight into the tree the walk reads: no text is written or parsed.
-    pugi::xml_document document;
-    RegxmlTreeSink tree(document);
-    mxf_regxml::Options options;
-    options.partition_search_limit = 65'536;
-    options.unwritten_properties = {dictionary_property};
-    if (auto converted = mxf_regxml::convert(reader, tree, *dictionary, options); !converted) {
-        return std::unexpected(
-            CoreError::mxf_native(fmt::format("MXF to RegXML conversion: {}", converted.error().message)));
-    }
-
-    auto metadata = metadata_from_tree(document.document_element(), file_size);
+    auto metadata = metadata_from_reader(reader, *dictionary, file_size);
     if (!metadata) return std::unexpected(std::move(metadata.error()));
 
     const std::string file_name = path.filename().native();

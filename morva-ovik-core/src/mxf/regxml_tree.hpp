@@ -58,4 +58,14 @@ private:
 // reads from the same document's text.
 CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint64_t file_size);
 
+// The converter's options for reading a file's metadata: the partition pack sought up to byte
+// 65,536, the Preface's Dictionary of definitions unwritten.
+mxf_regxml::Options reader_options();
+
+// The metadata of the MXF file behind `reader` (positioned anywhere; the converter seeks), as
+// read_mxf_metadata reads it: the converter, with reader_options(), builds the walk's tree
+// directly. Conversion failures are "MXF to RegXML conversion: {}".
+CoreResult<MxfMetadata> metadata_from_reader(mxf_regxml::Reader& reader, const smpte::Dictionary& dictionary,
+                                             std::uint64_t file_size);
+
 }  // namespace ovik
