@@ -24,10 +24,13 @@ struct Klv {
 // Reads the key and the BER length at `offset` and checks that the value lies inside the file.
 std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offset) {
     Klv klv;
-    std::uint8_t head[17];
-    if (auto r = source.read(offset, 17, head); !r) return fail("truncated KLV packet" + at(offset));
-    std::memcpy(klv.key, head, 16);
-    const std::uint8_t first = head[16];
+    // The key, the BER length's first byte and at most eight more, seen in the window in one go.
+    const std::uint64_t left = source.size() - std::min(offset, source.size());
+    if (left < 17) return fail("truncated KLV packet" + at(offset));
+    auto head = source.view(offset, static_cast<std::size_t>(std::min<std::uint64_t>(left, 25)));
+    if (!head) return fail("truncated KLV packet" + at(offset));
+    std::memcpy(klv.key, head->data(), 16);
+    const std::uint8_t first = (*head)[16];
     std::uint64_t pos = offset + 17;
     if (first < 0x80) {
         klv.length = first;
@@ -35,9 +38,8 @@ std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offse
         const unsigned count = first & 0x7f;
         if (count == 0) return fail("indefinite BER length" + at(offset));
         if (count > 8) return fail("BER length of " + std::to_string(count) + " bytes" + at(offset));
-        std::uint8_t bytes[8];
-        if (auto r = source.read(pos, count, bytes); !r) return fail("truncated BER length" + at(offset));
-        for (unsigned i = 0; i < count; ++i) klv.length = (klv.length << 8) | bytes[i];
+        if (head->size() < 17 + count) return fail("truncated BER length" + at(offset));
+        for (unsigned i = 0; i < count; ++i) klv.length = (klv.length << 8) | (*head)[17 + i];
         pos += count;
     }
     klv.value_offset = pos;
@@ -153,7 +155,7 @@ const std::size_t* InstanceIndex::find(const Uuid& id) const noexcept {
 
 void InstanceIndex::grow() {
     std::vector<Entry> old = std::move(entries_);
-    entries_.assign(old.empty() ? 512 : old.size() * 2, Entry{});
+    entries_.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
     count_ = 0;
     for (const Entry& entry : old) {
         if (entry.used) insert(entry.id, entry.index);
