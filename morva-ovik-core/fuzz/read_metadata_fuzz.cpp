@@ -23,8 +23,9 @@
 
 namespace {
 
-bool is_eight_digits(const std::string& text) {
-    if (text.size() != 8) return false;
+// Hours are not wrapped: from 100 hours on they take three or more digits.
+bool is_timecode_text(const std::string& text) {
+    if (text.size() < 8) return false;
     for (const char c : text) {
         if (c < '0' || c > '9') return false;
     }
@@ -36,7 +37,7 @@ void check(const ovik::MxfMetadata& m) {
     if (m.codec.has_value() != m.picture.has_value()) std::abort();
     if (!m.codec && m.bitrate) std::abort();
     if (m.codec && m.sound_bitrate) std::abort();
-    if (m.start_timecode && !is_eight_digits(*m.start_timecode)) std::abort();
+    if (m.start_timecode && !is_timecode_text(*m.start_timecode)) std::abort();
     std::unordered_set<std::string> references;
     for (const std::string& id : m.referenced_package_ids) {
         if (!references.insert(id).second) std::abort();
