@@ -26,6 +26,13 @@ constexpr std::array<std::string_view, 22> text_read_by_the_walk = {
     "ComponentDepth",     "AverageBytesPerSecond",
 };
 
+// Elements the walk looks for by name without reading their text: the packages, the essence
+// description, timecode components and every element whose name ends with "Track".
+bool looked_for_by_name(std::string_view name) {
+    return name == "MaterialPackage" || name == "SourcePackage" || name == "EssenceDescription" ||
+           name == "Timecode" || (name.size() >= 5 && name.ends_with("Track"));
+}
+
 }  // namespace
 
 bool RegxmlTreeSink::takes_text(std::string_view name) const {
@@ -45,7 +52,11 @@ void RegxmlTreeSink::start_element(std::string_view, std::string_view name, std:
     current_ = append_element(name);
 }
 
-void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) { append_element(name); }
+// An empty element that the walk neither reads nor looks for by name can change nothing it finds,
+// and most elements are such leaf values.
+void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) {
+    if (takes_text(name) || looked_for_by_name(name)) append_element(name);
+}
 
 void RegxmlTreeSink::text(std::string_view utf8) {
     scratch_.clear();

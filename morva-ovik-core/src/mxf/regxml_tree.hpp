@@ -5,8 +5,9 @@
 // by their local names, in document order, and the text of each element as a reader of the written
 // document gets it (made safe for XML; text of only white space left out, as the XML reader leaves
 // it out). Comments and attributes, which the walk never reads, are left out, and so is the text of
-// every element the walk reads no text of: a walk that comes to read another element's text names
-// it in regxml_tree.cpp.
+// every element the walk reads no text of, and the empty elements it neither reads nor looks for
+// by name are left out altogether: a walk that comes to read another element's text, or to look
+// for another name, names it in regxml_tree.cpp.
 
 #include <cstdint>
 #include <string>
