@@ -1,8 +1,8 @@
 #include "mxf/regxml_tree.hpp"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 namespace ovik {
 namespace {
@@ -36,7 +36,9 @@ bool looked_for_by_name(std::string_view name) {
 }  // namespace
 
 bool RegxmlTreeSink::takes_text(std::string_view name) const {
-    return std::ranges::find(text_read_by_the_walk, name) != text_read_by_the_walk.end();
+    // Asked for every empty element as well: a hashed look-up rather than a comparison with each.
+    static const std::unordered_set<std::string_view> names(text_read_by_the_walk.begin(), text_read_by_the_walk.end());
+    return names.contains(name);
 }
 
 pugi::xml_node RegxmlTreeSink::append_element(std::string_view name) {
