@@ -52,7 +52,9 @@ std::vector<fs::path> mixed_sources() {
 
 // `count` files named CLIPnnnnn.<track>.<id>.mxf in a temporary folder, removed at exit. Each source
 // is copied into the folder once and the other names are hard links to that copy: a scan opens
-// names, and the page cache then holds each source once, as the warm-cache figures assume.
+// names, and the page cache then holds each source once, as the warm-cache figures assume. With
+// OVIK_BENCH_COPY set every name is a copy of its own (a few hundred megabytes for 2,000 files), so
+// that threads reading one file each share no inode.
 class MixedFolder {
 public:
     explicit MixedFolder(std::size_t count) {
@@ -75,7 +77,8 @@ public:
             const std::string track = name.substr(name.find('.') + 1, 3);
             const fs::path target = media / fmt::format("CLIP{:05}.{}.{:08X}.mxf", i, track, 0x0C000000 + i);
             std::error_code ec;
-            fs::create_hard_link(original, target, ec);
+            if (std::getenv("OVIK_BENCH_COPY")) fs::copy_file(original, target, ec);
+            else fs::create_hard_link(original, target, ec);
             if (ec) fs::copy_file(original, target);
         }
         media_ = media;

@@ -13,7 +13,7 @@ namespace ovik {
 namespace {
 
 // How far the workers may run ahead of the caller, per thread.
-constexpr std::size_t ahead_per_thread = 8;
+constexpr std::size_t ahead_per_thread = 32;
 
 struct Slot {
     std::optional<CoreResult<MxfFile>> result;
@@ -51,25 +51,37 @@ public:
     // Waits for file `index` and hands its result over; rethrows what reading it threw.
     CoreResult<MxfFile> take(std::size_t index) {
         std::unique_lock lock(mutex_);
+        awaited_ = index;
         ready_.wait(lock, [&] { return slots_[index].ready; });
+        awaited_ = nobody;
         Slot slot = std::move(slots_[index]);
         slots_[index] = Slot{};
         taken_ = index + 1;
+        const bool wake = waiting_workers_ > 0;
         lock.unlock();
-        room_.notify_all();
+        if (wake) room_.notify_all();
         if (slot.exception) std::rethrow_exception(slot.exception);
         return std::move(*slot.result);
     }
 
 private:
+    static constexpr std::size_t nobody = static_cast<std::size_t>(-1);
+
+    // Each worker claims the next file without a lock, waits only when it is too far ahead of the
+    // caller, and wakes the caller only when the caller waits for that very file: on a busy machine
+    // a thread woken for nothing, or preempted while holding the lock, would hold up the others.
     void work() {
         for (;;) {
-            std::size_t index = 0;
+            const std::size_t index = next_.fetch_add(1);
+            if (index >= paths_.size()) return;
             {
                 std::unique_lock lock(mutex_);
-                room_.wait(lock, [&] { return stopping_ || next_ >= paths_.size() || next_ < taken_ + window_; });
-                if (stopping_ || next_ >= paths_.size()) return;
-                index = next_++;
+                if (index >= taken_ + window_) {
+                    ++waiting_workers_;
+                    room_.wait(lock, [&] { return stopping_ || index < taken_ + window_; });
+                    --waiting_workers_;
+                }
+                if (stopping_) return;
             }
             Slot slot;
             try {
@@ -78,11 +90,13 @@ private:
                 slot.exception = std::current_exception();
             }
             slot.ready = true;
+            bool wake = false;
             {
                 std::lock_guard lock(mutex_);
                 slots_[index] = std::move(slot);
+                wake = awaited_ == index;
             }
-            ready_.notify_all();
+            if (wake) ready_.notify_one();
         }
     }
 
@@ -90,11 +104,13 @@ private:
     const ReadFile& read_;
     std::vector<Slot> slots_;
     const std::size_t window_;
+    std::atomic<std::size_t> next_ = 0;  // the next path a worker claims
     std::mutex mutex_;
-    std::condition_variable ready_;  // a slot was filled
+    std::condition_variable ready_;  // the file the caller waits for was read
     std::condition_variable room_;   // the caller took a result, or the reads stop
-    std::size_t next_ = 0;           // the next path a worker reads
     std::size_t taken_ = 0;          // results handed to the caller
+    std::size_t awaited_ = nobody;   // the file the caller waits for
+    std::size_t waiting_workers_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
