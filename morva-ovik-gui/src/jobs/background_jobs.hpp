@@ -3,7 +3,9 @@
 // The background jobs: each runs on a thread of its own, owns copies of its inputs, never touches
 // the application state and reports only by sending job events. Every job ends with its final
 // event, also when its body throws. A spawn that cannot start its job returns the final events the
-// caller applies in its place, so no job is left waiting for an event that never comes.
+// caller applies in its place, so no job is left waiting for an event that never comes. A scan
+// reads its files on worker threads of its own (jobs/ordered_reads.hpp), joined before it sends
+// its final event.
 
 #include <expected>
 #include <filesystem>
@@ -11,8 +13,8 @@
 #include <vector>
 
 #include "events/job_event.hpp"
-#include "jobs/ordered_reads.hpp"
 #include "job_runner/runner.hpp"
+#include "jobs/ordered_reads.hpp"
 #include "pipeline/rename_op.hpp"
 #include "state/dialog_records.hpp"
 

@@ -19,8 +19,7 @@ namespace ovik {
 using ReadFile = std::function<CoreResult<MxfFile>(const std::filesystem::path&)>;
 using TakeFile = std::function<void(std::size_t index, CoreResult<MxfFile> result)>;
 
-// The threads a scan reads with: the machine's cores, at most 8 (beyond that the disk and the
-// page cache, not the parsing, set the pace), at least 1.
+// The threads a scan reads with: the machine's cores, at most 8, at least 1.
 std::size_t reading_threads();
 
 // Calls read(paths[i]) for every path on up to `threads` worker threads, and take(i, result) on the
