@@ -328,11 +328,11 @@ private:
                                                    : static_cast<std::int64_t>(read_unsigned(bytes, little));
         for (const auto& candidate : type->values) {
             if (parse_integer(candidate.value) == value) {
-                if (text) *text += candidate.symbol;
+                *text += candidate.symbol;
                 return Leaf::Written;
             }
         }
-        if (text) *text += "UNDEFINED";
+        *text += "UNDEFINED";
         return Leaf::Written;
     }
 
