@@ -1,6 +1,8 @@
 // libFuzzer target: any byte string read as an MXF file ends in a metadata record or an error value,
-// and a record keeps the promises of MxfMetadata. It takes the road of read_mxf_metadata after the
-// file is open: the converter with the core's options, then the RegXML walk.
+// and a record keeps the promises of MxfMetadata. It takes both roads from the open file to the
+// record: the converter's whole text read by the RegXML walk (parse_regxml), and the one
+// read_mxf_metadata takes (the walk's tree built straight from the converter, the dictionary of
+// definitions unwritten), which must end where the text written with the same options ends.
 //
 // Build and run as the converter's target (see README, "Fuzzing the MXF reading"):
 //   cmake --build build-fuzz --target morva_ovik_core_read_fuzz
@@ -14,6 +16,7 @@
 #include <unordered_set>
 
 #include "mxf/mod.hpp"
+#include "mxf/regxml_tree.hpp"
 #include "mxf/smpte_dictionary.hpp"
 #include "mxf_regxml/converter.hpp"
 #include "mxf_regxml/readers.hpp"
@@ -55,5 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto metadata = ovik::parse_regxml(xml, size);
     if (metadata) check(*metadata);
     else if (metadata.error().text().empty()) std::abort();
+
+    mxf_regxml::MemoryReader again(std::span<const std::uint8_t>(data, size));
+    const auto direct = ovik::metadata_from_reader(again, *dictionary, size);
+    mxf_regxml::MemoryReader once_more(std::span<const std::uint8_t>(data, size));
+    std::string reader_text;
+    if (mxf_regxml::convert(once_more, reader_text, *dictionary, ovik::reader_options())) {
+        if (direct != ovik::parse_regxml(reader_text, size)) std::abort();
+    } else if (direct) {
+        std::abort();
+    }
     return 0;
 }

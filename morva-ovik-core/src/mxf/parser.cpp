@@ -10,6 +10,7 @@
 #include "mxf/descriptor.hpp"
 #include "mxf/mod.hpp"
 #include "mxf/regxml_text.hpp"
+#include "mxf/regxml_tree.hpp"
 #include "mxf/timecode.hpp"
 #include "mxf/utf8_check.hpp"
 #include "text/utf8.hpp"
@@ -139,7 +140,10 @@ CoreResult<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_si
     if (has_doctype(document)) {
         return std::unexpected(CoreError::mxf_native("RegXML parse: document type declarations are not allowed"));
     }
-    const pugi::xml_node root = document.document_element();
+    return metadata_from_tree(document.document_element(), file_size);
+}
+
+CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint64_t file_size) {
     if (!root) return std::unexpected(CoreError::mxf_native("RegXML parse: the document has no root element"));
 
     MxfMetadata metadata;
