@@ -101,7 +101,11 @@ protected:
         XFlush(x);
         pause_ms(100);
         move_pointer(x, from_x, from_y, page_x + to_page_x, page_y + to_page_y, 30);
-        pause_ms(200);
+        // Released only once the view holds the drag's data, which WebKit asks for on the first
+        // motion over it: a busy machine may take a while.
+        EXPECT_TRUE(spin_until([&] { return !page->host().pending_drop().empty(); }, std::chrono::seconds(10)))
+            << "the drag never reached the view";
+        pause_ms(100);
         XTestFakeButtonEvent(x, 1, False, CurrentTime);
         XFlush(x);
     }
@@ -129,7 +133,7 @@ TEST_F(NativeDrag, AFolderDroppedBesideTheZoneDoesNotReplaceTheInterface) {
     const std::string before = page->page_document();
     drag_to(400, 300);
     // WebKit would open the folder in place of the page; the view refuses it.
-    EXPECT_TRUE(spin_until([&] { return page->host().refused_navigations() > 0; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(spin_until([&] { return page->host().refused_navigations() > 0; }, std::chrono::seconds(10)));
     pause_ms(300);
     EXPECT_EQ(drops, 0);
     EXPECT_EQ(page->run("return location.href;"), "about:blank");
