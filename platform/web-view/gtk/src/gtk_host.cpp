@@ -81,8 +81,18 @@ struct GtkHost::Callbacks {
             g_error_free(error);
             if (cancelled) return;  // the host is gone
         }
-        if (value != nullptr) g_object_unref(value);
         auto* host = static_cast<GtkHost*>(data);
+        if (value != nullptr) {
+            // The page counts the operations it could not apply; there should never be any.
+            if (jsc_value_is_number(value)) {
+                const auto faults = static_cast<std::size_t>(jsc_value_to_double(value));
+                if (faults > host->page_faults_) {
+                    std::fprintf(stderr, "web view: the page could not apply %zu operations\n", faults - host->page_faults_);
+                    host->page_faults_ = faults;
+                }
+            }
+            g_object_unref(value);
+        }
         host->in_flight_ = false;
         host->send();
     }

@@ -75,6 +75,7 @@ private:
     bool in_flight_ = false;
     bool own_load_pending_ = true;
     std::size_t refused_navigations_ = 0;
+    std::size_t page_faults_ = 0;
 };
 
 // Paths of the file: URIs of a text/uri-list; other URIs are skipped.
