@@ -1,0 +1,140 @@
+// What the user is doing survives the program's own work: a field being typed in keeps its focus,
+// caret and text through a stream of progress events from a worker thread; and a dropped folder
+// reaches the drop handler with its real path from GTK's drag data.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "event_channel/channel.hpp"
+#include "support/page_harness.hpp"
+#include "web_view_gtk/main_loop_wake.hpp"
+
+namespace web_view_gtk {
+namespace {
+
+using namespace web_view;
+using testing::PageHarness;
+using testing::spin_until;
+
+struct Form {
+    std::string name = "Show";
+    std::uint64_t progress = 0;
+    std::function<void()> changed;
+    std::vector<Node> render() {
+        return {element("div")
+                    .add(element("input")
+                             .attr("id", "name")
+                             .with_value(name)
+                             .on(EventType::Input,
+                                 [this](const UiEvent& e) {
+                                     // The action trims, as the settings actions do.
+                                     std::string v = e.value;
+                                     while (!v.empty() && v.back() == ' ') v.pop_back();
+                                     name = v;
+                                     changed();
+                                 }))
+                    .add(element("span").attr("id", "progress").add_text(std::to_string(progress)))};
+    }
+};
+
+TEST(Caret, FocusCaretAndATypedSpaceSurviveAStreamOfProgressEvents) {
+    Form form;
+    PageHarness page([&] { return form.render(); });
+    form.changed = [&] { page.host().root().request_render(); };
+
+    // The user types "Show day", then a space (which the action trims from the state), then
+    // moves the caret into the middle of the text.
+    const std::string type = "const f = document.getElementById('name'); f.focus(); f.value = arg;"
+                             "f.dispatchEvent(new Event('input', {bubbles: true})); return '';";
+    page.run(type, "Show day");
+    ASSERT_TRUE(spin_until([&] { return form.name == "Show day"; }));
+    page.settle();
+    page.run(type, "Show day ");
+    page.settle();
+    page.run("document.getElementById('name').setSelectionRange(4, 4); return '';");
+
+    // A worker thread sends 200 progress events; the main loop is woken for them, never blocked.
+    auto [sender, receiver] = event_channel::channel<std::uint64_t>();
+    MainLoopWake wake([&] {
+        receiver.drain([&](std::uint64_t done) {
+            form.progress = done;
+            page.host().root().request_render();
+        });
+    });
+    receiver.set_wake(wake.waker());
+    std::thread worker([sender = std::move(sender)] {
+        for (std::uint64_t i = 1; i <= 200; ++i) {
+            sender.send(i);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    ASSERT_TRUE(spin_until([&] { return form.progress == 200; }));
+    worker.join();
+    page.settle();
+
+    EXPECT_EQ(page.run("return document.getElementById('progress').textContent;"), "200");
+    EXPECT_EQ(page.run("const f = document.getElementById('name');"
+                       "return [document.activeElement === f, f.value, f.selectionStart, f.selectionEnd].join('|');"),
+              "true|Show day |4|4");
+}
+
+TEST(Drop, TheDropHandlerGetsTheRealPathsFromGtkDragData) {
+    std::vector<std::filesystem::path> dropped;
+    PageHarness page([&] {
+        return std::vector<Node>{element("div")
+                                     .attr("id", "zone")
+                                     .on(EventType::DragOver, nullptr, {.prevent_default = true})
+                                     .on(EventType::Drop, [&](const UiEvent& e) { dropped = e.paths; },
+                                         {.prevent_default = true})};
+    });
+
+    // A synthetic GTK drag cannot be driven under Xvfb without an input generator, so the drag
+    // data that GTK hands to the view's drag-data-received is made here, the way a file manager
+    // offers it: a text/uri-list, read back through a clipboard we own.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ovik drop test \xC3\xA9";
+    std::filesystem::create_directories(folder);
+    gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+    const std::string uri_list = std::string(uri) + "\r\nhttps://example.org/not-a-file\r\n";
+    g_free(uri);
+    GtkClipboard* clipboard = gtk_clipboard_get(gdk_atom_intern_static_string("OVIK_DROP_TEST"));
+    static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
+    gtk_clipboard_set_with_data(
+        clipboard, targets, 1,
+        [](GtkClipboard*, GtkSelectionData* data, guint, gpointer list) {
+            const auto* text = static_cast<const std::string*>(list);
+            gtk_selection_data_set(data, gdk_atom_intern_static_string("text/uri-list"), 8,
+                                   reinterpret_cast<const guchar*>(text->data()), static_cast<gint>(text->size()));
+        },
+        nullptr, const_cast<std::string*>(&uri_list));
+    GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string("text/uri-list"));
+    ASSERT_NE(data, nullptr);
+    page.host().take_drag_data(data);
+    gtk_selection_data_free(data);
+    gtk_clipboard_clear(clipboard);
+
+    // The page's drop event on the zone carries them to the handler, once.
+    page.run("document.getElementById('zone').dispatchEvent(new Event('drop', {bubbles: true, cancelable: true}));"
+             "return '';");
+    ASSERT_TRUE(spin_until([&] { return !dropped.empty(); }));
+    EXPECT_EQ(dropped, std::vector<std::filesystem::path>{folder});
+    EXPECT_TRUE(page.host().pending_drop().empty());
+    std::filesystem::remove(folder);
+}
+
+TEST(Drop, ADropWithoutNativeDataGivesNoPath) {
+    bool called = false;
+    std::vector<std::filesystem::path> dropped{"/sentinel"};
+    PageHarness page([&] {
+        return std::vector<Node>{element("div").attr("id", "zone").on(EventType::Drop, [&](const UiEvent& e) {
+            called = true;
+            dropped = e.paths;
+        }, {.prevent_default = true})};
+    });
+    page.run("document.getElementById('zone').dispatchEvent(new Event('drop', {bubbles: true})); return '';");
+    ASSERT_TRUE(spin_until([&] { return called; }));
+    EXPECT_TRUE(dropped.empty());
+}
+
+}  // namespace
+}  // namespace web_view_gtk

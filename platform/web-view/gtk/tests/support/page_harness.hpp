@@ -1,0 +1,41 @@
+#pragma once
+
+// A window with a GtkHost for the WebKit tests, and ways to wait for the page.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "web_view_gtk/gtk_host.hpp"
+
+namespace web_view_gtk::testing {
+
+// Runs the main loop until the condition holds; false after the timeout.
+bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+class PageHarness {
+public:
+    explicit PageHarness(web_view::Root::Component component, GtkHostOptions options = {});
+    ~PageHarness();
+
+    GtkHost& host() { return *host_; }
+    GtkWindow* window() const { return window_; }
+
+    // Waits until every render asked for so far is applied in the page.
+    void settle();
+    // Asks for a render and waits for it to reach the page.
+    void rerender();
+    // Runs a function body in the page (with the text argument `arg`) and returns its result.
+    std::string run(const std::string& body, const std::string& arg = "");
+    // The page's canonical serialization of the mount element.
+    std::string page_document() { return run("return window.ovikView.serialize();"); }
+
+private:
+    GtkWindow* window_ = nullptr;
+    std::unique_ptr<GtkHost> host_;
+};
+
+}  // namespace web_view_gtk::testing

@@ -1,0 +1,36 @@
+#pragma once
+
+// The keyed diff: turns the last rendered tree and a fresh one into a short list of operations.
+//
+// Identity is tag plus key: a matched node keeps its id (and in the page its element, focus and
+// caret), anything else is created anew. Among siblings the first node with a key matches the old
+// node with that key; a later duplicate, and every node without a key, matches the old sibling at
+// the same position when tag and key agree. Duplicates therefore never fail and never swap rows.
+// Moves are sent only when the matched siblings changed order, and then only for those outside
+// the longest run already in order. Properties are compared with the previous tree, never with
+// the page, except that a value the page itself just reported is not written back to it.
+
+#include <unordered_map>
+#include <vector>
+
+#include "web_view/node.hpp"
+#include "web_view/operations.hpp"
+
+namespace web_view {
+
+// Hands out node ids; one per root, for its whole life.
+struct IdSource {
+    NodeId next = 1;
+    NodeId take() { return next++; }
+};
+
+// The values the page reported in input and change events since the last render, by node id:
+// a property equal to what the page already shows is not written to it again.
+using ReportedValues = std::unordered_map<NodeId, std::string>;
+
+// Diffs the children of `parent`: `old` as last rendered (ids set), `fresh` just built. Gives
+// every node of `fresh` its id and returns the operations that turn the one into the other.
+std::vector<Operation> diff_children(NodeId parent, const std::vector<Node>& old, std::vector<Node>& fresh,
+                                     IdSource& ids, const ReportedValues& reported = {});
+
+}  // namespace web_view

@@ -1,0 +1,105 @@
+#pragma once
+
+// The node tree that components return: plain data, built by plain functions of the state and
+// rendered whole after every write. A node is an element (a tag) or a text node (no tag). `value`
+// and `checked` are properties, not attributes: they are written to the page only when they differ
+// from the previous render, so a field being typed in keeps its caret. Handlers never reach the
+// page: the page reports the node id and C++ finds the handler in the last rendered tree.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace web_view {
+
+// Node ids are handed out by the diff and last as long as the node. 0 is the mount element.
+using NodeId = std::uint64_t;
+inline constexpr NodeId mount_id = 0;
+
+enum class EventType : std::uint8_t { Click, Input, Change, KeyDown, DragEnter, DragLeave, DragOver, Drop, ContextMenu };
+inline constexpr EventType all_event_types[] = {
+    EventType::Click,     EventType::Input,    EventType::Change, EventType::KeyDown,    EventType::DragEnter,
+    EventType::DragLeave, EventType::DragOver, EventType::Drop,   EventType::ContextMenu};
+
+// The DOM name of the event type ("click", "keydown", "dragover", ...).
+std::string_view event_type_name(EventType type);
+std::optional<EventType> event_type_from_name(std::string_view name);
+
+struct UiEvent {
+    EventType type = EventType::Click;
+    std::string value;  // input and change: the field's value; a checkbox's is "true" or "false"
+    std::string key;    // keydown: the W3C key value ("Enter", "a", "Escape")
+    // drop: the dropped folders' full paths, from the native drag data only (never from the page)
+    std::vector<std::filesystem::path> paths;
+};
+
+using Handler = std::function<void(const UiEvent&)>;
+
+// What the page must do synchronously, before C++ sees the event: preventDefault (a drop zone's
+// dragover and drop) and stopping the bubbling (a card's remove button, a row's checkbox).
+struct ListenOptions {
+    bool prevent_default = false;
+    bool stop_propagation = false;
+};
+
+struct Listener {
+    EventType type = EventType::Click;
+    Handler handler;
+    ListenOptions options;
+};
+
+struct Node {
+    std::string tag;  // empty: a text node
+    std::string key;  // identity among siblings, with the tag; empty: matched by position
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::optional<std::string> value;
+    std::optional<bool> checked;
+    std::string text;  // text nodes only
+    std::vector<Listener> listeners;
+    std::vector<Node> children;
+    NodeId id = 0;  // set when the node is rendered
+
+    bool is_text() const { return tag.empty(); }
+    // The attribute's value, or none.
+    const std::string* attribute(std::string_view name) const;
+
+    // Builders, for chaining on a temporary: element("div").cls("card").with_key(k).add(...).
+    Node& with_key(std::string k) &;
+    Node&& with_key(std::string k) && { return std::move(with_key(std::move(k))); }
+    // Adds a class to the "class" attribute; an empty name adds nothing.
+    Node& cls(std::string_view name) &;
+    Node&& cls(std::string_view name) && { return std::move(cls(name)); }
+    // Sets the attribute, replacing an earlier value of the same name.
+    Node& attr(std::string name, std::string v) &;
+    Node&& attr(std::string name, std::string v) && { return std::move(attr(std::move(name), std::move(v))); }
+    // Sets the attribute only when the condition holds ("disabled", "selected", ...).
+    Node& attr_if(bool condition, std::string name, std::string v = {}) &;
+    Node&& attr_if(bool condition, std::string name, std::string v = {}) && {
+        return std::move(attr_if(condition, std::move(name), std::move(v)));
+    }
+    Node& with_value(std::string v) &;
+    Node&& with_value(std::string v) && { return std::move(with_value(std::move(v))); }
+    Node& with_checked(bool on) &;
+    Node&& with_checked(bool on) && { return std::move(with_checked(on)); }
+    Node& on(EventType type, Handler handler, ListenOptions options = {}) &;
+    Node&& on(EventType type, Handler handler, ListenOptions options = {}) && {
+        return std::move(on(type, std::move(handler), options));
+    }
+    Node& add(Node child) &;
+    Node&& add(Node child) && { return std::move(add(std::move(child))); }
+    Node& add(std::vector<Node> more) &;
+    Node&& add(std::vector<Node> more) && { return std::move(add(std::move(more))); }
+    // Adds a text node.
+    Node& add_text(std::string t) &;
+    Node&& add_text(std::string t) && { return std::move(add_text(std::move(t))); }
+};
+
+Node element(std::string tag);
+Node text(std::string t);
+
+}  // namespace web_view

@@ -1,0 +1,54 @@
+#pragma once
+
+// The root of a rendered interface. The component is a function of the program's state that
+// returns the top-level nodes; the root renders it whole, diffs it against the last render and
+// sends the operations to its surface. A write of the state asks for a render (request_render);
+// the host runs at most one render per turn of its loop, however many writes came before it.
+
+#include <functional>
+#include <vector>
+
+#include "web_view/diff.hpp"
+#include "web_view/node.hpp"
+#include "web_view/surface.hpp"
+
+namespace web_view {
+
+class Root {
+public:
+    using Component = std::function<std::vector<Node>()>;
+    // Asks the host to call render() once on a later turn of its loop.
+    using Scheduler = std::function<void()>;
+
+    Root(Component component, Surface& surface, Scheduler scheduler);
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+
+    // Many requests before the render make one render.
+    void request_render();
+    bool render_requested() const { return requested_; }
+    // Renders now, whether or not a render was requested.
+    void render();
+    // Delivers an event reported for a node of the last render (see dispatch.hpp); a render it
+    // causes is requested, not run inside the handlers.
+    void deliver(NodeId target, UiEvent event);
+
+    // The surface lost its document (a page that had to be loaded again): the next render creates
+    // everything anew. Node ids keep counting, so no old id is ever reused.
+    void forget_document();
+
+    const std::vector<Node>& tree() const { return tree_; }
+    std::size_t renders() const { return renders_; }
+
+private:
+    Component component_;
+    Surface& surface_;
+    Scheduler scheduler_;
+    IdSource ids_;
+    ReportedValues reported_;
+    std::vector<Node> tree_;
+    bool requested_ = false;
+    std::size_t renders_ = 0;
+};
+
+}  // namespace web_view

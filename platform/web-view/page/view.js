@@ -1,0 +1,142 @@
+// The page side of the web-view layer, injected at document start. It applies the patch
+// operations that C++ sends (DOM calls only, never markup) and reports events back by node id.
+// It decides nothing: bubbling, stops and handlers are C++'s, over the tree it last rendered.
+// Only what must happen synchronously in the page is done here: preventDefault where the tree
+// declares it, and never a context menu.
+(() => {
+  'use strict';
+  if (window.ovikView) return;
+
+  const nodes = new Map();
+  let faults = 0;
+  const mount = () => document.getElementById('main');
+  const find = (id) => (id === 0 ? mount() : nodes.get(id));
+
+  const forget = (node) => {
+    if (node.__ovikId !== undefined) nodes.delete(node.__ovikId);
+    for (const child of node.childNodes) forget(child);
+  };
+
+  // Inserts before the sibling `before`, or at the end (0); false when either is missing.
+  const place = (parentId, node, before) => {
+    const parent = find(parentId);
+    if (!parent || parent.nodeType !== Node.ELEMENT_NODE) return false;
+    const next = before === 0 ? null : nodes.get(before);
+    if (before !== 0 && (!next || next.parentNode !== parent)) return false;
+    parent.insertBefore(node, next);
+    return true;
+  };
+
+  // "click dragover!p drop!ps": the events a node listens to, with preventDefault and stop.
+  const parseSpec = (spec) => {
+    const on = Object.create(null);
+    for (const word of spec.split(' ')) {
+      if (!word) continue;
+      const [type, flags = ''] = word.split('!');
+      on[type] = { prevent: flags.includes('p'), stop: flags.includes('s') };
+    }
+    return on;
+  };
+
+  const setProperty = (node, name, value) => {
+    node.__ovikProps = node.__ovikProps || Object.create(null);
+    if (value === null) {
+      delete node.__ovikProps[name];
+      if (name === 'checked') node.checked = false; else node.value = '';
+      return;
+    }
+    node.__ovikProps[name] = true;
+    // Assigning the same value again would move the caret: only a different value is written.
+    if (name === 'checked') {
+      const on = value === 'true';
+      if (node.checked !== on) node.checked = on;
+    } else if (node.value !== value) {
+      node.value = value;
+    }
+  };
+
+  const applyOne = (o) => {
+    if (o[0] === 'c') {
+      const node = o[4] === '' ? document.createTextNode(o[5]) : document.createElement(o[4]);
+      node.__ovikId = o[1];
+      if (nodes.has(o[1]) || !place(o[2], node, o[3])) return false;
+      nodes.set(o[1], node);
+      return true;
+    }
+    const node = nodes.get(o[1]);
+    if (!node) return false;
+    switch (o[0]) {
+      case 'r': forget(node); node.remove(); return true;
+      case 'm': return place(o[2], node, o[3]);
+      case 'a': node.setAttribute(o[2], o[3]); return true;
+      case 'x': node.removeAttribute(o[2]); return true;
+      case 't': node.data = o[2]; return true;
+      case 'p': setProperty(node, o[2], o[3]); return true;
+      case 'l': node.__ovikSpec = o[2]; node.__ovikOn = parseSpec(o[2]); return true;
+      default: return false;
+    }
+  };
+
+  // Applies one batch; an operation that fails is counted and skipped, the rest still apply.
+  const apply = (json) => {
+    for (const o of JSON.parse(json)) {
+      let done = false;
+      try { done = applyOne(o); } catch (e) { done = false; }
+      if (!done) faults += 1;
+    }
+    return faults;
+  };
+
+  const report = (event) => {
+    const type = event.type;
+    if (type === 'contextmenu') event.preventDefault();
+    let target = event.target;
+    while (target && target.__ovikId === undefined) target = target.parentNode;
+    if (!target) return;
+    let listened = false;
+    for (let node = target; node && node.__ovikId !== undefined; node = node.parentNode) {
+      const on = node.__ovikOn && node.__ovikOn[type];
+      if (!on) continue;
+      listened = true;
+      if (on.prevent) event.preventDefault();
+      if (on.stop) break;
+    }
+    if (!listened) return;
+    const message = { id: target.__ovikId, type };
+    if (type === 'input' || type === 'change') {
+      const field = event.target;
+      message.value = field.type === 'checkbox' || field.type === 'radio'
+        ? String(field.checked) : String(field.value === undefined ? '' : field.value);
+    }
+    if (type === 'keydown') message.key = event.key;
+    window.webkit.messageHandlers.ui.postMessage(JSON.stringify(message));
+  };
+  for (const type of ['click', 'input', 'change', 'keydown', 'dragenter', 'dragleave', 'dragover', 'drop',
+                      'contextmenu']) {
+    window.addEventListener(type, report, true);
+  }
+
+  // The canonical text of the document, as the headless document writes it (tests compare them).
+  const escape = (s) => s.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));
+  const serialize = (node) => {
+    if (node.nodeType === Node.TEXT_NODE) return '"' + escape(node.data) + '"';
+    const attributes = [...node.attributes].map((a) => [a.name, a.value])
+      .sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+    let out = '<' + node.localName;
+    for (const [name, value] of attributes) out += ' ' + name + '="' + escape(value) + '"';
+    const props = node.__ovikProps || {};
+    if (props.value) out += ' .value="' + escape(node.value) + '"';
+    if (props.checked) out += ' .checked="' + String(node.checked) + '"';
+    if (node.__ovikSpec) out += ' @on="' + escape(node.__ovikSpec) + '"';
+    out += '>';
+    for (const child of node.childNodes) out += serialize(child);
+    return out + '</' + node.localName + '>';
+  };
+
+  window.ovikView = Object.freeze({
+    apply,
+    serialize: () => [...mount().childNodes].map(serialize).join(''),
+    element: (id) => find(id),
+    faults: () => faults,
+  });
+})();

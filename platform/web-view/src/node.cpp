@@ -1,0 +1,105 @@
+#include "web_view/node.hpp"
+
+#include <array>
+
+namespace web_view {
+
+namespace {
+constexpr std::array<std::string_view, 9> event_names = {"click",     "input",     "change",   "keydown",    "dragenter",
+                                                         "dragleave", "dragover", "drop",     "contextmenu"};
+}
+
+std::string_view event_type_name(EventType type) { return event_names[static_cast<std::size_t>(type)]; }
+
+std::optional<EventType> event_type_from_name(std::string_view name) {
+    for (std::size_t i = 0; i < event_names.size(); ++i) {
+        if (event_names[i] == name) return static_cast<EventType>(i);
+    }
+    return std::nullopt;
+}
+
+const std::string* Node::attribute(std::string_view name) const {
+    for (const auto& [n, v] : attributes) {
+        if (n == name) return &v;
+    }
+    return nullptr;
+}
+
+Node& Node::with_key(std::string k) & {
+    key = std::move(k);
+    return *this;
+}
+
+Node& Node::cls(std::string_view name) & {
+    if (name.empty()) return *this;  // cls(selected ? "selected" : "")
+    for (auto& [n, v] : attributes) {
+        if (n == "class") {
+            if (!v.empty()) v += ' ';
+            v += name;
+            return *this;
+        }
+    }
+    attributes.emplace_back("class", std::string(name));
+    return *this;
+}
+
+Node& Node::attr(std::string name, std::string v) & {
+    for (auto& [n, old] : attributes) {
+        if (n == name) {
+            old = std::move(v);
+            return *this;
+        }
+    }
+    attributes.emplace_back(std::move(name), std::move(v));
+    return *this;
+}
+
+Node& Node::attr_if(bool condition, std::string name, std::string v) & {
+    if (condition) attr(std::move(name), std::move(v));
+    return *this;
+}
+
+Node& Node::with_value(std::string v) & {
+    value = std::move(v);
+    return *this;
+}
+
+Node& Node::with_checked(bool on) & {
+    checked = on;
+    return *this;
+}
+
+Node& Node::on(EventType type, Handler handler, ListenOptions options) & {
+    listeners.push_back(Listener{type, std::move(handler), options});
+    return *this;
+}
+
+Node& Node::add(Node child) & {
+    children.push_back(std::move(child));
+    return *this;
+}
+
+Node& Node::add(std::vector<Node> more) & {
+    if (children.empty()) {
+        children = std::move(more);
+    } else {
+        for (auto& child : more) children.push_back(std::move(child));
+    }
+    return *this;
+}
+
+Node& Node::add_text(std::string t) & { return add(web_view::text(std::move(t))); }
+
+Node element(std::string tag) {
+    Node node;
+    node.tag = std::move(tag);
+    return node;
+}
+
+Node text(std::string t) {
+    Node node;
+    node.text = std::move(t);
+    return node;
+}
+
+}  // namespace web_view

@@ -1,0 +1,38 @@
+#include "web_view/root.hpp"
+
+#include "web_view/dispatch.hpp"
+
+namespace web_view {
+
+Root::Root(Component component, Surface& surface, Scheduler scheduler)
+    : component_(std::move(component)), surface_(surface), scheduler_(std::move(scheduler)) {}
+
+void Root::request_render() {
+    if (requested_) return;
+    requested_ = true;
+    if (scheduler_) scheduler_();
+}
+
+void Root::render() {
+    requested_ = false;
+    std::vector<Node> fresh = component_();
+    const auto ops = diff_children(mount_id, tree_, fresh, ids_, reported_);
+    tree_ = std::move(fresh);
+    reported_.clear();
+    ++renders_;
+    if (!ops.empty()) surface_.apply(ops);
+}
+
+void Root::forget_document() {
+    tree_.clear();
+    reported_.clear();
+    request_render();
+}
+
+void Root::deliver(NodeId target, UiEvent event) {
+    // The page now shows this value: the next render does not write it back (see diff.hpp).
+    if (event.type == EventType::Input || event.type == EventType::Change) reported_[target] = event.value;
+    dispatch(tree_, target, event);
+}
+
+}  // namespace web_view
