@@ -141,7 +141,8 @@ TEST_F(UpdateWindow, TheProgressViewFollowsTheDownload) {
               "align-items: center; justify-content: center;");
     const auto& track = doc().node(fill.parent);
     EXPECT_EQ(*track.attribute("style"),
-              "width: 100%; height: 20px; background: #111118; border-radius: 4px; overflow: hidden; margin: 8px 0;");
+              "width: 100%; height: 20px; background: #111118; border-radius: 4px; overflow: hidden; margin: 8px 0; "
+              "position: relative;");
     EXPECT_NO_THROW(host->by_text("Downloading update..."));
     EXPECT_NO_THROW(host->by_text("Time left: 5s"));
 
@@ -159,7 +160,7 @@ TEST_F(UpdateWindow, TheThemeReachesTheProgressViewInsideTheBox) {
     state.status = status::Installing{UpdateProgress{}};
     show();
     const auto line = host->by_text("Preparing download...");
-    EXPECT_EQ(*doc().node(line).attribute("style"), "font-size: 11px; color: #0a0b0c;");
+    EXPECT_TRUE(doc().node(line).attribute("style")->starts_with("font-size: 11px; color: #0a0b0c;"));
     const auto& track = doc().node(doc().node(doc().node(line).parent).parent);
     EXPECT_NE(track.attribute("style")->find("background: #010203;"), std::string::npos);
 }

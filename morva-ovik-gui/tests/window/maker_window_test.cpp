@@ -208,6 +208,16 @@ TEST_F(MakerInPage, EveryStatusDrawsItsBox) {
         "const fill = span.parentElement, track = fill.parentElement;"
         "return String(Math.round(100 * fill.getBoundingClientRect().width / track.getBoundingClientRect().width));");
     EXPECT_EQ(half, "50");
+
+    // An empty bar still shows its whole line on one row, over the track.
+    runtime->update_manager().status = statuses[1].second;
+    page->rerender();
+    const std::string line = page->run(
+        "const span = [...document.querySelectorAll('.update-manager-window span')]"
+        ".find(s => s.textContent === 'Verifying package...');"
+        "const r = span.getBoundingClientRect(), t = span.parentElement.parentElement.getBoundingClientRect();"
+        "return [Math.round(r.width) === Math.round(t.width), Math.round(r.height), span.scrollWidth <= span.clientWidth].join();");
+    EXPECT_EQ(line, "true,20,true");
 }
 
 TEST_F(MakerInPage, HostileReleaseNotesShowAsText) {

@@ -145,11 +145,16 @@ std::vector<Node> UpdateProgressUi(const UpdateProgress& progress, const Theme& 
                                                "display: flex; align-items: center; justify-content: center;",
                                                theme.accent, update_percentage(progress)))
                     .add(element("span")
-                             .attr("style", fmt::format("font-size: 11px; color: {};", theme.text_on_accent))
+                             // Laid over the whole track, not the fill: in an empty or narrow fill the
+                             // line would wrap into a sliver and be cut off.
+                             .attr("style", fmt::format("font-size: 11px; color: {}; position: absolute; inset: 0; "
+                                                        "display: flex; align-items: center; justify-content: center; "
+                                                        "white-space: nowrap;",
+                                                        theme.text_on_accent))
                              .add_text(texts.line));
     view.push_back(element("div")
                        .attr("style", fmt::format("width: 100%; height: 20px; background: {}; border-radius: {}; "
-                                                  "overflow: hidden; margin: 8px 0;",
+                                                  "overflow: hidden; margin: 8px 0; position: relative;",
                                                   theme.bg_inset, theme.radius_sm))
                        .add(std::move(fill)));
     view.push_back(paragraph(
