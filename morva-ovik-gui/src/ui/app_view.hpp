@@ -7,13 +7,17 @@
 #include <string>
 
 #include "state/app_state.hpp"
+#include "theme/theme.hpp"
+#include "update_manager/update_manager_state.hpp"
 #include "ui/ui_action.hpp"
 
 namespace ovik::ui {
 
-// The window's own state that is not the application's: the About dialog's open flag.
+// The window's own state that is not the application's: the About dialog's open flag, and the flag
+// of the licences dialog inside it (cleared whenever the About dialog closes).
 struct ShellState {
     bool about_open = false;
+    bool licenses_open = false;
     bool operator==(const ShellState&) const = default;
 };
 
@@ -30,6 +34,8 @@ struct AppView {
     const AppState& state;
     const ShellState& shell;
     const AppResources& resources;
+    const sorvel::UpdateManagerState& update_manager;
+    const sorvel::Theme& theme;  // the maker's library styles itself from it
     int year = 1970;  // the current calendar year in UTC
     Emit emit;
 };
