@@ -69,6 +69,7 @@ private:
     std::unique_ptr<web_view::Root> root_;
     std::vector<web_view::Operation> queued_;
     std::vector<std::filesystem::path> pending_drop_;
+    GdkDragContext* drag_context_ = nullptr;  // the drag the pending paths belong to; compared only
     guint render_source_ = 0;
     bool loaded_ = false;
     bool in_flight_ = false;
