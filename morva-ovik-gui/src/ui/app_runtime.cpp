@@ -82,6 +82,7 @@ void AppRuntime::apply(const UiAction& action) {
                        shell_.about_open = true;
                        request_render();
                    },
+                   [&](const DialogAction& dialog) { apply_dialog_action(*controller_, dialog); },
                },
                action);
 }

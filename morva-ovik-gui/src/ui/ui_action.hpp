@@ -7,6 +7,7 @@
 #include <functional>
 #include <variant>
 
+#include "ui/dialog_action.hpp"
 #include "web_view/node.hpp"
 
 namespace ovik::ui {
@@ -26,8 +27,9 @@ struct OpenAbout {
 };
 }  // namespace ui_action
 
+// The dialogs' handlers emit a DialogAction (ui/dialog_action.hpp).
 using UiAction = std::variant<ui_action::OpenProjectDialog, ui_action::OpenWizard, ui_action::OpenLearn,
-                              ui_action::OpenAbout>;
+                              ui_action::OpenAbout, DialogAction>;
 
 using Emit = std::function<void(UiAction)>;
 
