@@ -101,6 +101,11 @@ void confirm_wizard_names(AppStore& store) {
         for (const auto& part : taken->parts) roles.push_back(part.role);
         auto convention = NameConvention::from_name(taken->name, std::move(roles));
         if (!convention) return;
+        if (taken->remember) {
+            state->session_convention.reset();
+        } else if (!state->session_convention || state->session_convention->project != current_project_name(*state)) {
+            state->session_convention = AppState::SessionConvention{current_project_name(*state), state->settings.convention};
+        }
         state->settings.convention = std::move(convention);
         const bool ended = advance_wizard(*state, *taken);
         if (taken->remember) save_current_project(*state);
