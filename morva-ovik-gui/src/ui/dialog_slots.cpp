@@ -62,11 +62,10 @@ DialogEmit dialog_emit(const Emit& emit) {
 
 }  // namespace
 
-// Drawn by their own components once they exist.
-std::vector<Node> slash_dialog_modal(const AppView&) { return {}; }
+std::vector<Node> slash_dialog_modal(const AppView& view) { return slash_dialog(view.state, dialog_emit(view.emit)); }
 std::vector<Node> rollback_dialog_modal(const AppView& view) { return rollback_dialog(view.state, dialog_emit(view.emit)); }
-std::vector<Node> wizard_dialog_modal(const AppView&) { return {}; }
-std::vector<Node> learn_dialog_modal(const AppView&) { return {}; }
+std::vector<Node> wizard_dialog_modal(const AppView& view) { return wizard_dialog(view.state, dialog_emit(view.emit)); }
+std::vector<Node> learn_dialog_modal(const AppView& view) { return learn_dialog(view.state, dialog_emit(view.emit)); }
 std::vector<Node> variables_help_dialog_modal(const AppView& view) {
     return variables_help_dialog(view.state, dialog_emit(view.emit));
 }

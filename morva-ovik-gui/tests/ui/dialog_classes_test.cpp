@@ -31,6 +31,17 @@ AppState every_dialog_open() {
     s.variables_help = "{prefix}";
     s.essence_dialog = EssenceDialogState{.job_id = 1, .jobs = {2}};
     s.rollback_dialog = RollbackDialogState{{RollbackFolder{0, "/media/card", {RollbackPoint{"t", "copy", "a", "b", 1, 1}}}}, {2}, 1};
+    s.wizard_dialog = WizardDialogState{.name = "A-B", .remaining = {"C-D"},
+                                        .parts = {{"A", Segment::Project}, {"B", Segment::Camera}}};
+    s.slash_dialog = SlashDialogState{.name = "A/B", .remaining = {"C/D"}, .choice = "left"};
+    s.learn_dialog = LearnDialogState{{LearnCamera{"CAMA", "CAMA", {{"A01", "Mix"}}}, LearnCamera{"CAMB", "", {}}}, 0, true};
+    return s;
+}
+
+// The wizard's camera-angle screen.
+AppState angle_screen() {
+    AppState s;
+    s.wizard_dialog = WizardDialogState{.angles = std::vector<WizardAngle>{{"A", {"x"}, true}, {"B", {"y"}, false}}};
     return s;
 }
 
@@ -54,7 +65,8 @@ TEST(DialogClasses, EveryDrawnClassIsStyled) {
     using Component = std::vector<web_view::Node> (*)(const AppState&, const DialogEmit&);
     const std::pair<const char*, Component> dialogs[] = {
         {"project", project_dialog},   {"setup", setup_dialog},       {"variables", variables_help_dialog},
-        {"essence", essence_dialog},   {"rollback", rollback_dialog},
+        {"essence", essence_dialog},   {"rollback", rollback_dialog}, {"wizard", wizard_dialog},
+        {"slash", slash_dialog},       {"learn", learn_dialog},
     };
     for (const auto& [name, component] : dialogs) {
         const auto nodes = component(state, emit);
@@ -64,6 +76,9 @@ TEST(DialogClasses, EveryDrawnClassIsStyled) {
             EXPECT_TRUE(std::binary_search(styled.begin(), styled.end(), c)) << name << " draws ." << c;
         }
         EXPECT_TRUE(component(AppState{}, emit).empty()) << name << " draws while closed";
+    }
+    for (const auto& c : drawn_classes(wizard_dialog(angle_screen(), emit))) {
+        EXPECT_TRUE(std::binary_search(styled.begin(), styled.end(), c)) << "angle screen draws ." << c;
     }
 }
 

@@ -41,7 +41,7 @@ TEST(DialogPlacement, HiddenDialogsShowOnceTheirHidersClose) {
         state->variables_help = "{prefix}";
     }
     app.host.flush();
-    EXPECT_EQ(titles(app), (std::vector<std::string>{"Variables help"}));  // the wizard stands in its slot once drawn
+    EXPECT_EQ(titles(app), (std::vector<std::string>{"New naming convention", "Variables help"}));
     app.host.click_text("Cancel");
     {
         auto state = app.runtime.store().write();

@@ -20,6 +20,7 @@
 #include "support/dialog_harness.hpp"
 #include "support/page_harness.hpp"
 #include "ui/dialog_action.hpp"
+#include "ui/dialog_slots.hpp"
 #include "ui/dialogs.hpp"
 
 namespace ovik::ui::testing {
@@ -41,6 +42,16 @@ protected:
             if (page_) page_->host().root().request_render();
         });
         page_->settle();
+    }
+    // Every dialog, placed as the root component places them.
+    void show_dialog_slots() {
+        show([this](const AppState& state, const DialogEmit& emit) {
+            const AppView view{.state = state, .shell = shell_, .resources = resources_, .year = 2026,
+                               .emit = [emit](UiAction action) {
+                                   if (auto* dialog = std::get_if<DialogAction>(&action)) emit(*dialog);
+                               }};
+            return dialog_slots(view);
+        });
     }
     web_view_gtk::testing::PageHarness& page() { return *page_; }
     // Runs the script in the page, then waits until what it caused is drawn there.
@@ -119,6 +130,8 @@ protected:
 
 private:
     Component component_;
+    ShellState shell_;
+    AppResources resources_;
     DialogEmit emit_ = [this](DialogAction action) {
         emitted.push_back(action);
         apply_dialog_action(h.controller, action);
