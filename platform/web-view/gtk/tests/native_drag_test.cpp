@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 #include "support/page_harness.hpp"
 
@@ -111,7 +112,8 @@ protected:
     }
 
     Display* x = nullptr;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ovik native drag \xC3\xA9";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ovik native drag \xC3\xA9 " + std::to_string(getpid()));
     std::string folder_uri;
     GtkWidget* source_window = nullptr;
     GtkWidget* source = nullptr;
