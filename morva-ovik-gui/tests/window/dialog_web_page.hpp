@@ -96,7 +96,7 @@ protected:
     void screenshot(const std::string& name) {
         const char* dir = std::getenv("OVIK_SCREENSHOT_DIR");
         if (dir == nullptr || *dir == '\0') return;
-        page_->run("return document.fonts.ready.then(() => 'ok');");
+        page_->run("return document.fonts.load('700 14px Outfit').then(() => document.fonts.ready).then(() => 'ok');");
         struct Shot {
             cairo_surface_t* surface = nullptr;
             bool done = false;
