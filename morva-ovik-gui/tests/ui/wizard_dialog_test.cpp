@@ -126,6 +126,21 @@ TEST_F(WizardPage, CancelOnTheAngleScreenAsksAboutEveryName) {
     EXPECT_FALSE(h.state().settings.convention.has_value());
 }
 
+TEST_F(WizardPage, OkOnANameWithoutPartsStepsOnToTheNextName) {
+    quiet_scan(folder_of("card", {{"PLAIN.V01.0B000005.mxf", ""}, {"REEL2.V01.0B000007.mxf", "REEL2.V02.0B000007.mxf"}}));
+    open_wizard_dialog(h.store);
+    show(wizard_dialog);
+    host().click(by_class("slash-option").at(1));  // camera B too
+    host().click_text("Continue");
+    ASSERT_EQ(texts("modal-sub").at(1), "PLAIN");
+    EXPECT_TRUE(by_class("option").empty());  // no part buttons
+    edit([](AppState& s) { s.wizard_dialog->learn_after = true; });
+    host().click_text("OK");
+    EXPECT_EQ(texts("modal-sub").at(1), "Show-B-02");
+    EXPECT_TRUE(h.state().wizard_dialog->learn_after);
+    EXPECT_FALSE(h.state().settings.convention.has_value());
+}
+
 // "Remember for this show" unticked: the convention names this session's files, and no later
 // save of the project's settings stores it.
 TEST_F(WizardPage, AnUnrememberedConventionIsNeverStoredByALaterSave) {
