@@ -63,6 +63,9 @@ void create_project(AppStore& store) {
 void switch_project(AppStore& store, const std::string& project) {
     auto state = store.write();
     state->project_dialog.reset();
+    // The default project is current under no name as well as under "_default": picking its row
+    // then only closes the dialog, as for any current project.
+    if (project == current_project_name(*state)) return;
     select_project(*state, project);
 }
 

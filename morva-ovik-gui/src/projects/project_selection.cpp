@@ -9,6 +9,7 @@ namespace {
 
 // Loads one project's row into the working copy on an open connection; see apply_project_settings.
 void load_project_row(AppState& state, MemoryConnection& memory, const std::string& project) {
+    state.session_convention.reset();
     auto row = load_project_settings(memory, project);
     if (!row) {
         state.unreadable_settings_of = project;
@@ -80,7 +81,11 @@ void save_project(const AppState& state, const std::string& project) {
     if (state.unreadable_settings_of == project) return;
     auto memory = open_memory();
     if (!memory) return;
-    (void)save_project_settings(*memory, project, to_project_settings(state.settings));
+    ProjectSettings row = to_project_settings(state.settings);
+    if (state.session_convention && state.session_convention->project == project) {
+        row.convention = state.session_convention->stored;
+    }
+    (void)save_project_settings(*memory, project, row);
 }
 
 void save_current_project(const AppState& state) { save_project(state, current_project_name(state)); }

@@ -23,6 +23,11 @@ std::optional<SlashDialogState> take_slash_dialog(AppState& state) {
 
 }  // namespace
 
+void set_slash_choice(AppStore& store, std::string choice) {
+    auto state = store.write();
+    if (state->slash_dialog) state->slash_dialog->choice = std::move(choice);
+}
+
 void apply_slash_choice(AppStore& store) {
     auto state = store.write();
     auto dialog = take_slash_dialog(*state);

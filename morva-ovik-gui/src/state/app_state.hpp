@@ -49,6 +49,15 @@ struct AppState {
     // The project whose stored settings could not be read when it was last loaded: its row is never
     // overwritten with the working copy, which does not hold that row's values.
     std::optional<std::string> unreadable_settings_of;
+    // A convention confirmed in the wizard without "Remember for this show" names this session's
+    // files only: while it is in the working settings, saves of its project store the convention
+    // that project had before. Loading a project's settings ends it.
+    struct SessionConvention {
+        std::string project;
+        std::optional<NameConvention> stored;  // what the project's row keeps
+        bool operator==(const SessionConvention&) const = default;
+    };
+    std::optional<SessionConvention> session_convention;
 
     bool operator==(const AppState&) const = default;
 };

@@ -120,6 +120,7 @@ void AppRuntime::apply(const UiAction& action) {
                        sorvel::on_update_close(update_manager_);
                        request_render();
                    },
+                   [&](const DialogAction& dialog) { apply_dialog_action(*controller_, dialog); },
                },
                action);
 }

@@ -1,5 +1,7 @@
 #include "ui/dialog_slots.hpp"
 
+#include "ui/dialogs.hpp"
+
 namespace ovik::ui {
 
 using web_view::Node;
@@ -52,14 +54,23 @@ std::vector<Node> dialog_slots(const AppView& view) {
     return out;
 }
 
-// The dialogs are drawn by their own components; until they exist, each slot draws nothing.
-std::vector<Node> slash_dialog_modal(const AppView&) { return {}; }
-std::vector<Node> rollback_dialog_modal(const AppView&) { return {}; }
-std::vector<Node> wizard_dialog_modal(const AppView&) { return {}; }
-std::vector<Node> learn_dialog_modal(const AppView&) { return {}; }
-std::vector<Node> variables_help_dialog_modal(const AppView&) { return {}; }
-std::vector<Node> setup_dialog_modal(const AppView&) { return {}; }
-std::vector<Node> project_dialog_modal(const AppView&) { return {}; }
-std::vector<Node> essence_dialog_modal(const AppView&) { return {}; }
+namespace {
+
+DialogEmit dialog_emit(const Emit& emit) {
+    return [emit](DialogAction action) { emit(UiAction{std::move(action)}); };
+}
+
+}  // namespace
+
+std::vector<Node> slash_dialog_modal(const AppView& view) { return slash_dialog(view.state, dialog_emit(view.emit)); }
+std::vector<Node> rollback_dialog_modal(const AppView& view) { return rollback_dialog(view.state, dialog_emit(view.emit)); }
+std::vector<Node> wizard_dialog_modal(const AppView& view) { return wizard_dialog(view.state, dialog_emit(view.emit)); }
+std::vector<Node> learn_dialog_modal(const AppView& view) { return learn_dialog(view.state, dialog_emit(view.emit)); }
+std::vector<Node> variables_help_dialog_modal(const AppView& view) {
+    return variables_help_dialog(view.state, dialog_emit(view.emit));
+}
+std::vector<Node> setup_dialog_modal(const AppView& view) { return setup_dialog(view.state, dialog_emit(view.emit)); }
+std::vector<Node> project_dialog_modal(const AppView& view) { return project_dialog(view.state, dialog_emit(view.emit)); }
+std::vector<Node> essence_dialog_modal(const AppView& view) { return essence_dialog(view.state, dialog_emit(view.emit)); }
 
 }  // namespace ovik::ui

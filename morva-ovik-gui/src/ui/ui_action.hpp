@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "ui/dialog_action.hpp"
 #include "web_view/node.hpp"
 
 namespace ovik::ui {
@@ -51,10 +52,11 @@ struct CloseUpdateWindow {
 };
 }  // namespace ui_action
 
+// The dialogs' handlers emit a DialogAction (ui/dialog_action.hpp).
 using UiAction = std::variant<ui_action::OpenProjectDialog, ui_action::OpenWizard, ui_action::OpenLearn,
                               ui_action::OpenAbout, ui_action::SetAboutOpen, ui_action::SetLicensesOpen,
                               ui_action::OpenLink, ui_action::CheckForUpdates, ui_action::InstallUpdate,
-                              ui_action::CloseUpdateWindow>;
+                              ui_action::CloseUpdateWindow, DialogAction>;
 
 using Emit = std::function<void(UiAction)>;
 

@@ -100,11 +100,23 @@ void confirm_wizard_names(AppStore& store) {
         roles.reserve(taken->parts.size());
         for (const auto& part : taken->parts) roles.push_back(part.role);
         auto convention = NameConvention::from_name(taken->name, std::move(roles));
-        if (!convention) return;
-        state->settings.convention = std::move(convention);
-        const bool ended = advance_wizard(*state, *taken);
-        if (taken->remember) save_current_project(*state);
-        open_learn = ended && taken->learn_after;
+        if (!convention) {
+            // A name without parts gives no convention: OK steps on as "Skip" does, so the names
+            // after it and the learn dialog the set-up asked for still come.
+            open_learn = advance_wizard(*state, *taken) && taken->learn_after;
+        } else {
+            if (taken->remember) {
+                state->session_convention.reset();
+            } else if (!state->session_convention ||
+                       state->session_convention->project != current_project_name(*state)) {
+                state->session_convention =
+                    AppState::SessionConvention{current_project_name(*state), state->settings.convention};
+            }
+            state->settings.convention = std::move(convention);
+            const bool ended = advance_wizard(*state, *taken);
+            if (taken->remember) save_current_project(*state);
+            open_learn = ended && taken->learn_after;
+        }
     }
     if (open_learn) open_learn_dialog(store);
 }

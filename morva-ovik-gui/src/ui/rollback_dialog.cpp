@@ -1,0 +1,78 @@
+// The rollback dialog: per folder with rename history, its rename points newest first and "Don't
+// roll back"; "Continue" keeps the names, "Roll Back" undoes the chosen runs. Either way the job
+// is scanned afterwards.
+
+#include <fmt/format.h>
+
+#include "analysis/display_views.hpp"
+#include "ui/dialog_frame.hpp"
+#include "ui/dialogs.hpp"
+
+namespace ovik::ui {
+
+using web_view::element;
+using web_view::Node;
+using V = DialogVerb;
+
+namespace {
+
+Node point_body(std::string label, std::string sub) {
+    return element("div")
+        .cls("rollback-point")
+        .add(span("rollback-point-label", std::move(label)))
+        .add(span("rollback-point-sub", std::move(sub)));
+}
+
+// Newest first; each point keeps its index in the history (0: the oldest run) for its key, its
+// selection and its click.
+std::vector<Node> rollback_points(const RollbackFolder& folder, std::size_t folder_index, const DialogHandlers& on) {
+    std::vector<Node> out;
+    for (std::size_t i = folder.points.size(); i-- > 0;) {
+        const RollbackPoint& p = folder.points[i];
+        const std::string label = i == 0 ? fmt::format("Before {} — original names", p.created_utc)
+                                         : fmt::format("Before {}", p.created_utc);
+        const std::string sub = fmt::format("{} files ({}, {} undoable) · restores e.g. {} (currently {})", p.files,
+                                            p.operation, p.undoable, p.example_before, p.example_after);
+        out.push_back(option_row(folder.chosen == i, on.run({.verb = V::PickRollbackPoint, .index = folder_index, .point = i}))
+                          .with_key(std::to_string(i))
+                          .add(point_body(label, sub)));
+    }
+    return out;
+}
+
+Node rollback_folder_block(const RollbackFolder& folder, std::size_t folder_index, const DialogHandlers& on) {
+    const std::string shown = folder_display_strings({folder.folder}).front();
+    return element("div")
+        .cls("rollback-folder")
+        .with_key(shown)
+        .add(div("rollback-folder-dir", shown))
+        .add(rollback_points(folder, folder_index, on))
+        .add(option_row(!folder.chosen.has_value(), on.run({.verb = V::PickNoRollback, .index = folder_index}))
+                 .with_key("none")
+                 .add(point_body("Don't roll back", "Keep the current names")));
+}
+
+}  // namespace
+
+std::vector<Node> rollback_dialog(const AppState& state, const DialogEmit& emit) {
+    if (!state.rollback_dialog) return {};
+    const RollbackDialogState& d = *state.rollback_dialog;
+    const DialogHandlers on(state, DialogKind::Rollback, emit);
+
+    std::vector<Node> content;
+    content.push_back(modal_sub("This folder has been renamed by Ovik before. Pick a rename point to restore — rolling "
+                                "back to a point undoes it and every rename after it — or continue with the current names."));
+    for (std::size_t f = 0; f < d.folders.size(); ++f) content.push_back(rollback_folder_block(d.folders[f], f, on));
+    if (!d.queued_jobs.empty()) {
+        content.push_back(modal_note(
+            fmt::format("{} more job(s) with rename history after this one — each gets the same choice.", d.queued_jobs.size())));
+    }
+
+    std::vector<Node> out;
+    out.push_back(modal("modal", "Ovik rename history found", std::move(content),
+                        {button("btn option", "Continue", on.run(V::SkipRollback)),
+                         button("btn primary", "Roll Back", on.run(V::StartRollback))}));
+    return out;
+}
+
+}  // namespace ovik::ui
