@@ -11,7 +11,9 @@
 #include "rollback/history_lock.hpp"
 #include "rollback/history_json.hpp"
 #include "support/process_run.hpp"
-#include "support/scratch_folder.hpp"
+#include "test_support/files.hpp"
+#include "test_support/mxf_records.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {
