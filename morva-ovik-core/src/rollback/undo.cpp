@@ -232,7 +232,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
         written = history_to_json(*history);
     } else {
         auto record = record_from_json(*text);
-        if (!record) return std::unexpected(CoreError(JsonError{record.error()}));
+        if (!record) return std::unexpected(record.error());
         std::vector<RollbackRecord> runs{std::move(*record)};
         outcomes = undo_runs(runs, 0, folder);
         written = record_to_json(runs.front());
