@@ -53,7 +53,8 @@ int copy_bytes(int in, int out) {
                 if (errno == EINTR) continue;
                 return errno;
             }
-            if (const int error = write_all(out, {buffer.data(), static_cast<std::size_t>(n)}); error != 0) return error;
+            const int error = write_all(out, {buffer.data(), static_cast<std::size_t>(n)});
+            if (error != 0) return error;
         }
     }
 }
@@ -81,7 +82,7 @@ int move_no_replace(const std::filesystem::path& source, const std::filesystem::
 
 int copy_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {
     OwnedFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return errno;
+    if (!in.is_open()) return errno;
     struct stat info {};
     if (::fstat(in.get(), &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
@@ -94,7 +95,7 @@ int copy_no_replace(const std::filesystem::path& source, const std::filesystem::
 
     std::filesystem::path partial;
     OwnedFd out(create_partial_copy(folder_of(target), info.st_mode & 0777, partial));
-    if (out.get() < 0) return errno;  // nothing created
+    if (!out.is_open()) return errno;  // nothing created
     int error = copy_bytes(in.get(), out.get());
     if (error == 0) {
         const timespec times[2] = {info.st_atim, info.st_mtim};

@@ -425,13 +425,17 @@ CoreResult<RollbackRecord> record_from_json(std::string_view text) {
 
 CoreResult<RollbackHistory> history_from_json(std::string_view text, HistoryReadBudget& budget) {
     HistoryBuilder builder(true, budget);
-    if (auto read = read_strict_json(text, builder, max_nesting); !read) return std::unexpected(CoreError(JsonError{read.error()}));
+    if (auto read = read_strict_json(text, builder, max_nesting); !read) {
+        return std::unexpected(CoreError(JsonError{read.error()}));
+    }
     return RollbackHistory{std::move(builder.runs())};
 }
 
 CoreResult<RollbackRecord> record_from_json(std::string_view text, HistoryReadBudget& budget) {
     HistoryBuilder builder(false, budget);
-    if (auto read = read_strict_json(text, builder, max_nesting); !read) return std::unexpected(CoreError(JsonError{read.error()}));
+    if (auto read = read_strict_json(text, builder, max_nesting); !read) {
+        return std::unexpected(CoreError(JsonError{read.error()}));
+    }
     return std::move(builder.runs().front());
 }
 
