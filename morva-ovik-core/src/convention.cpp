@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "text/ascii_case.hpp"
 #include "text/utf8.hpp"
 
 namespace ovik {
@@ -13,7 +14,6 @@ constexpr std::array<std::string_view, 8> kSegmentNames = {"Project", "Series", 
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char to_upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool all_digits(std::string_view text) { return std::all_of(text.begin(), text.end(), is_digit); }
 
@@ -21,7 +21,7 @@ bool all_digits(std::string_view text) { return std::all_of(text.begin(), text.e
 bool head_then_digits(std::string_view token, std::string_view head) {
     if (token.size() < head.size()) return false;
     for (std::size_t i = 0; i < head.size(); ++i) {
-        if (to_upper_ascii(token[i]) != head[i]) return false;
+        if (ascii_upper(token[i]) != head[i]) return false;
     }
     return all_digits(token.substr(head.size()));
 }

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include <stdlib.h>
-
 #include "mxf/mod.hpp"
+#include "test_support/files.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {
@@ -41,33 +41,6 @@ std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "ovik-read-mxf-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        EXPECT_FALSE(path_.empty()) << "cannot create a temporary folder";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The ffmpeg UMIDs of every fixture (bit-exact mode writes fixed identifiers).
 constexpr const char* kMaterialUmid =
@@ -199,12 +172,12 @@ TEST(ReadMxfMetadata, BitrateIsTheFileAverage) {
 
 // A run-in before the header partition is passed over while it is short enough.
 TEST(ReadMxfMetadata, AcceptsARunInBeforeTheHeaderPartition) {
-    TempDir dir;
+    testing::ScratchFolder dir;
     const std::string bytes = read_bytes(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"));
     ASSERT_FALSE(bytes.empty());
 
     const fs::path short_run_in = dir.path() / "RUNIN.V01.0A1B2C03.mxf";
-    write_bytes(short_run_in, std::string(1000, '\0') + bytes);
+    testing::write_file(short_run_in, std::string(1000, '\0') + bytes);
     const auto file = read_mxf_metadata(short_run_in);
     ASSERT_TRUE(file.has_value()) << file.error().text();
     EXPECT_EQ(file->metadata.package_name, "DNXHR_HQ_25 / DNXHR_HQ_25_SOURCE");
@@ -213,7 +186,7 @@ TEST(ReadMxfMetadata, AcceptsARunInBeforeTheHeaderPartition) {
 
     // The partition pack key is looked for up to byte 65,536 only.
     const fs::path long_run_in = dir.path() / "LONGRUNIN.V01.0A1B2C03.mxf";
-    write_bytes(long_run_in, std::string(70'000, '\0') + bytes);
+    testing::write_file(long_run_in, std::string(70'000, '\0') + bytes);
     const auto late = read_mxf_metadata(long_run_in);
     ASSERT_FALSE(late.has_value());
     EXPECT_EQ(late.error().kind(), CoreError::Kind::MxfNative);
@@ -227,7 +200,7 @@ TEST(ReadMxfMetadata, FileWithoutPackageNameFails) {
 }
 
 TEST(ReadMxfMetadata, MissingFileOrFolderIsAnIoError) {
-    TempDir dir;
+    testing::ScratchFolder dir;
     for (const fs::path& path : {dir.path() / "GONE.V01.0A1B2C03.mxf", dir.path()}) {
         SCOPED_TRACE(path.string());
         const auto file = read_mxf_metadata(path);
@@ -240,7 +213,7 @@ TEST(ReadMxfMetadata, MissingFileOrFolderIsAnIoError) {
 // Files that are no MXF, or whose header metadata was cut off, fail in the conversion; none of
 // them may crash or hang the reader.
 TEST(ReadMxfMetadata, BrokenFilesFailInTheConversion) {
-    TempDir dir;
+    testing::ScratchFolder dir;
     const std::string bytes = read_bytes(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"));
     // The header metadata runs from the primer pack at byte 512 to byte 5,120 (the header byte
     // count); the picture descriptor runs from byte 4,621 to 4,897.
@@ -262,7 +235,7 @@ TEST(ReadMxfMetadata, BrokenFilesFailInTheConversion) {
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path path = dir.path() / "BROKEN.V01.0A1B2C03.mxf";
-        write_bytes(path, c.content);
+        testing::write_file(path, c.content);
         const auto file = read_mxf_metadata(path);
         ASSERT_FALSE(file.has_value()) << "read a package named " << file->metadata.package_name;
         EXPECT_EQ(file.error().kind(), CoreError::Kind::MxfNative);
@@ -278,7 +251,7 @@ TEST(ReadMxfMetadata, BrokenFilesFailInTheConversion) {
 // are whole, but whatever it reads must be the file's true facts, never a picture without its
 // descriptor or a shortened name.
 TEST(ReadMxfMetadata, EveryCutOfTheHeaderFailsOrGivesTheTrueFacts) {
-    TempDir dir;
+    testing::ScratchFolder dir;
     const fs::path source = fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf");
     const std::string bytes = read_bytes(source);
     ASSERT_GT(bytes.size(), 6000u);
@@ -287,7 +260,7 @@ TEST(ReadMxfMetadata, EveryCutOfTheHeaderFailsOrGivesTheTrueFacts) {
 
     const fs::path path = dir.path() / "CUT.V01.0A1B2C03.mxf";
     for (std::size_t size = 0; size <= 6000; ++size) {
-        write_bytes(path, bytes.substr(0, size));
+        testing::write_file(path, bytes.substr(0, size));
         const auto file = read_mxf_metadata(path);
         if (size < 4732) {
             ASSERT_FALSE(file.has_value()) << "cut at " << size << " read " << file->metadata.package_name;
@@ -309,7 +282,7 @@ TEST(ReadMxfMetadata, EveryCutOfTheHeaderFailsOrGivesTheTrueFacts) {
 // Each byte of the header metadata inverted in turn: the reader answers with facts or an error,
 // never a crash or a hang.
 TEST(ReadMxfMetadata, CorruptedHeaderBytesNeverCrash) {
-    TempDir dir;
+    testing::ScratchFolder dir;
     const std::string original = read_bytes(fixture("PCM24_25.A01.0A1B2C0B.mxf"));
     ASSERT_GT(original.size(), 5120u);
     const fs::path path = dir.path() / "CORRUPT.A01.0A1B2C0B.mxf";
@@ -317,7 +290,7 @@ TEST(ReadMxfMetadata, CorruptedHeaderBytesNeverCrash) {
     for (std::size_t at = 0; at < 5120; ++at) {
         std::string bytes = original;
         bytes[at] = static_cast<char>(~static_cast<unsigned char>(bytes[at]));
-        write_bytes(path, bytes);
+        testing::write_file(path, bytes);
         const auto file = read_mxf_metadata(path);
         if (!file) ++failures;
     }
@@ -326,7 +299,7 @@ TEST(ReadMxfMetadata, CorruptedHeaderBytesNeverCrash) {
 
 // The track comes from the name, and only after the metadata was read.
 TEST(ReadMxfMetadata, NameWithoutTrackFailsAfterTheMetadata) {
-    TempDir dir;
+    testing::ScratchFolder dir;
     const fs::path path = dir.path() / "clip.mxf";
     std::error_code ec;
     fs::copy_file(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"), path, ec);
@@ -339,7 +312,7 @@ TEST(ReadMxfMetadata, NameWithoutTrackFailsAfterTheMetadata) {
 
     // A file that is no MXF fails on its content first, whatever its name.
     const fs::path junk = dir.path() / "junk.mxf";
-    write_bytes(junk, "junk");
+    testing::write_file(junk, "junk");
     const auto junk_file = read_mxf_metadata(junk);
     ASSERT_FALSE(junk_file.has_value());
     EXPECT_EQ(junk_file.error().kind(), CoreError::Kind::MxfNative);
@@ -347,7 +320,7 @@ TEST(ReadMxfMetadata, NameWithoutTrackFailsAfterTheMetadata) {
 
 // A camera-card clip name holds an earlier "A" and two digits; the dotted track is the file's track.
 TEST(ReadMxfMetadata, TrackComesFromTheDottedPartOfTheName) {
-    TempDir dir;
+    testing::ScratchFolder dir;
     const fs::path path = dir.path() / "A001C005_230415_R1AB.V02.0A1B2C03.mxf";
     std::error_code ec;
     fs::copy_file(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"), path, ec);

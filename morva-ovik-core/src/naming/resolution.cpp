@@ -3,29 +3,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "text/ascii_case.hpp"
 #include "text/utf8.hpp"
 
 namespace ovik {
 namespace {
-
-// The searched words are all ASCII, and no character outside ASCII case-maps to a run of the
-// letters they use (the Kelvin sign maps to "k", dotted capital I to "i" plus a combining dot), so
-// mapping the ASCII letters alone finds exactly what full Unicode case mapping would find.
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 bool holds_any(const std::string& text, std::initializer_list<std::string_view> words) {
     for (const std::string_view word : words) {
@@ -65,6 +47,7 @@ std::string_view resolution_text(Resolution resolution) {
 Resolution classify_resolution(const std::filesystem::path& folder, std::optional<std::string_view> codec,
                                std::optional<std::uint64_t> bitrate, std::uint64_t threshold_mbps) {
     if (const std::optional<std::string_view> name = own_name(folder); name && is_valid_utf8(*name)) {
+        // ASCII case mapping finds what full case mapping would (text/ascii_case.hpp).
         const std::string lower = ascii_lower(*name);
         if (holds_any(lower, {"hires", "highres", "high", "full"})) return Resolution::HiRes;
         if (holds_any(lower, {"lores", "lowres", "low", "proxy"})) return Resolution::LoRes;

@@ -1,11 +1,10 @@
 #include "pipeline/apply_operation.hpp"
 
-#include <system_error>
-
 #include <fmt/format.h>
 
 #include "pipeline/file_transfer.hpp"
 #include "pipeline/path_text.hpp"
+#include "posix/system_errors.hpp"
 
 namespace ovik {
 
@@ -18,7 +17,7 @@ std::expected<void, OperationError> apply_operation(const std::filesystem::path&
     }
     if (same_path(source, target)) return {};  // already has its new name
     const int error = copy ? copy_no_replace(source, target) : move_no_replace(source, target);
-    if (error != 0) return std::unexpected(OperationError{std::generic_category().message(error)});
+    if (error != 0) return std::unexpected(OperationError{errno_text(error)});
     return {};
 }
 

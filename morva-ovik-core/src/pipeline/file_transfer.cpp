@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "pipeline/partial_copies.hpp"
+#include "pipeline/path_text.hpp"
+#include "posix/descriptors.hpp"
 
 namespace ovik {
 namespace {
@@ -20,26 +22,6 @@ bool lacks_support(int error) {
 }
 
 bool no_hard_links(int error) { return error == EPERM || lacks_support(error); }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the close's own failure (delayed write errors surface here).
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 // Moves the bytes from the current offset of `in` to the end; returns 0 or an errno value.
 int copy_bytes(int in, int out) {
@@ -71,14 +53,8 @@ int copy_bytes(int in, int out) {
                 if (errno == EINTR) continue;
                 return errno;
             }
-            for (ssize_t written = 0; written < n;) {
-                const ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
-                if (w < 0) {
-                    if (errno == EINTR) continue;
-                    return errno;
-                }
-                written += w;
-            }
+            const int error = write_all(out, {buffer.data(), static_cast<std::size_t>(n)});
+            if (error != 0) return error;
         }
     }
 }
@@ -105,8 +81,8 @@ int move_no_replace(const std::filesystem::path& source, const std::filesystem::
 }
 
 int copy_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return errno;
+    OwnedFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.is_open()) return errno;
     struct stat info {};
     if (::fstat(in.get(), &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
@@ -117,11 +93,9 @@ int copy_no_replace(const std::filesystem::path& source, const std::filesystem::
     if (::lstat(target.c_str(), &existing) == 0) return EEXIST;
     if (errno != ENOENT) return errno;
 
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
     std::filesystem::path partial;
-    Fd out(create_partial_copy(folder, info.st_mode & 0777, partial));
-    if (out.get() < 0) return errno;  // nothing created
+    OwnedFd out(create_partial_copy(folder_of(target), info.st_mode & 0777, partial));
+    if (!out.is_open()) return errno;  // nothing created
     int error = copy_bytes(in.get(), out.get());
     if (error == 0) {
         const timespec times[2] = {info.st_atim, info.st_mtim};

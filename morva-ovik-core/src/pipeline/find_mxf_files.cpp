@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dir_walker/walker.hpp"
+#include "text/ascii_case.hpp"
 
 namespace ovik {
 
@@ -11,8 +12,7 @@ bool has_mxf_extension(const std::filesystem::path& name) {
     const std::string text = name.filename().native();
     const std::size_t dot = text.rfind('.');
     if (dot == std::string::npos || dot == 0 || text.size() - dot != 4) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(text[dot + 1]) == 'm' && lower(text[dot + 2]) == 'x' && lower(text[dot + 3]) == 'f';
+    return equal_ignoring_ascii_case(std::string_view(text).substr(dot + 1), "mxf");
 }
 
 CoreResult<std::vector<std::filesystem::path>> find_mxf_files(const std::filesystem::path& folder) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "posix/descriptors.hpp"
+
 namespace ovik {
 namespace {
 
@@ -43,24 +45,19 @@ std::string random_name() {
     return name;
 }
 
-bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Removes one leftover when it is a regular file that nobody holds locked; true when removed.
 bool remove_if_abandoned(int folder_fd, const char* name) {
     struct stat listed {};
     // Only a regular file is opened at all: opening a device or a FIFO can have effects of its own.
     if (::fstatat(folder_fd, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode)) return false;
-    const int fd = ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool removed = false;
+    // Closing the descriptor releases the lock taken here.
+    const OwnedFd fd(::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.is_open()) return false;
     struct stat opened {}, now {};
     // The lock is held by a copy still writing this file; a file system without flock keeps it too.
-    if (::fstat(fd, &opened) == 0 && same_inode(opened, listed) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(folder_fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_inode(now, opened)) {
-        removed = ::unlinkat(folder_fd, name, 0) == 0;
-    }
-    ::close(fd);  // releases the lock
-    return removed;
+    return ::fstat(fd.get(), &opened) == 0 && same_identity(opened, listed) &&
+           ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder_fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           same_identity(now, opened) && ::unlinkat(folder_fd, name, 0) == 0;
 }
 
 }  // namespace

@@ -60,4 +60,9 @@ std::size_t SamePathHash::operator()(const std::filesystem::path& path) const {
     return hash;
 }
 
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 }  // namespace ovik

@@ -23,6 +23,9 @@ std::optional<std::string> path_utf8(const std::filesystem::path& path);
 // "C:/m/a.mxf" are the same path, "A.mxf" and "a.mxf" are not.
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// The folder that holds `file`: its parent, or "." for a bare name.
+std::filesystem::path folder_of(const std::filesystem::path& file);
+
 // A hash consistent with same_path.
 struct SamePathHash {
     std::size_t operator()(const std::filesystem::path& path) const;

@@ -15,11 +15,6 @@
 namespace ovik {
 namespace {
 
-std::filesystem::path folder_of(const std::filesystem::path& file) {
-    std::filesystem::path folder = file.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
 void remove_leftovers_in_target_folders(const std::vector<RenameOp>& operations) {
     std::unordered_set<std::filesystem::path, SamePathHash, SamePathEqual> folders;
     for (const RenameOp& op : operations) {

@@ -10,8 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool same_identity(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Walks `components` down from `root`; nothing when one of them is "..", a link or no folder.
 std::optional<OwnedFd> walk_down(const OpenedFolder& root, const std::vector<fs::path>& components, std::size_t first) {
     OwnedFd at(::fcntl(root.fd.get(), F_DUPFD_CLOEXEC, 0));
@@ -28,19 +26,6 @@ std::optional<OwnedFd> walk_down(const OpenedFolder& root, const std::vector<fs:
 }
 
 }  // namespace
-
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-OwnedFd::~OwnedFd() {
-    if (fd_ >= 0) ::close(fd_);
-}
 
 std::optional<OpenedFolder> open_folder(const fs::path& folder) {
     OpenedFolder opened;

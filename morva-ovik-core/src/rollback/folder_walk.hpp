@@ -11,25 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "posix/descriptors.hpp"
+
 namespace ovik {
-
-// An open descriptor, closed with its owner.
-class OwnedFd {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd) : fd_(fd) {}
-    OwnedFd(OwnedFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    OwnedFd& operator=(OwnedFd&& other) noexcept;
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    ~OwnedFd();
-
-    int get() const { return fd_; }
-    bool is_open() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 // The folder a path names, opened (links in its own path are followed: it is the folder the user or
 // the run chose), with its identity. Nothing when it cannot be opened as a folder.

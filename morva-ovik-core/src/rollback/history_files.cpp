@@ -57,11 +57,11 @@ CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder) {
         budget -= text->size();
         if (file.filename() == history_file_name) {
             auto whole = history_from_json(*text, records);
-            if (!whole) return std::unexpected(CoreError(JsonError{whole.error()}));
+            if (!whole) return std::unexpected(whole.error());
             for (RollbackRecord& run : whole->runs) history.runs.push_back(std::move(run));
         } else {
             auto run = record_from_json(*text, records);
-            if (!run) return std::unexpected(CoreError(JsonError{run.error()}));
+            if (!run) return std::unexpected(run.error());
             history.runs.push_back(std::move(*run));
         }
     }

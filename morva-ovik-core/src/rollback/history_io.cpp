@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include "pipeline/path_text.hpp"
+#include "posix/descriptors.hpp"
+#include "posix/system_errors.hpp"
 
 namespace ovik {
 namespace {
@@ -26,50 +28,22 @@ bool is_temporary_name(std::string_view name) {
     return true;
 }
 
-CoreError errno_error() { return CoreError(std::error_code(errno, std::generic_category())); }
-
-std::filesystem::path folder_of(const std::filesystem::path& file) {
-    std::filesystem::path folder = file.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
 // "8 MiB", or "1000 bytes" for a limit that is no whole number of MiB.
 std::string size_text(std::size_t bytes) {
     return bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0 ? fmt::format("{} MiB", bytes >> 20)
                                                                                 : fmt::format("{} bytes", bytes);
 }
 
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
 CoreResult<std::string> read_history_text(const std::filesystem::path& file, std::size_t limit) {
     // O_NONBLOCK: opening a pipe must not wait for a writer. Only regular files are read.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errno_error());
+    const OwnedFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.is_open()) return std::unexpected(errno_error());
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const CoreError error = errno_error();
-        ::close(fd);
-        return std::unexpected(error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        const int reason = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return std::unexpected(CoreError(std::error_code(reason, std::generic_category())));
-    }
+    if (::fstat(fd.get(), &info) != 0) return std::unexpected(errno_error());
+    if (!S_ISREG(info.st_mode)) return std::unexpected(errno_error(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
     auto too_large = [&] {
-        ::close(fd);
         return std::unexpected(CoreError::io(fmt::format("{} holds more than {} of rollback history",
                                                          display_path(file), size_text(limit))));
     };
@@ -78,18 +52,15 @@ CoreResult<std::string> read_history_text(const std::filesystem::path& file, std
     text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const CoreError error = errno_error();
-            ::close(fd);
-            return std::unexpected(error);
+            return std::unexpected(errno_error());
         }
         if (text.size() + static_cast<std::size_t>(n) > limit) return too_large();  // it grew while read
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     if (!is_valid_utf8(text)) return std::unexpected(CoreError::io("stream did not contain valid UTF-8"));
     return text;
 }
@@ -98,27 +69,25 @@ CoreResult<void> write_history_text(const std::filesystem::path& target, std::st
                                     WriteDurability durability) {
     const std::filesystem::path folder = folder_of(target);
     std::string temporary = (folder / (std::string(temporary_prefix) + "XXXXXX")).native();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errno_error());
+    OwnedFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.is_open()) return std::unexpected(errno_error());
     auto fail = [&](int error) -> CoreResult<void> {
         ::unlink(temporary.c_str());
-        return std::unexpected(CoreError(std::error_code(error, std::generic_category())));
+        return std::unexpected(errno_error(error));
     };
-    ::fchmod(fd, 0644);
-    if (!write_all(fd, text) || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
+    ::fchmod(fd.get(), 0644);
+    int error = write_all(fd.get(), text);
+    if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+    if (error != 0) {
+        fd = OwnedFd();  // closed before the file is removed
         return fail(error);
     }
-    if (::close(fd) != 0) return fail(errno);
+    if (const int closed = fd.close(); closed != 0) return fail(closed);
     if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
     if (durability == WriteDurability::TextOnly) return {};
     // Make the rename itself durable; a folder that cannot be synced still holds the whole file.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const OwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.is_open()) ::fsync(dir.get());
     return {};
 }
 

@@ -12,7 +12,6 @@ namespace ovik {
 namespace {
 
 using OrderedJson = nlohmann::ordered_json;
-using Failure = std::unexpected<std::string>;
 
 // The real format nests five levels deep (history, runs, run, entries, entry); keys this reader does
 // not know may hold a little more, a hostile text no more than this.
@@ -414,25 +413,29 @@ CoreResult<std::string> dump(const OrderedJson& value) {
 
 }  // namespace
 
-std::expected<RollbackHistory, std::string> history_from_json(std::string_view text) {
+CoreResult<RollbackHistory> history_from_json(std::string_view text) {
     HistoryReadBudget budget;
     return history_from_json(text, budget);
 }
 
-std::expected<RollbackRecord, std::string> record_from_json(std::string_view text) {
+CoreResult<RollbackRecord> record_from_json(std::string_view text) {
     HistoryReadBudget budget;
     return record_from_json(text, budget);
 }
 
-std::expected<RollbackHistory, std::string> history_from_json(std::string_view text, HistoryReadBudget& budget) {
+CoreResult<RollbackHistory> history_from_json(std::string_view text, HistoryReadBudget& budget) {
     HistoryBuilder builder(true, budget);
-    if (auto read = read_strict_json(text, builder, max_nesting); !read) return Failure(read.error());
+    if (auto read = read_strict_json(text, builder, max_nesting); !read) {
+        return std::unexpected(CoreError(JsonError{read.error()}));
+    }
     return RollbackHistory{std::move(builder.runs())};
 }
 
-std::expected<RollbackRecord, std::string> record_from_json(std::string_view text, HistoryReadBudget& budget) {
+CoreResult<RollbackRecord> record_from_json(std::string_view text, HistoryReadBudget& budget) {
     HistoryBuilder builder(false, budget);
-    if (auto read = read_strict_json(text, builder, max_nesting); !read) return Failure(read.error());
+    if (auto read = read_strict_json(text, builder, max_nesting); !read) {
+        return std::unexpected(CoreError(JsonError{read.error()}));
+    }
     return std::move(builder.runs().front());
 }
 

@@ -3,7 +3,6 @@
 // The rollback history's file form: pretty-printed JSON with two-space indentation.
 
 #include <cstddef>
-#include <expected>
 #include <string>
 #include <string_view>
 
@@ -23,13 +22,14 @@ struct HistoryReadBudget {
     std::size_t bytes_left = max_history_record_bytes;
 };
 
-// Reading fails with the reader's message: a syntax error, a repeated or missing key, a value of the
-// wrong type, an unknown status, nesting too deep or records past the budget, each saying where.
-std::expected<RollbackHistory, std::string> history_from_json(std::string_view text, HistoryReadBudget& budget);
-std::expected<RollbackRecord, std::string> record_from_json(std::string_view text, HistoryReadBudget& budget);
+// Reading fails with a Json error whose cause is the reader's message: a syntax error, a repeated or
+// missing key, a value of the wrong type, an unknown status, nesting too deep or records past the
+// budget, each saying where.
+CoreResult<RollbackHistory> history_from_json(std::string_view text, HistoryReadBudget& budget);
+CoreResult<RollbackRecord> record_from_json(std::string_view text, HistoryReadBudget& budget);
 // The same, each with a budget of its own.
-std::expected<RollbackHistory, std::string> history_from_json(std::string_view text);
-std::expected<RollbackRecord, std::string> record_from_json(std::string_view text);
+CoreResult<RollbackHistory> history_from_json(std::string_view text);
+CoreResult<RollbackRecord> record_from_json(std::string_view text);
 
 // Writing fails with the Json error "path contains invalid UTF-8 characters" for a path that is not
 // valid Unicode.

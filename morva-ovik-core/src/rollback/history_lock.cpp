@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "posix/system_errors.hpp"
+
 namespace ovik {
 
 struct HistoryLock::Slot {
@@ -30,8 +32,6 @@ std::map<std::pair<dev_t, ino_t>, HistoryLock::Slot*>& registry() {
     static std::map<std::pair<dev_t, ino_t>, HistoryLock::Slot*> slots;
     return slots;
 }
-
-std::error_code errno_code() { return {errno, std::generic_category()}; }
 
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 

@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "pipeline/file_transfer.hpp"
 #include "pipeline/find_mxf_files.hpp"
 #include "pipeline/path_text.hpp"
+#include "posix/descriptors.hpp"
+#include "posix/system_errors.hpp"
 #include "rollback/file_compare.hpp"
 #include "rollback/folder_walk.hpp"
 #include "rollback/history_files.hpp"
@@ -26,21 +27,12 @@ namespace fs = std::filesystem;
 
 using Failure = std::optional<std::string>;  // the failure text; nothing when the file is back
 
-std::string platform_message(int error) { return std::generic_category().message(error); }
-
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-fs::path folder_of(const fs::path& path) {
-    fs::path folder = path.parent_path();
-    return folder.empty() ? fs::path(".") : folder;
-}
-
 // True when both paths lie in one folder (the folders compared by identity, not by spelling): a
 // rename in place, which may lie in another folder of the job than the one holding the history.
 bool lie_side_by_side(const fs::path& a, const fs::path& b) {
     struct stat first {}, second {};
     return ::stat(folder_of(a).c_str(), &first) == 0 && ::stat(folder_of(b).c_str(), &second) == 0 &&
-           same_file(first, second);
+           same_identity(first, second);
 }
 
 // The checks every undo makes before it looks at the disk.
@@ -86,7 +78,7 @@ Failure undo_copy(const fs::path& original, const fs::path& current, const std::
     if (!S_ISREG(now.st_mode)) return fmt::format("refusing to undo {}: not a regular file", display_path(current));
     const OwnedFd copy(::openat(parent, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat copied {};
-    if (!copy.is_open() || ::fstat(copy.get(), &copied) != 0) return platform_message(errno);
+    if (!copy.is_open() || ::fstat(copy.get(), &copied) != 0) return errno_text(errno);
 
     // The original is read only; it may be a link, as a run copies the file a link names.
     const OwnedFd source(::open(original.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -95,7 +87,7 @@ Failure undo_copy(const fs::path& original, const fs::path& current, const std::
         return fmt::format("original {} no longer exists; keeping {}, the only copy left", display_path(original),
                            display_path(current));
     }
-    if (same_file(before, copied)) {
+    if (same_identity(before, copied)) {
         return fmt::format("refusing to undo {}: it is the same file as {}", display_path(current),
                            display_path(original));
     }
@@ -104,10 +96,10 @@ Failure undo_copy(const fs::path& original, const fs::path& current, const std::
                            display_path(original));
     }
     // The name must still lead to the file just compared.
-    if (::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(now, copied)) {
+    if (::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_identity(now, copied)) {
         return fmt::format("refusing to undo {}: it changed while it was being checked", display_path(current));
     }
-    if (::unlinkat(parent, name, 0) != 0) return platform_message(errno);
+    if (::unlinkat(parent, name, 0) != 0) return errno_text(errno);
     return std::nullopt;
 }
 
@@ -129,7 +121,7 @@ Failure undo_move(const fs::path& original, const fs::path& current, const std::
     if (::lstat(original.c_str(), &before) == 0) {
         return fmt::format("original {} already exists, refusing to overwrite", display_path(original));
     }
-    if (const int error = move_no_replace(current, original); error != 0) return platform_message(error);
+    if (const int error = move_no_replace(current, original); error != 0) return errno_text(error);
     return std::nullopt;
 }
 
@@ -240,7 +232,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
         written = history_to_json(*history);
     } else {
         auto record = record_from_json(*text);
-        if (!record) return std::unexpected(CoreError(JsonError{record.error()}));
+        if (!record) return std::unexpected(record.error());
         std::vector<RollbackRecord> runs{std::move(*record)};
         outcomes = undo_runs(runs, 0, folder);
         written = record_to_json(runs.front());

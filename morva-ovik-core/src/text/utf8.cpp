@@ -1,25 +1,25 @@
 #include "text/utf8.hpp"
 
-#include <cstdint>
-
 namespace ovik {
 namespace {
 
-// Decodes the well-formed character at `offset` (RFC 3629: no overlongs, no surrogates, nothing
-// beyond U+10FFFF). Returns its length and value, or length 0.
+// One character read at an offset. Well-formed (RFC 3629: no overlongs, no surrogates, nothing
+// beyond U+10FFFF): its length and value. Ill-formed: length 0, and `subpart` the number of bytes of
+// the maximal ill-formed subpart there (at least 1), which a lossy reading replaces as one.
 struct Decoded {
     std::size_t length = 0;
     char32_t value = 0;
+    std::size_t subpart = 0;
 };
 
 Decoded decode(std::string_view text, std::size_t offset) {
     if (offset >= text.size()) return {};
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
     const unsigned char lead = byte(0);
-    if (lead < 0x80) return {1, lead};
+    if (lead < 0x80) return {1, lead, 1};
     std::size_t length = 0;
     char32_t value = 0;
-    unsigned char low = 0x80;
+    unsigned char low = 0x80;  // the allowed range of the second byte
     unsigned char high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
@@ -35,49 +35,17 @@ Decoded decode(std::string_view text, std::size_t offset) {
         if (lead == 0xF0) low = 0x90;
         if (lead == 0xF4) high = 0x8F;
     } else {
-        return {};
+        return {0, 0, 1};
     }
-    if (text.size() - offset < length) return {};
     for (std::size_t i = 1; i < length; ++i) {
+        if (offset + i >= text.size()) return {0, 0, i};
         const unsigned char next = byte(i);
         const unsigned char min = i == 1 ? low : 0x80;
         const unsigned char max = i == 1 ? high : 0xBF;
-        if (next < min || next > max) return {};
+        if (next < min || next > max) return {0, 0, i};
         value = (value << 6) | (next & 0x3F);
     }
-    return {length, value};
-}
-
-// The length of the well-formed sequence at `at`, or 0 with `subpart` set to the number of
-// bytes of its maximal ill-formed subpart (at least 1).
-std::size_t sequence_at(std::string_view s, std::size_t at, std::size_t& subpart) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-    const std::uint8_t lead = byte(at);
-    subpart = 1;
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (at + k >= s.size()) return 0;
-        const std::uint8_t b = byte(at + k);
-        const bool fits = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-        if (!fits) return 0;
-        subpart = k + 1;
-    }
-    return length;
+    return {length, value, length};
 }
 
 // Byte length of the Unicode white space character at the start of `text`, or 0.
@@ -191,15 +159,15 @@ std::string_view drop_back_characters(std::string_view text, std::size_t count) 
 std::string lossy_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    std::size_t at = 0, subpart = 0;
+    std::size_t at = 0;
     while (at < bytes.size()) {
-        const std::size_t length = sequence_at(bytes, at, subpart);
-        if (length == 0) {
+        const Decoded decoded = decode(bytes, at);
+        if (decoded.length == 0) {
             out += "\xEF\xBF\xBD";
-            at += subpart;
+            at += decoded.subpart;
         } else {
-            out.append(bytes.substr(at, length));
-            at += length;
+            out.append(bytes.substr(at, decoded.length));
+            at += decoded.length;
         }
     }
     return out;

@@ -6,7 +6,7 @@
 namespace ovik {
 namespace {
 
-using memory_test::EnvGuard;
+using testing::EnvScope;
 
 TEST(MemoryDbPath, ChoosesThePlaceByTheEnvironment) {
     using V = std::optional<std::string>;
@@ -26,7 +26,7 @@ TEST(MemoryDbPath, ChoosesThePlaceByTheEnvironment) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        EnvGuard env;
+        EnvScope env;
         env.set("OVIK_MEMORY_DB", c.explicit_db);
         env.set("APPDATA", c.appdata);
         env.set("XDG_DATA_HOME", c.xdg);
@@ -37,7 +37,7 @@ TEST(MemoryDbPath, ChoosesThePlaceByTheEnvironment) {
 }
 
 TEST(MemoryDbPath, LegacyPlaceExistsOnlyUnderAppdata) {
-    EnvGuard env;
+    EnvScope env;
     env.set("APPDATA", std::nullopt);
     env.set("XDG_DATA_HOME", "/xdg");
     EXPECT_FALSE(legacy_memory_db_path());

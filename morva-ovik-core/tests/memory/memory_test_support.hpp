@@ -1,68 +1,21 @@
 #pragma once
 
-// Test helpers for the project memory: environment variables set for one test, a temporary
-// folder, and a fixture whose database lives in that folder.
+// A fixture for the project memory whose database lives in a temporary folder of its own.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "memory/open_memory.hpp"
 #include "memory/sqlite.hpp"
+#include "test_support/env_scope.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik::memory_test {
-
-// Sets or clears environment variables and restores the old values when dropped.
-class EnvGuard {
-public:
-    EnvGuard() = default;
-    EnvGuard(const EnvGuard&) = delete;
-    EnvGuard& operator=(const EnvGuard&) = delete;
-    ~EnvGuard() {
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        if (!saved_.contains(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
-    }
-    void unset(const std::string& name) { set(name, std::nullopt); }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
-// A fresh folder under the system's temporary folder, removed with everything in it when dropped.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovik-memory-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (made == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-        path_ = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Points OVIK_MEMORY_DB at a file in a temporary folder; APPDATA is cleared so no legacy move runs.
 class MemoryTest : public ::testing::Test {
@@ -121,8 +74,8 @@ protected:
         return *text;
     }
 
-    EnvGuard env_;
-    TempFolder temp_;
+    testing::EnvScope env_;
+    testing::ScratchFolder temp_;
 };
 
 }  // namespace ovik::memory_test

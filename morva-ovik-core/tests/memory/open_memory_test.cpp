@@ -12,9 +12,9 @@ namespace ovik {
 namespace {
 
 namespace fs = std::filesystem;
-using memory_test::EnvGuard;
 using memory_test::MemoryTest;
-using memory_test::TempFolder;
+using testing::EnvScope;
+using testing::ScratchFolder;
 
 const std::vector<std::string> all_columns = {
     "project",    "mode",       "pattern",        "prefix",           "res_marker",
@@ -140,7 +140,7 @@ protected:
 
     // Makes a database at `path` holding one project.
     void make_database(const fs::path& path, const std::string& project) {
-        EnvGuard env;
+        EnvScope env;
         env.set("OVIK_MEMORY_DB", path.string());
         auto db = open_memory();
         ASSERT_TRUE(db) << db.error().text();
@@ -149,8 +149,8 @@ protected:
 
     std::vector<std::string> projects_of(MemoryConnection& db) { return list_project_names(db).value(); }
 
-    EnvGuard env_;
-    TempFolder temp_;
+    EnvScope env_;
+    ScratchFolder temp_;
 };
 
 TEST_F(LegacyMove, MovesTheOldDatabaseOnce) {
@@ -183,9 +183,9 @@ TEST_F(LegacyMove, ExplicitPathNeitherReadsNorMovesTheOldDatabase) {
 }
 
 TEST(MemoryPlace, WorkingFolderWhenNoVariableNamesOne) {
-    EnvGuard env;
+    EnvScope env;
     for (const char* name : {"OVIK_MEMORY_DB", "APPDATA", "XDG_DATA_HOME", "HOME"}) env.unset(name);
-    TempFolder temp;
+    ScratchFolder temp;
     const fs::path before = fs::current_path();
     fs::current_path(temp.path());
     {
@@ -197,8 +197,8 @@ TEST(MemoryPlace, WorkingFolderWhenNoVariableNamesOne) {
 }
 
 TEST(MemoryPlace, XdgDataHomeOnThisPlatform) {
-    EnvGuard env;
-    TempFolder temp;
+    EnvScope env;
+    ScratchFolder temp;
     env.unset("OVIK_MEMORY_DB");
     env.unset("APPDATA");
     env.set("XDG_DATA_HOME", (temp.path() / "share").string());

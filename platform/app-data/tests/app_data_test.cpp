@@ -1,36 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "app_data/app_data.hpp"
+#include "test_support/env_scope.hpp"
 
 namespace app_data {
 namespace {
 
-// Sets or clears environment variables for one test and puts the old values back afterwards.
-class EnvGuard {
-public:
-    void set(const char* name, std::optional<std::string> value) {
-        if (!saved_.contains(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~EnvGuard() {
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using ovik::testing::EnvScope;
 
 TEST(UserDataFolder, FollowsTheVariablesInOrder) {
     using V = std::optional<std::string>;
@@ -50,7 +30,7 @@ TEST(UserDataFolder, FollowsTheVariablesInOrder) {
         {std::nullopt, std::nullopt, "", std::nullopt, FolderSource::Appdata},
     };
     for (const Case& c : cases) {
-        EnvGuard env;
+        EnvScope env;
         env.set("APPDATA", c.appdata);
         env.set("XDG_DATA_HOME", c.xdg);
         env.set("HOME", c.home);
@@ -64,7 +44,7 @@ TEST(UserDataFolder, FollowsTheVariablesInOrder) {
 }
 
 TEST(AppdataFolder, OnlyTheAppdataVariable) {
-    EnvGuard env;
+    EnvScope env;
     env.set("XDG_DATA_HOME", "/xdg");
     env.set("APPDATA", std::nullopt);
     EXPECT_FALSE(appdata_folder());

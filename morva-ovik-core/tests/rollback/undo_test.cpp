@@ -11,7 +11,9 @@
 #include "rollback/history_lock.hpp"
 #include "rollback/history_json.hpp"
 #include "support/process_run.hpp"
-#include "support/scratch_folder.hpp"
+#include "test_support/files.hpp"
+#include "test_support/mxf_records.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {
@@ -524,7 +526,7 @@ TEST(Undo, PerRunFileIsWrittenBackAsASingleRunAndOthersAreLeftAlone) {
     ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
     EXPECT_EQ(restored(*outcomes), 1u);
     const auto back = record_from_json(read_file(dir / "rollback-1.ovik"));
-    ASSERT_TRUE(back.has_value()) << back.error();
+    ASSERT_TRUE(back.has_value()) << back.error().text();
     EXPECT_EQ(back->entries[0].status, RollbackStatus::RolledBack);
     EXPECT_EQ(read_file(dir / "rollback-2.ovik"), "untouched");
     EXPECT_FALSE(exists_no_follow(dir / "rollback.ovik"));

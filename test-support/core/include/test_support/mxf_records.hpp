@@ -1,7 +1,9 @@
 #pragma once
 
-// Hand-built MxfFile records for tests that need no real file.
+// Hand-built MxfFile records for tests that need no real file: each fact a field with a plain
+// default, so a test names only the facts it is about.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,14 @@ inline MxfFile make_file(FileFacts facts) {
     file.metadata.essence_package_id = std::move(facts.essence);
     file.metadata.last_modified = std::move(facts.last_modified);
     file.metadata.start_timecode = std::move(facts.start_timecode);
+    return file;
+}
+
+// An MxfFile that only carries a path, enough for the run operations.
+inline MxfFile file_at(const std::filesystem::path& path) {
+    MxfFile file;
+    file.path = path;
+    file.file_name = path.filename().string();
     return file;
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "naming/grouping.hpp"
-#include "support/mxf_records.hpp"
 #include "support/printers.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {

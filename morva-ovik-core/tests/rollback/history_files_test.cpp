@@ -17,7 +17,8 @@
 #include "rollback/history_io.hpp"
 #include "rollback/history_lock.hpp"
 #include "rollback/run_entries.hpp"
-#include "support/scratch_folder.hpp"
+#include "test_support/files.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {

@@ -24,7 +24,9 @@
 #include "pipeline/perform_run.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/undo.hpp"
-#include "support/scratch_folder.hpp"
+#include "test_support/files.hpp"
+#include "test_support/mxf_records.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {

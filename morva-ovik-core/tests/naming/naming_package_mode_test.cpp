@@ -2,8 +2,8 @@
 
 #include "naming/namer.hpp"
 #include "naming/sanitize.hpp"
-#include "support/mxf_records.hpp"
 #include "support/printers.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {

@@ -13,7 +13,9 @@
 #include "rollback/history_files.hpp"
 #include "rollback/run_entries.hpp"
 #include "rollback/undo.hpp"
-#include "support/scratch_folder.hpp"
+#include "test_support/files.hpp"
+#include "test_support/mxf_records.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {

@@ -3,7 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/scratch_folder.hpp"
+#include "test_support/files.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {

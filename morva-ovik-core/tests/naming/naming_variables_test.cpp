@@ -2,7 +2,7 @@
 
 #include "naming/date_token.hpp"
 #include "naming/namer.hpp"
-#include "support/mxf_records.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/mxf_records.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {

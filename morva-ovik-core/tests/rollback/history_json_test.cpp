@@ -47,7 +47,7 @@ TEST(HistoryJson, WritesTheFixedPrettyForm) {
   ]
 })");
     const auto back = history_from_json(*text);
-    ASSERT_TRUE(back.has_value()) << back.error();
+    ASSERT_TRUE(back.has_value()) << back.error().text();
     EXPECT_EQ(*back, sample_history());
 }
 
@@ -56,7 +56,7 @@ TEST(HistoryJson, ReadingAcceptsAnyKeyOrderExtraKeysAndNullErrors) {
         {"status": "RolledBack", "extra": [1, {"x": 2}], "new_path": "/n.mxf", "original_path": "/o.mxf", "error": null},
         {"new_path": "/n2.mxf", "original_path": "/o2.mxf", "status": "Planned"}],
       "note": "ignored", "created_utc": "2024-01-01T00:00:00Z"} )");
-    ASSERT_TRUE(run.has_value()) << run.error();
+    ASSERT_TRUE(run.has_value()) << run.error().text();
     EXPECT_EQ(run->operation, "rename");
     ASSERT_EQ(run->entries.size(), 2u);
     EXPECT_EQ(run->entries[0], (RollbackEntry{"/o.mxf", "/n.mxf", RollbackStatus::RolledBack, std::nullopt}));
@@ -106,14 +106,14 @@ TEST(HistoryJson, DamagedHistoriesFailWithTheReadersMessage) {
     for (const Case& c : cases) {
         const auto result = history_from_json(c.text);
         ASSERT_FALSE(result.has_value()) << c.name;
-        EXPECT_THAT(result.error(), HasSubstr(c.message)) << c.name;
+        EXPECT_THAT(result.error().cause(), HasSubstr(c.message)) << c.name;
     }
 }
 
 TEST(HistoryJson, SingleRunFormNamesWhatIsMissing) {
     const auto result = record_from_json(R"({"runs": []})");
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "missing key \"created_utc\" in the run object");
+    EXPECT_EQ(result.error().cause(), "missing key \"created_utc\" in the run object");
 }
 
 TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWritten) {
@@ -165,7 +165,7 @@ TEST(HistoryJson, WrittenTextIsTheJsonLibrarysPrettyFormForAnyText) {
         ASSERT_TRUE(single.has_value());
         EXPECT_EQ(*single, runs[0].dump(2)) << text;
         const auto back = history_from_json(*written);
-        ASSERT_TRUE(back.has_value()) << back.error();
+        ASSERT_TRUE(back.has_value()) << back.error().text();
         EXPECT_EQ(*back, history);
     }
     const auto empty = history_to_json(RollbackHistory{});
@@ -194,15 +194,15 @@ TEST(HistoryJson, NestingAndKeysAreBoundedWithAClearError) {
     const std::string deep = "{\"runs\": [], \"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
     const auto result = history_from_json(deep);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "nesting deeper than 16 levels at line 1, column 34");
+    EXPECT_EQ(result.error().cause(), "nesting deeper than 16 levels at line 1, column 34");
     std::string keys = "{\"runs\": [{\"created_utc\": \"t\", \"entries\": []";
     for (int i = 0; i < 100000; ++i) keys += ", \"k" + std::to_string(i) + "\": 0";
     const auto wide = history_from_json(keys + "}]}");
     ASSERT_FALSE(wide.has_value());
-    EXPECT_THAT(wide.error(), HasSubstr("more than 64 keys in one object"));
+    EXPECT_THAT(wide.error().cause(), HasSubstr("more than 64 keys in one object"));
     const auto cut = history_from_json("{\"runs\": [], \"x\": " + std::string(200000, '['));
     ASSERT_FALSE(cut.has_value());
-    EXPECT_THAT(cut.error(), HasSubstr("nesting deeper than 16 levels"));
+    EXPECT_THAT(cut.error().cause(), HasSubstr("nesting deeper than 16 levels"));
 }
 
 TEST(HistoryJson, RecordsReadShareOneBudgetAndFailPastIt) {
@@ -219,7 +219,7 @@ TEST(HistoryJson, RecordsReadShareOneBudgetAndFailPastIt) {
     EXPECT_TRUE(history_from_json(*history_to_json(RollbackHistory{{run}}), room).has_value());
     const auto third = record_from_json(text, room);
     ASSERT_FALSE(third.has_value());
-    EXPECT_EQ(third.error(), "the rollback history would take more than 32 MiB of memory");
+    EXPECT_EQ(third.error().cause(), "the rollback history would take more than 32 MiB of memory");
 }
 
 TEST(HistoryJson, PathsOfManyShortComponentsCountAtWhatTheyCost) {
@@ -237,7 +237,7 @@ TEST(HistoryJson, PathsOfManyShortComponentsCountAtWhatTheyCost) {
     ASSERT_LT(text.size(), std::size_t{4} << 20);
     const auto result = history_from_json(text);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "the rollback history would take more than 32 MiB of memory");
+    EXPECT_EQ(result.error().cause(), "the rollback history would take more than 32 MiB of memory");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 #include <system_error>
 
-#include "support/scratch_folder.hpp"
+#include "test_support/files.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {
