@@ -279,7 +279,14 @@ std::vector<NodeId> HeadlessDocument::by_text(std::string_view text) const {
     std::vector<NodeId> out;
     collect(mount_id,
             [&](const DomNode& n) {
-                if (n.tag.empty() || trim_spaces(text_content(n.id)) != text) return false;
+                if (n.tag.empty()) return false;
+                std::string own;
+                for (NodeId child : n.children) {
+                    if (node(child).tag.empty()) own += node(child).text;
+                }
+                // A button with an icon beside its label is found by the label.
+                if (trim_spaces(own) == text) return true;
+                if (trim_spaces(text_content(n.id)) != text) return false;
                 // Innermost: no child element carries the same text.
                 for (NodeId child : n.children) {
                     const DomNode& c = node(child);
@@ -300,6 +307,15 @@ std::vector<NodeId> HeadlessDocument::by_class(std::string_view name) const {
 std::vector<NodeId> HeadlessDocument::by_role(std::string_view role) const {
     std::vector<NodeId> out;
     collect(mount_id, [&](const DomNode& n) { return !n.tag.empty() && role_of(n) == role; }, out);
+    return out;
+}
+
+std::vector<NodeId> HeadlessDocument::by_attribute(std::string_view name, std::string_view value) const {
+    std::vector<NodeId> out;
+    collect(mount_id, [&](const DomNode& n) {
+        const std::string* v = n.attribute(name);
+        return v != nullptr && *v == value;
+    }, out);
     return out;
 }
 

@@ -54,14 +54,16 @@ public:
     // Every text below the node, in document order.
     std::string text_content(NodeId id) const;
 
-    // Queries, in document order. by_text finds the innermost elements whose whole text content,
-    // trimmed of spaces, equals the text. by_role knows explicit role attributes and the implicit
+    // Queries, in document order. by_text finds the elements whose own text (their direct text
+    // nodes) equals the text, and the innermost ones whose whole text content does, both trimmed
+    // of spaces (a button with an icon beside its label is found by the label). by_role knows explicit role attributes and the implicit
     // roles of button, a, img, h1-h6, textarea and the input types checkbox, radio and text.
     std::vector<NodeId> by_key(std::string_view key) const;
     std::vector<NodeId> by_text(std::string_view text) const;
     std::vector<NodeId> by_class(std::string_view name) const;
     std::vector<NodeId> by_role(std::string_view role) const;
     std::vector<NodeId> by_tag(std::string_view tag) const;
+    std::vector<NodeId> by_attribute(std::string_view name, std::string_view value) const;
     std::vector<NodeId> all() const;  // every node below the mount element
 
     // Sets a property as the user would by typing or ticking (the page's own state).

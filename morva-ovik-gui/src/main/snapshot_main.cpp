@@ -1,0 +1,87 @@
+// ovik_snapshot OUTPUT.png [FOLDER...]: opens the program's window (under Xvfb, see
+// scripts/screenshot.sh), adds the folders as one job, waits until its scan has ended and the
+// page shows the state, and saves a picture of the web view.
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "main/app_window.hpp"
+
+namespace {
+
+bool spin_until(const std::function<bool()>& done, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
+    return done();
+}
+
+bool scanning(const ovik::AppState& state) {
+    for (const auto& job : state.jobs) {
+        if (std::holds_alternative<ovik::job_status::Analyzing>(job.status)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [FOLDER...]\n", argv[0]);
+        return 2;
+    }
+    gtk_init(nullptr, nullptr);
+    auto opened = ovik::AppWindow::open();
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().c_str());
+        return 1;
+    }
+    auto& window = *opened.value();
+    gtk_widget_show_all(GTK_WIDGET(window.window()));
+
+    std::vector<std::filesystem::path> folders(argv + 2, argv + argc);
+    if (!spin_until([&] { return window.host().settled(); }, std::chrono::seconds(20))) {
+        std::fputs("the page did not load\n", stderr);
+        return 1;
+    }
+    if (!folders.empty()) {
+        ovik::add_source_folder(window.runtime().controller(), folders);
+        spin_until([&] { return !scanning(window.runtime().store().read()); }, std::chrono::seconds(60));
+    }
+    spin_until([&] { return window.host().settled(); }, std::chrono::seconds(20));
+    // Let WebKit paint what it was given.
+    spin_until([] { return false; }, std::chrono::seconds(1));
+
+    bool saved = false;
+    bool finished = false;
+    struct Job {
+        const char* output;
+        bool* saved;
+        bool* finished;
+    } job{argv[1], &saved, &finished};
+    webkit_web_view_get_snapshot(
+        window.host().view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* j = static_cast<Job*>(data);
+            GError* error = nullptr;
+            cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (surface != nullptr) {
+                *j->saved = cairo_surface_write_to_png(surface, j->output) == CAIRO_STATUS_SUCCESS;
+                cairo_surface_destroy(surface);
+            } else {
+                std::fprintf(stderr, "snapshot failed: %s\n", error != nullptr ? error->message : "?");
+                if (error != nullptr) g_error_free(error);
+            }
+            *j->finished = true;
+        },
+        &job);
+    spin_until([&] { return finished; }, std::chrono::seconds(20));
+    std::printf("%s\n", saved ? argv[1] : "no picture saved");
+    std::fflush(nullptr);
+    std::_Exit(saved ? 0 : 1);
+}

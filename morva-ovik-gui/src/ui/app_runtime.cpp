@@ -1,0 +1,91 @@
+#include "ui/app_runtime.hpp"
+
+#include "events/reducer.hpp"
+#include "learn/learn_actions.hpp"
+#include "projects/project_dialog_actions.hpp"
+#include "state/provide_app_state.hpp"
+#include "ui/app.hpp"
+#include "ui/base64.hpp"
+#include "ui/build_settings.hpp"
+#include "ui/footer.hpp"
+#include "wizard/wizard_actions.hpp"
+
+namespace ovik::ui {
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+std::pair<JobSender, JobReceiver> job_channel() { return event_channel::channel<JobEvent>(); }
+
+std::unique_ptr<AppStore> initial_store() {
+    std::unique_ptr<AppStore> slot;
+    provide_app_state(slot);
+    return slot;
+}
+
+}  // namespace
+
+AppRuntime::AppRuntime(AppServices services, AppAssets assets)
+    : AppRuntime(std::move(services), assets, initial_store()) {}
+
+AppRuntime::AppRuntime(AppServices services, AppAssets assets, AppState initial)
+    : AppRuntime(std::move(services), assets, std::make_unique<AppStore>(std::move(initial))) {}
+
+AppRuntime::AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<AppStore> store)
+    : services_(std::move(services)), store_(std::move(store)), channel_(job_channel()) {
+    controller_ = std::make_unique<Controller>(Controller{*store_, channel_.first, services_.runner});
+    resources_ = AppResources{
+        .stylesheet = std::string(assets.stylesheet),
+        .icon_font_stylesheet = std::string(assets.icon_font_stylesheet),
+        .icon_data_url = "data:image/png;base64," + base64(assets.icon_png),
+        .maker_name = build::maker_name,
+        .maker_site = build::maker_site,
+    };
+    // The update manager's state and the 500 ms tick belong here, made after the icon and before
+    // the About flag, once the maker's library provides them.
+}
+
+AppRuntime::~AppRuntime() {
+    if (subscription_) store_->unsubscribe(*subscription_);
+}
+
+std::vector<web_view::Node> AppRuntime::render() {
+    const AppView view{
+        .state = store_->read(),
+        .shell = shell_,
+        .resources = resources_,
+        .year = utc_year(services_.clock()),
+        .emit = [this](UiAction action) { apply(action); },
+    };
+    return app(view);
+}
+
+void AppRuntime::attach(web_view::Root& root) {
+    root_ = &root;
+    if (!subscription_) subscription_ = store_->subscribe([this] { request_render(); });
+}
+
+void AppRuntime::request_render() {
+    if (root_ != nullptr) root_->request_render();
+}
+
+void AppRuntime::apply(const UiAction& action) {
+    std::visit(Overloaded{
+                   [&](const ui_action::OpenProjectDialog&) { open_project_dialog(*store_); },
+                   [&](const ui_action::OpenWizard&) { open_wizard_dialog(*store_); },
+                   [&](const ui_action::OpenLearn&) { open_learn_dialog(*store_); },
+                   [&](const ui_action::OpenAbout&) {
+                       shell_.about_open = true;
+                       request_render();
+                   },
+               },
+               action);
+}
+
+std::size_t AppRuntime::drain_job_events() { return ovik::drain_job_events(*store_, channel_.second); }
+
+}  // namespace ovik::ui

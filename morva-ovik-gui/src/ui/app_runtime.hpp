@@ -1,0 +1,78 @@
+#pragma once
+
+// What the root component owns for the whole run, made on its first render in this order: the
+// application state (from the project memory), the job-event channel with its loop, the icon's
+// data URL, the update manager's state (a slot until the maker's library provides it) and the
+// About flag. It renders `App`, carries out the actions the page emits, and applies job events:
+// one at a time, in arrival order, each under a write of its own, on the UI thread.
+//
+// The host wakes the UI thread when a job sends (set the receiver's wake hook to the host's
+// main-loop wake) and then calls drain_job_events; a job thread never waits for the UI.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "actions/controller.hpp"
+#include "events/job_event.hpp"
+#include "job_runner/runner.hpp"
+#include "state/app_state.hpp"
+#include "ui/app_assets.hpp"
+#include "ui/app_view.hpp"
+#include "ui/ui_action.hpp"
+#include "web_view/folder_picker.hpp"
+#include "web_view/node.hpp"
+#include "web_view/root.hpp"
+
+namespace ovik::ui {
+
+struct AppServices {
+    job_runner::JobRunner& runner;
+    web_view::FolderPicker& folder_picker;
+    std::function<std::chrono::system_clock::time_point()> clock = [] { return std::chrono::system_clock::now(); };
+};
+
+class AppRuntime {
+public:
+    // The state from the project memory (load_initial_state).
+    AppRuntime(AppServices services, AppAssets assets);
+    // A given state, for tests.
+    AppRuntime(AppServices services, AppAssets assets, AppState initial);
+    AppRuntime(const AppRuntime&) = delete;
+    AppRuntime& operator=(const AppRuntime&) = delete;
+    ~AppRuntime();
+
+    // The root component.
+    std::vector<web_view::Node> render();
+    // Every state write and every change of the window's own state asks this root for a render.
+    void attach(web_view::Root& root);
+
+    void apply(const UiAction& action);
+    // Applies every job event queued now; returns how many.
+    std::size_t drain_job_events();
+
+    AppStore& store() { return *store_; }
+    ShellState& shell() { return shell_; }
+    const AppResources& resources() const { return resources_; }
+    Controller& controller() { return *controller_; }
+    JobReceiver& receiver() { return channel_.second; }
+    // A clone of the sending end, as components and jobs get it.
+    JobSender sender() const { return channel_.first; }
+
+private:
+    AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<AppStore> store);
+    void request_render();
+
+    AppServices services_;
+    std::unique_ptr<AppStore> store_;
+    std::pair<JobSender, JobReceiver> channel_;  // the root keeps a sender for the whole run
+    std::unique_ptr<Controller> controller_;
+    AppResources resources_;
+    ShellState shell_;
+    web_view::Root* root_ = nullptr;
+    std::optional<state_store::Listeners::Id> subscription_;
+};
+
+}  // namespace ovik::ui

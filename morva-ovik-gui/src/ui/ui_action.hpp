@@ -1,0 +1,39 @@
+#pragma once
+
+// What the page's events ask of the program, as data: components attach handlers that emit a
+// UiAction, and apply_ui_action (ui_context.hpp) carries each one out on the UI thread. Add one
+// struct per user intent; keep them plain values so tests can compare what was emitted.
+
+#include <functional>
+#include <variant>
+
+#include "web_view/node.hpp"
+
+namespace ovik::ui {
+
+namespace ui_action {
+struct OpenProjectDialog {
+    bool operator==(const OpenProjectDialog&) const = default;
+};
+struct OpenWizard {
+    bool operator==(const OpenWizard&) const = default;
+};
+struct OpenLearn {
+    bool operator==(const OpenLearn&) const = default;
+};
+struct OpenAbout {
+    bool operator==(const OpenAbout&) const = default;
+};
+}  // namespace ui_action
+
+using UiAction = std::variant<ui_action::OpenProjectDialog, ui_action::OpenWizard, ui_action::OpenLearn,
+                              ui_action::OpenAbout>;
+
+using Emit = std::function<void(UiAction)>;
+
+// A handler that emits the action whatever the event carries (a click).
+inline web_view::Handler emits(const Emit& emit, UiAction action) {
+    return [emit, action](const web_view::UiEvent&) { emit(action); };
+}
+
+}  // namespace ovik::ui
