@@ -20,7 +20,9 @@
 #include "job_runner/runner.hpp"
 #include "state/app_state.hpp"
 #include "ui/app_assets.hpp"
+#include "ui/analysis_memo.hpp"
 #include "ui/app_view.hpp"
+#include "ui/column_actions.hpp"
 #include "ui/ui_action.hpp"
 #include "web_view/folder_picker.hpp"
 #include "web_view/node.hpp"
@@ -57,6 +59,7 @@ public:
     ShellState& shell() { return shell_; }
     const AppResources& resources() const { return resources_; }
     Controller& controller() { return *controller_; }
+    const AnalysisMemo& analysis_memo() const { return analysis_memo_; }
     JobReceiver& receiver() { return channel_.second; }
     // A clone of the sending end, as components and jobs get it.
     JobSender sender() const { return channel_.first; }
@@ -64,6 +67,7 @@ public:
 private:
     AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<AppStore> store);
     void request_render();
+    ColumnsServices columns_services();
 
     AppServices services_;
     std::unique_ptr<AppStore> store_;
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<Controller> controller_;
     AppResources resources_;
     ShellState shell_;
+    AnalysisMemo analysis_memo_;
     web_view::Root* root_ = nullptr;
     std::optional<state_store::Listeners::Id> subscription_;
 };

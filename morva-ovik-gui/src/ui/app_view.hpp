@@ -6,14 +6,20 @@
 
 #include <string>
 
+#include <optional>
+
+#include "analysis/job_analysis.hpp"
 #include "state/app_state.hpp"
+#include "ui/columns_state.hpp"
 #include "ui/ui_action.hpp"
 
 namespace ovik::ui {
 
-// The window's own state that is not the application's: the About dialog's open flag.
+// The window's own state that is not the application's: the About dialog's open flag and what
+// the columns show of their own (drag highlight, collapsed cards and history).
 struct ShellState {
     bool about_open = false;
+    ColumnsViewState columns;
     bool operator==(const ShellState&) const = default;
 };
 
@@ -32,6 +38,8 @@ struct AppView {
     const AppResources& resources;
     int year = 1970;  // the current calendar year in UTC
     Emit emit;
+    // The selected job's analysis, kept by the runtime between renders; null draws none.
+    const std::optional<JobAnalysis>* selected_analysis = nullptr;
 };
 
 }  // namespace ovik::ui

@@ -7,6 +7,7 @@
 #include <functional>
 #include <variant>
 
+#include "ui/column_actions.hpp"
 #include "web_view/node.hpp"
 
 namespace ovik::ui {
@@ -27,7 +28,7 @@ struct OpenAbout {
 }  // namespace ui_action
 
 using UiAction = std::variant<ui_action::OpenProjectDialog, ui_action::OpenWizard, ui_action::OpenLearn,
-                              ui_action::OpenAbout>;
+                              ui_action::OpenAbout, ColumnAction>;
 
 using Emit = std::function<void(UiAction)>;
 
