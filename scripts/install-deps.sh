@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libpugixml-dev libpcre2-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev
   xvfb xauth
   # The interface's fallback fonts: DejaVu for text, Noto Color Emoji for symbols such as the bin.
   fonts-dejavu-core fonts-noto-color-emoji

@@ -20,7 +20,11 @@ std::expected<GdkPixbuf*, std::string> decode_png(std::string_view bytes) {
 }
 
 std::expected<std::unique_ptr<AppWindow>, std::string> AppWindow::open(web_view_gtk::GtkHostOptions options) {
-    const ui::AppAssets assets = ui::app_assets();
+    return open(ui::app_assets(), options);
+}
+
+std::expected<std::unique_ptr<AppWindow>, std::string> AppWindow::open(const ui::AppAssets& assets,
+                                                                       web_view_gtk::GtkHostOptions options) {
     auto icon = decode_png(assets.icon_png);
     if (!icon) return std::unexpected("embedded ovik_icon.png must decode: " + icon.error());
 

@@ -24,8 +24,11 @@ std::expected<GdkPixbuf*, std::string> decode_png(std::string_view bytes);
 
 class AppWindow {
 public:
-    // Decodes the icon first: an icon that does not decode makes no window.
+    // Decodes the icon first: an icon that does not decode makes no window, and the error reads
+    // "embedded ovik_icon.png must decode: " and the decoder's text.
     static std::expected<std::unique_ptr<AppWindow>, std::string> open(web_view_gtk::GtkHostOptions options = {});
+    static std::expected<std::unique_ptr<AppWindow>, std::string> open(const ui::AppAssets& assets,
+                                                                       web_view_gtk::GtkHostOptions options);
     ~AppWindow();
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;

@@ -149,6 +149,18 @@ void Diff::update(const Node& old, Node& fresh) {
 }
 
 void Diff::children(NodeId parent, const std::vector<Node>& old, std::vector<Node>& fresh) {
+    // The common case, a list whose siblings kept their places (a progress render, one changed
+    // text): the same tags and keys pairwise match exactly as the full rules would, so no table
+    // is built (BM_DiffOneChangedTextAmong10000Rows).
+    bool same_places = old.size() == fresh.size();
+    for (std::size_t i = 0; same_places && i < old.size(); ++i) {
+        same_places = old[i].tag == fresh[i].tag && old[i].key == fresh[i].key;
+    }
+    if (same_places) {
+        for (std::size_t i = fresh.size(); i-- > 0;) update(old[i], fresh[i]);
+        return;
+    }
+
     const auto match = match_children(old, fresh);
 
     bool moved = false;

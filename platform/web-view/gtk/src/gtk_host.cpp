@@ -62,6 +62,16 @@ struct GtkHost::Callbacks {
         static_cast<GtkHost*>(host)->take_drag_data(data);
     }
 
+    static gboolean drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer data) {
+        // Paths kept from an earlier drag never go with this one's drop.
+        auto* host = static_cast<GtkHost*>(data);
+        if (context != host->drag_context_) {
+            host->drag_context_ = context;
+            host->pending_drop_.clear();
+        }
+        return FALSE;  // WebKit handles the motion itself
+    }
+
     static void applied(GObject* source, GAsyncResult* result, gpointer data) {
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
@@ -71,8 +81,18 @@ struct GtkHost::Callbacks {
             g_error_free(error);
             if (cancelled) return;  // the host is gone
         }
-        if (value != nullptr) g_object_unref(value);
         auto* host = static_cast<GtkHost*>(data);
+        if (value != nullptr) {
+            // The page counts the operations it could not apply; there should never be any.
+            if (jsc_value_is_number(value)) {
+                const auto faults = static_cast<std::size_t>(jsc_value_to_double(value));
+                if (faults > host->page_faults_) {
+                    std::fprintf(stderr, "web view: the page could not apply %zu operations\n", faults - host->page_faults_);
+                    host->page_faults_ = faults;
+                }
+            }
+            g_object_unref(value);
+        }
         host->in_flight_ = false;
         host->send();
     }
@@ -100,6 +120,7 @@ GtkHost::GtkHost(web_view::Root::Component component, GtkHostOptions options) {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(Callbacks::decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(Callbacks::load_changed), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(Callbacks::context_menu), this);
+    g_signal_connect(view_, "drag-motion", G_CALLBACK(Callbacks::drag_motion), this);
     g_signal_connect(view_, "drag-data-received", G_CALLBACK(Callbacks::drag_data_received), this);
 
     cancellable_ = g_cancellable_new();
@@ -163,9 +184,9 @@ void GtkHost::deliver(std::string_view message) {
 }
 
 void GtkHost::take_drag_data(GtkSelectionData* data) {
-    if (data == nullptr) return;
-    char** uris = gtk_selection_data_get_uris(data);
-    if (uris == nullptr) return;
+    pending_drop_.clear();
+    char** uris = data != nullptr ? gtk_selection_data_get_uris(data) : nullptr;
+    if (uris == nullptr) return;  // not a list of files: nothing to drop
     pending_drop_ = paths_from_uris(uris);
     g_strfreev(uris);
 }

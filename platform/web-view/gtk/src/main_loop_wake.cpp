@@ -22,8 +22,10 @@ std::function<void()> MainLoopWake::waker() const {
     return [shared = shared_] {
         if (shared->pending.exchange(true)) return;  // a run is already on its way
         auto* held = new std::shared_ptr<Shared>(shared);
+        // The same priority as a render: a busy sender cannot starve the renders (or the user's
+        // input, which comes first), and a render follows each drained batch.
         g_idle_add_full(
-            G_PRIORITY_DEFAULT,
+            G_PRIORITY_DEFAULT_IDLE,
             [](gpointer data) -> gboolean {
                 auto& s = *static_cast<std::shared_ptr<Shared>*>(data);
                 // Cleared first: a wake during the run schedules another run.

@@ -1,6 +1,10 @@
 #include "web_view_gtk/page_protocol.hpp"
 
+#include <charconv>
+
 #include <nlohmann/json.hpp>
+
+#include "web_view/view_text.hpp"
 
 namespace web_view_gtk {
 
@@ -13,29 +17,133 @@ struct Overloaded : Ts... {
 
 using nlohmann::json;
 
+// Written by hand rather than through a JSON tree: a first render of a long list is a hundred
+// thousand operations, and building a tree for them took several times as long as the diff.
+class OperationWriter {
+public:
+    std::string out;
+
+    void number(std::uint64_t n) {
+        char buffer[24];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
+        out.append(buffer, end);
+    }
+    // A JSON string; the text is made valid UTF-8 first, so every byte above 0x7F is part of a
+    // valid sequence and is copied as it is.
+    void string(std::string_view text) {
+        const std::string valid = web_view::is_valid_utf8(text) ? std::string() : web_view::view_text(text);
+        if (!valid.empty()) text = valid;
+        out += '"';
+        for (char c : text) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    if (static_cast<unsigned char>(c) < 0x20) {
+                        static constexpr char hex[] = "0123456789abcdef";
+                        out += "\\u00";
+                        out += hex[(c >> 4) & 0xF];
+                        out += hex[c & 0xF];
+                    } else {
+                        out += c;
+                    }
+            }
+        }
+        out += '"';
+    }
+    void open(const char* code) {
+        out += out.size() > 1 ? ",[\"" : "[\"";
+        out += code;
+        out += '"';
+    }
+    void next() { out += ','; }
+    void close() { out += ']'; }
+};
+
 }  // namespace
 
 std::string encode_operations(std::span<const web_view::Operation> operations) {
     namespace op = web_view::op;
-    json out = json::array();
+    OperationWriter w;
+    w.out.reserve(operations.size() * 32 + 2);
+    w.out += '[';
     for (const auto& operation : operations) {
-        out.push_back(std::visit(
-            Overloaded{
-                [](const op::Create& o) { return json::array({"c", o.id, o.parent, o.before, o.tag, o.text}); },
-                [](const op::Remove& o) { return json::array({"r", o.id}); },
-                [](const op::Move& o) { return json::array({"m", o.id, o.parent, o.before}); },
-                [](const op::SetAttribute& o) { return json::array({"a", o.id, o.name, o.value}); },
-                [](const op::RemoveAttribute& o) { return json::array({"x", o.id, o.name}); },
-                [](const op::SetText& o) { return json::array({"t", o.id, o.text}); },
-                [](const op::SetProperty& o) {
-                    return o.value ? json::array({"p", o.id, o.name, *o.value}) : json::array({"p", o.id, o.name, nullptr});
-                },
-                [](const op::SetListeners& o) { return json::array({"l", o.id, o.spec}); },
-            },
-            operation));
+        std::visit(Overloaded{
+                       [&](const op::Create& o) {
+                           w.open("c");
+                           for (auto n : {o.id, o.parent, o.before}) {
+                               w.next();
+                               w.number(n);
+                           }
+                           w.next();
+                           w.string(o.tag);
+                           w.next();
+                           w.string(o.text);
+                       },
+                       [&](const op::Remove& o) {
+                           w.open("r");
+                           w.next();
+                           w.number(o.id);
+                       },
+                       [&](const op::Move& o) {
+                           w.open("m");
+                           for (auto n : {o.id, o.parent, o.before}) {
+                               w.next();
+                               w.number(n);
+                           }
+                       },
+                       [&](const op::SetAttribute& o) {
+                           w.open("a");
+                           w.next();
+                           w.number(o.id);
+                           w.next();
+                           w.string(o.name);
+                           w.next();
+                           w.string(o.value);
+                       },
+                       [&](const op::RemoveAttribute& o) {
+                           w.open("x");
+                           w.next();
+                           w.number(o.id);
+                           w.next();
+                           w.string(o.name);
+                       },
+                       [&](const op::SetText& o) {
+                           w.open("t");
+                           w.next();
+                           w.number(o.id);
+                           w.next();
+                           w.string(o.text);
+                       },
+                       [&](const op::SetProperty& o) {
+                           w.open("p");
+                           w.next();
+                           w.number(o.id);
+                           w.next();
+                           w.string(o.name);
+                           w.next();
+                           if (o.value) {
+                               w.string(*o.value);
+                           } else {
+                               w.out += "null";
+                           }
+                       },
+                       [&](const op::SetListeners& o) {
+                           w.open("l");
+                           w.next();
+                           w.number(o.id);
+                           w.next();
+                           w.string(o.spec);
+                       },
+                   },
+                   operation);
+        w.close();
     }
-    // The diff already makes texts valid; the replacement here keeps a slip from throwing.
-    return out.dump(-1, ' ', false, json::error_handler_t::replace);
+    w.out += ']';
+    return w.out;
 }
 
 std::optional<PageEvent> decode_event_message(std::string_view text) {

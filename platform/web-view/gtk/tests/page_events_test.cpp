@@ -6,6 +6,8 @@
 #include "support/page_harness.hpp"
 #include "web_view_gtk/page_protocol.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace web_view_gtk {
 namespace {
 
@@ -92,6 +94,31 @@ TEST_F(PageEvents, PreventDefaultHappensInThePageWhereTheTreeDeclaresIt) {
     EXPECT_EQ(page.run("const e = new Event('dragover', {bubbles: true, cancelable: true});"
                        "document.getElementById('card').dispatchEvent(e); return String(e.defaultPrevented);"),
               "false");
+}
+
+TEST(PageProtocol, OperationsAreJsonThatAnyParserReadsBack) {
+    const std::vector<Operation> ops = {
+        op::Create{1, 0, 0, "div", "", "k"},
+        op::Create{2, 1, 0, "", std::string("quote\" back\\ line\n tab\t bell\x01 caf\xC3\xA9 bad\xFF"), ""},
+        op::SetAttribute{1, "title", "<img src=x onerror=alert(1)>"},
+        op::SetProperty{1, "value", std::nullopt},
+        op::SetProperty{1, "checked", "true"},
+        op::Move{2, 1, 0},
+        op::RemoveAttribute{1, "title"},
+        op::SetText{2, ""},
+        op::SetListeners{1, "drop!ps"},
+        op::Remove{2},
+    };
+    const auto parsed = nlohmann::json::parse(encode_operations(ops));
+    ASSERT_EQ(parsed.size(), ops.size());
+    EXPECT_EQ(parsed[0], nlohmann::json::parse(R"(["c", 1, 0, 0, "div", ""])"));
+    EXPECT_EQ(parsed[1][5], "quote\" back\\ line\n tab\t bell\x01 caf\xC3\xA9 bad\xEF\xBF\xBD");
+    EXPECT_EQ(parsed[2][3], "<img src=x onerror=alert(1)>");
+    EXPECT_TRUE(parsed[3][3].is_null());
+    EXPECT_EQ(parsed[4], nlohmann::json::parse(R"(["p", 1, "checked", "true"])"));
+    EXPECT_EQ(parsed[5], nlohmann::json::parse(R"(["m", 2, 1, 0])"));
+    EXPECT_EQ(parsed[9], nlohmann::json::parse(R"(["r", 2])"));
+    EXPECT_EQ(encode_operations({}), "[]");
 }
 
 TEST(PageProtocol, EventMessagesAreReadStrictly) {

@@ -69,11 +69,13 @@ private:
     std::unique_ptr<web_view::Root> root_;
     std::vector<web_view::Operation> queued_;
     std::vector<std::filesystem::path> pending_drop_;
+    GdkDragContext* drag_context_ = nullptr;  // the drag the pending paths belong to; compared only
     guint render_source_ = 0;
     bool loaded_ = false;
     bool in_flight_ = false;
     bool own_load_pending_ = true;
     std::size_t refused_navigations_ = 0;
+    std::size_t page_faults_ = 0;
 };
 
 // Paths of the file: URIs of a text/uri-list; other URIs are skipped.

@@ -1,0 +1,84 @@
+// The diff on a long list: 10,000 keyed rows of which one text changed (goal: under 2 ms, one
+// operation), and a first render of such a list from nothing.
+
+#include <benchmark/benchmark.h>
+
+#include "web_view/diff.hpp"
+
+namespace web_view {
+namespace {
+
+std::vector<Node> rows(int count, int changed) {
+    std::vector<Node> out;
+    out.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string k = std::to_string(i);
+        out.push_back(element("div")
+                          .cls("rename-row")
+                          .with_key(k)
+                          .on(EventType::Click, [](const UiEvent&) {})
+                          .add(element("span").cls("old-name").add_text("A001C00" + k + "_V01.mxf"))
+                          .add(element("span").cls("arrow").add_text("->"))
+                          .add(element("span").cls("new-name").add_text(i == changed ? "changed" : "Show_" + k + "_V01.mxf")));
+    }
+    return out;
+}
+
+void BM_DiffOneChangedTextAmong10000Rows(benchmark::State& state) {
+    IdSource ids;
+    std::vector<Node> a = {element("div").add(rows(10000, -1))};
+    std::vector<Node> b = {element("div").add(rows(10000, 5000))};
+    (void)diff_children(mount_id, {}, a, ids);
+    std::size_t ops = 0;
+    bool forward = true;
+    for (auto _ : state) {
+        // Back and forth between the two trees: each diff gives the other tree its ids.
+        auto result = forward ? diff_children(mount_id, a, b, ids) : diff_children(mount_id, b, a, ids);
+        ops = result.size();
+        benchmark::DoNotOptimize(result);
+        forward = !forward;
+    }
+    state.counters["operations"] = static_cast<double>(ops);
+}
+BENCHMARK(BM_DiffOneChangedTextAmong10000Rows)->Unit(benchmark::kMicrosecond);
+
+// The plainest list: <li key>text</li>.
+void BM_DiffOneChangedTextAmong10000PlainRows(benchmark::State& state) {
+    auto plain = [](int changed) {
+        std::vector<Node> out;
+        for (int i = 0; i < 10000; ++i) {
+            out.push_back(element("li").with_key(std::to_string(i)).add_text(i == changed ? "changed" : "row " + std::to_string(i)));
+        }
+        return std::vector<Node>{element("ul").add(std::move(out))};
+    };
+    IdSource ids;
+    std::vector<Node> a = plain(-1);
+    std::vector<Node> b = plain(5000);
+    (void)diff_children(mount_id, {}, a, ids);
+    bool forward = true;
+    for (auto _ : state) {
+        auto result = forward ? diff_children(mount_id, a, b, ids) : diff_children(mount_id, b, a, ids);
+        benchmark::DoNotOptimize(result);
+        forward = !forward;
+    }
+}
+BENCHMARK(BM_DiffOneChangedTextAmong10000PlainRows)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstRenderOf10000Rows(benchmark::State& state) {
+    const std::vector<Node> tree = {element("div").add(rows(10000, -1))};
+    std::size_t ops = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Node> fresh = tree;
+        IdSource ids;
+        state.ResumeTiming();
+        auto result = diff_children(mount_id, {}, fresh, ids);
+        ops = result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["operations"] = static_cast<double>(ops);
+}
+BENCHMARK(BM_FirstRenderOf10000Rows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace web_view

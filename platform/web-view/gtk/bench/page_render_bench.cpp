@@ -1,0 +1,97 @@
+// A first render of 10,000 keyed rows applied in a real WebKit page under a private Xvfb (goal:
+// under 500 ms from the render to the page having applied it), and one changed text among them.
+// Built with the other benchmarks, never run by the tests.
+
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "support/page_harness.hpp"
+#include "support/xvfb_session.hpp"
+#include "web_view/diff.hpp"
+#include "web_view_gtk/page_protocol.hpp"
+
+namespace web_view_gtk {
+namespace {
+
+using namespace web_view;
+using Clock = std::chrono::steady_clock;
+
+std::vector<Node> rows(int count, int changed) {
+    std::vector<Node> out;
+    for (int i = 0; i < count; ++i) {
+        const std::string k = std::to_string(i);
+        out.push_back(element("div")
+                          .cls("rename-row")
+                          .with_key(k)
+                          .on(EventType::Click, [](const UiEvent&) {})
+                          .add(element("span").cls("old-name").add_text("A001C00" + k + "_V01.mxf"))
+                          .add(element("span").cls("arrow").add_text("->"))
+                          .add(element("span").cls("new-name").add_text(i == changed ? "changed" : "Show_" + k + "_V01.mxf")));
+    }
+    return out;
+}
+
+// From the render to the page having applied and laid out the rows.
+void BM_PageFirstRenderOf10000Rows(benchmark::State& state) {
+    for (auto _ : state) {
+        bool shown = false;
+        testing::PageHarness page([&] {
+            std::vector<Node> out;
+            if (shown) out.push_back(element("div").add(rows(10000, -1)));
+            return out;
+        });
+        shown = true;
+        const auto start = Clock::now();
+        page.rerender();
+        // The page has laid the rows out once a script can measure them.
+        page.run("return String(document.body.scrollHeight);");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_PageFirstRenderOf10000Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The page's own share, on its own clock: parsing and applying the operations, then laying out.
+void BM_PageApplyAndLayoutOf10000Rows(benchmark::State& state) {
+    std::vector<Node> tree = {element("div").add(rows(10000, -1))};
+    IdSource ids;
+    const std::string ops = encode_operations(diff_children(mount_id, {}, tree, ids));
+    for (auto _ : state) {
+        testing::PageHarness page([] { return std::vector<Node>{}; });
+        const std::string ms = page.run(
+            "const t = performance.now(); window.ovikView.apply(arg); void document.body.scrollHeight;"
+            "return String(performance.now() - t);",
+            ops);
+        state.SetIterationTime(std::stod(ms) / 1000.0);
+    }
+}
+BENCHMARK(BM_PageApplyAndLayoutOf10000Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PageOneChangedTextAmong10000Rows(benchmark::State& state) {
+    int changed = -1;
+    testing::PageHarness page([&] { return std::vector<Node>{element("div").add(rows(10000, changed))}; });
+    for (auto _ : state) {
+        changed = changed == 1 ? 2 : 1;
+        const auto start = Clock::now();
+        page.rerender();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_PageOneChangedTextAmong10000Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+}  // namespace web_view_gtk
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    web_view_gtk::testing::XvfbSession xvfb;
+    if (!xvfb.running() || !gtk_init_check(&argc, &argv)) {
+        std::fputs("could not start Xvfb and GTK\n", stderr);
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

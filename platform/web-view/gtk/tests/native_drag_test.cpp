@@ -1,0 +1,146 @@
+// A real drag and drop under Xvfb: a GTK drag source offering a folder as text/uri-list, the X
+// pointer driven with XTest from the source to the page's drop zone. The drop handler must get
+// the folder's real path from GTK's drag data, and the page must still be the interface.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "support/page_harness.hpp"
+
+// After gtest: X11's macros (None, Bool) would break its templates.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+namespace web_view_gtk {
+namespace {
+
+using namespace web_view;
+using testing::PageHarness;
+using testing::spin_until;
+
+void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer text) {
+    gchar* uris[] = {static_cast<std::string*>(text)->data(), nullptr};
+    gtk_selection_data_set_uris(data, uris);
+}
+
+void pause_ms(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    spin_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 50));
+}
+
+// Moves the X pointer in small steps, letting GTK and WebKit see each position.
+void move_pointer(Display* x, int from_x, int from_y, int to_x, int to_y, int steps) {
+    for (int i = 1; i <= steps; ++i) {
+        XTestFakeMotionEvent(x, -1, from_x + (to_x - from_x) * i / steps, from_y + (to_y - from_y) * i / steps, CurrentTime);
+        XFlush(x);
+        pause_ms(15);
+    }
+}
+
+// A source window at the left edge of the screen offering a folder, and the page beside it with
+// a drop zone at `zone_style`.
+class NativeDrag : public ::testing::Test {
+protected:
+    void SetUp() override {
+        x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor)) GTEST_SKIP() << "no XTest on this display";
+
+        std::filesystem::create_directories(folder);
+        gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+        folder_uri = uri;
+        g_free(uri);
+
+        source_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_move(GTK_WINDOW(source_window), 0, 0);
+        gtk_window_set_default_size(GTK_WINDOW(source_window), 150, 150);
+        source = gtk_event_box_new();
+        gtk_container_add(GTK_CONTAINER(source_window), source);
+        static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
+        gtk_drag_source_set(source, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
+        g_signal_connect(source, "drag-data-get", G_CALLBACK(offer_uri), &folder_uri);
+        gtk_widget_show_all(source_window);
+    }
+
+    void TearDown() override {
+        page.reset();
+        if (source_window != nullptr) gtk_widget_destroy(source_window);
+        std::filesystem::remove(folder);
+    }
+
+    void open_page(std::string zone_style) {
+        page = std::make_unique<PageHarness>([this, zone_style] {
+            return std::vector<Node>{element("div")
+                                         .attr("style", zone_style)
+                                         .on(EventType::DragEnter, nullptr, {.prevent_default = true})
+                                         .on(EventType::DragOver, nullptr, {.prevent_default = true})
+                                         .on(EventType::Drop,
+                                             [this](const UiEvent& e) {
+                                                 dropped = e.paths;
+                                                 ++drops;
+                                             },
+                                             {.prevent_default = true}),
+                                     element("p").add_text("interface")};
+        });
+        gtk_window_move(page->window(), 300, 0);
+        pause_ms(300);
+    }
+
+    // Presses on the source, drags to (page_x, page_y) in the page's view and releases.
+    void drag_to(int to_page_x, int to_page_y) {
+        int source_x = 0, source_y = 0, page_x = 0, page_y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(source), &source_x, &source_y);
+        gdk_window_get_origin(gtk_widget_get_window(page->host().widget()), &page_x, &page_y);
+        const int from_x = source_x + 75, from_y = source_y + 75;
+        XTestFakeMotionEvent(x, -1, from_x, from_y, CurrentTime);
+        XFlush(x);
+        pause_ms(100);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XFlush(x);
+        pause_ms(100);
+        move_pointer(x, from_x, from_y, page_x + to_page_x, page_y + to_page_y, 30);
+        // Released only once the view holds the drag's data, which WebKit asks for on the first
+        // motion over it: a busy machine may take a while.
+        EXPECT_TRUE(spin_until([&] { return !page->host().pending_drop().empty(); }, std::chrono::seconds(10)))
+            << "the drag never reached the view";
+        pause_ms(100);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XFlush(x);
+    }
+
+    Display* x = nullptr;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ovik native drag \xC3\xA9 " + std::to_string(getpid()));
+    std::string folder_uri;
+    GtkWidget* source_window = nullptr;
+    GtkWidget* source = nullptr;
+    std::unique_ptr<PageHarness> page;
+    std::vector<std::filesystem::path> dropped;
+    int drops = 0;
+};
+
+TEST_F(NativeDrag, AFolderDraggedOntoTheZoneReachesTheDropHandlerWithItsPath) {
+    open_page("position: fixed; inset: 0;");
+    drag_to(200, 200);
+    ASSERT_TRUE(spin_until([&] { return drops > 0; }, std::chrono::seconds(10))) << "no drop reached the page";
+    EXPECT_EQ(dropped, std::vector<std::filesystem::path>{folder});
+    EXPECT_EQ(page->run("return location.href;"), "about:blank");
+}
+
+TEST_F(NativeDrag, AFolderDroppedBesideTheZoneDoesNotReplaceTheInterface) {
+    open_page("position: fixed; left: 0; top: 0; width: 60px; height: 60px;");
+    const std::string before = page->page_document();
+    drag_to(400, 300);
+    // WebKit would open the folder in place of the page; the view refuses it.
+    EXPECT_TRUE(spin_until([&] { return page->host().refused_navigations() > 0; }, std::chrono::seconds(10)));
+    pause_ms(300);
+    EXPECT_EQ(drops, 0);
+    EXPECT_EQ(page->run("return location.href;"), "about:blank");
+    EXPECT_EQ(page->page_document(), before);
+}
+
+}  // namespace
+}  // namespace web_view_gtk
