@@ -1,5 +1,6 @@
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -113,10 +114,24 @@ Node analysis_column(const AppView& view) {
                           "new names will appear here.")));
     }
     static const std::optional<JobAnalysis> none;
-    const auto& analysis = view.selected_analysis != nullptr ? *view.selected_analysis : none;
-    Node body = element("div").cls("column-body").add(settings_bar(state.settings, view.emit));
-    body.add(job_analysis_nodes(*job, analysis));
-    return std::move(column).add(std::move(body)).add(action_bar(process_blocker(state, analysis), view.emit));
+    const auto* analysis = view.selected_analysis != nullptr ? view.selected_analysis : &none;
+    // The body (settings bar, job block, banners and every row) changes only with what the
+    // analysis is made from: kept as drawn while the generation stays, so a progress event of
+    // another job does not draw ten thousand rows again.
+    auto body_nodes = [settings = &state.settings, job, analysis, emit = view.emit] {
+        std::vector<Node> nodes;
+        nodes.push_back(settings_bar(*settings, emit));
+        auto rest = job_analysis_nodes(*job, *analysis);
+        nodes.insert(nodes.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        return nodes;
+    };
+    Node body = element("div").cls("column-body");
+    if (view.analysis_generation != 0) {
+        body.memo_children(view.analysis_generation, std::move(body_nodes));
+    } else {
+        body.add(body_nodes());
+    }
+    return std::move(column).add(std::move(body)).add(action_bar(process_blocker(state, *analysis), view.emit));
 }
 
 }  // namespace ovik::ui

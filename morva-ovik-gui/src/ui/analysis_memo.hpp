@@ -19,6 +19,9 @@ class AnalysisMemo {
 public:
     // The analysis for `state`, which is the store's state after `version` completed writes.
     const std::optional<JobAnalysis>& get(const AppState& state, std::uint64_t version);
+    // Grows whenever what the analysis is made from changed (also between no job and a job); the
+    // column's body is drawn again only then. 0 before the first get.
+    std::uint64_t generation() const { return generation_; }
     // How many times the analysis was made.
     std::uint64_t computations() const { return computations_; }
 
@@ -27,7 +30,8 @@ private:
     // moves a finished scan in whole, while the previous one still lives, so a new scan of the job
     // never shows the old scan's addresses.
     struct Inputs {
-        JobId job_id = 0;
+        std::optional<JobId> job_id;  // the selected job, when it exists
+        bool scanned = false;
         const void* files = nullptr;
         std::size_t file_count = 0;
         const void* failures = nullptr;
@@ -37,11 +41,12 @@ private:
         SlashChoices slash_choices;
         bool operator==(const Inputs&) const = default;
     };
-    static std::optional<Inputs> inputs_of(const AppState& state);
+    static Inputs inputs_of(const AppState& state);
 
     std::optional<std::uint64_t> version_;
     std::optional<Inputs> inputs_;
     std::optional<JobAnalysis> analysis_;
+    std::uint64_t generation_ = 0;
     std::uint64_t computations_ = 0;
 };
 
