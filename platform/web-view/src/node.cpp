@@ -31,6 +31,7 @@ Node& Node::with_key(std::string k) & {
 }
 
 Node& Node::cls(std::string_view name) & {
+    if (name.empty()) return *this;  // cls(selected ? "selected" : "")
     for (auto& [n, v] : attributes) {
         if (n == "class") {
             if (!v.empty()) v += ' ';

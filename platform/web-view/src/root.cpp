@@ -23,6 +23,12 @@ void Root::render() {
     if (!ops.empty()) surface_.apply(ops);
 }
 
+void Root::forget_document() {
+    tree_.clear();
+    reported_.clear();
+    request_render();
+}
+
 void Root::deliver(NodeId target, UiEvent event) {
     // The page now shows this value: the next render does not write it back (see diff.hpp).
     if (event.type == EventType::Input || event.type == EventType::Change) reported_[target] = event.value;

@@ -89,6 +89,12 @@ TEST(HeadlessDocument, ABrokenOperationIsAFaultNotACrash) {
     EXPECT_EQ(doc.serialize(), "<div>\"text\"</div>");
 }
 
+TEST(NodeBuilders, ClassesJoinWithOneSpaceAndAnEmptyOneAddsNothing) {
+    const Node n = element("div").cls("job-card").cls("").cls("selected");
+    EXPECT_EQ(*n.attribute("class"), "job-card selected");
+    EXPECT_EQ(element("div").cls("").attribute("class"), nullptr);
+}
+
 TEST(HeadlessHost, RendersOncePerRequestBatch) {
     int renders = 0;
     HeadlessHost host([&] {

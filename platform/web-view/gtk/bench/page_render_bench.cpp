@@ -34,15 +34,27 @@ std::vector<Node> rows(int count, int changed) {
     return out;
 }
 
-// From the render to the page having applied and laid out the rows.
+// The plainest list: <li key>text</li>.
+std::vector<Node> plain_rows(int count) {
+    std::vector<Node> out;
+    for (int i = 0; i < count; ++i) out.push_back(element("li").with_key(std::to_string(i)).add_text("row " + std::to_string(i)));
+    return out;
+}
+
+// From the render to the page having applied and laid out the rows: plain rows (argument 0) or
+// rows of a name, an arrow and a new name with classes and a click handler (argument 1).
 void BM_PageFirstRenderOf10000Rows(benchmark::State& state) {
+    const bool rich = state.range(0) == 1;
     for (auto _ : state) {
         bool shown = false;
         testing::PageHarness page([&] {
-            std::vector<Node> out;
-            if (shown) out.push_back(element("div").add(rows(10000, -1)));
+            // A line of text is there first, as the header is in the program: the page's process
+            // has loaded its fonts before the list comes.
+            std::vector<Node> out{element("p").add_text("Morva | Ovik")};
+            if (shown) out.push_back(rich ? element("div").add(rows(10000, -1)) : element("ul").add(plain_rows(10000)));
             return out;
         });
+        page.run("return String(document.body.scrollHeight);");
         shown = true;
         const auto start = Clock::now();
         page.rerender();
@@ -51,21 +63,30 @@ void BM_PageFirstRenderOf10000Rows(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
-BENCHMARK(BM_PageFirstRenderOf10000Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageFirstRenderOf10000Rows)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The page's own share, on its own clock: parsing and applying the operations, then laying out.
+// The page's own share, on its own clock: parsing and applying the operations (our script), then
+// WebKit laying the rows out; the counters give the two parts.
 void BM_PageApplyAndLayoutOf10000Rows(benchmark::State& state) {
     std::vector<Node> tree = {element("div").add(rows(10000, -1))};
-    IdSource ids;
+    IdSource ids{1000};  // clear of the ids of the line already on the page
     const std::string ops = encode_operations(diff_children(mount_id, {}, tree, ids));
+    double apply_ms = 0, layout_ms = 0;
     for (auto _ : state) {
-        testing::PageHarness page([] { return std::vector<Node>{}; });
-        const std::string ms = page.run(
-            "const t = performance.now(); window.ovikView.apply(arg); void document.body.scrollHeight;"
-            "return String(performance.now() - t);",
+        testing::PageHarness page([] { return std::vector<Node>{element("p").add_text("Morva | Ovik")}; });
+        page.run("return String(document.body.scrollHeight);");
+        const std::string times = page.run(
+            "const t0 = performance.now(); window.ovikView.apply(arg); const t1 = performance.now();"
+            "void document.body.scrollHeight; return (t1 - t0) + ' ' + (performance.now() - t1);",
             ops);
-        state.SetIterationTime(std::stod(ms) / 1000.0);
+        const auto space = times.find(' ');
+        const double apply = std::stod(times.substr(0, space)), layout = std::stod(times.substr(space + 1));
+        apply_ms += apply;
+        layout_ms += layout;
+        state.SetIterationTime((apply + layout) / 1000.0);
     }
+    state.counters["apply_ms"] = benchmark::Counter(apply_ms, benchmark::Counter::kAvgIterations);
+    state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PageApplyAndLayoutOf10000Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

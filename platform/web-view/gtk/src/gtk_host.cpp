@@ -62,6 +62,14 @@ struct GtkHost::Callbacks {
         static_cast<GtkHost*>(host)->take_drag_data(data);
     }
 
+    static void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        // The page is gone with its process; the state is not. Load the page again and render
+        // everything into it.
+        std::fprintf(stderr, "web view: the page's process ended (%s); loading the page again\n",
+                     reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash or termination");
+        static_cast<GtkHost*>(data)->reload();
+    }
+
     static gboolean drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer data) {
         // Paths kept from an earlier drag never go with this one's drop.
         auto* host = static_cast<GtkHost*>(data);
@@ -72,16 +80,29 @@ struct GtkHost::Callbacks {
         return FALSE;  // WebKit handles the motion itself
     }
 
+    // One batch sent to the page; an answer from before a reload belongs to a page that is gone.
+    struct Batch {
+        GtkHost* host;
+        std::uint64_t page;
+    };
+
     static void applied(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Batch> batch(static_cast<Batch*>(data));
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (error != nullptr) {
             const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-            if (!cancelled) std::fprintf(stderr, "web view: applying a render failed: %s\n", error->message);
+            if (!cancelled && batch->host->page_ == batch->page) {
+                std::fprintf(stderr, "web view: applying a render failed: %s\n", error->message);
+            }
             g_error_free(error);
             if (cancelled) return;  // the host is gone
         }
-        auto* host = static_cast<GtkHost*>(data);
+        GtkHost* host = batch->host;
+        if (host->page_ != batch->page) {
+            if (value != nullptr) g_object_unref(value);
+            return;
+        }
         if (value != nullptr) {
             // The page counts the operations it could not apply; there should never be any.
             if (jsc_value_is_number(value)) {
@@ -120,6 +141,7 @@ GtkHost::GtkHost(web_view::Root::Component component, GtkHostOptions options) {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(Callbacks::decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(Callbacks::load_changed), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(Callbacks::context_menu), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Callbacks::web_process_terminated), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(Callbacks::drag_motion), this);
     g_signal_connect(view_, "drag-data-received", G_CALLBACK(Callbacks::drag_data_received), this);
 
@@ -136,9 +158,25 @@ GtkHost::GtkHost(web_view::Root::Component component, GtkHostOptions options) {
             this);
     });
 
+    load_page();
+    root_->request_render();
+}
+
+void GtkHost::load_page() {
+    own_load_pending_ = true;
     const std::string html = page_html();
     webkit_web_view_load_html(view_, html.c_str(), nullptr);
-    root_->request_render();
+}
+
+void GtkHost::reload() {
+    ++page_;
+    loaded_ = false;
+    in_flight_ = false;  // its answer, if any, belongs to the old page and is ignored
+    queued_.clear();
+    pending_drop_.clear();
+    page_faults_ = 0;
+    load_page();
+    root_->forget_document();
 }
 
 GtkHost::~GtkHost() {
@@ -170,7 +208,7 @@ void GtkHost::send() {
     g_variant_dict_insert_value(&arguments, "ops", g_variant_new_string(ops.c_str()));
     webkit_web_view_call_async_javascript_function(view_, "return window.ovikView.apply(ops);", -1,
                                                    g_variant_dict_end(&arguments), nullptr, nullptr, cancellable_,
-                                                   Callbacks::applied, this);
+                                                   Callbacks::applied, new Callbacks::Batch{this, page_});
 }
 
 void GtkHost::deliver(std::string_view message) {

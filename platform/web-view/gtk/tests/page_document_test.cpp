@@ -25,6 +25,24 @@ TEST(PageDocument, RandomRendersGiveTheHeadlessDocument) {
     EXPECT_EQ(page.run("return String(window.ovikView.faults());"), "0");
 }
 
+TEST(PageDocument, APageWhoseProcessEndedIsLoadedAgainAndRenderedWhole) {
+    int step = 0;
+    PageHarness page([&] {
+        return std::vector<Node>{element("p").with_key("p").add_text("step " + std::to_string(step)),
+                                 element("input").with_value("kept")};
+    });
+    const std::string expected = "<p>\"step 0\"</p><input .value=\"kept\"></input>";
+    ASSERT_EQ(page.page_document(), expected);
+    webkit_web_view_terminate_web_process(page.host().view());
+    ASSERT_TRUE(testing::spin_until([&] { return !page.host().loaded(); }, std::chrono::seconds(5)));
+    page.settle();
+    EXPECT_EQ(page.page_document(), expected);
+    // And it goes on rendering changes as before.
+    step = 1;
+    page.rerender();
+    EXPECT_EQ(page.page_document(), "<p>\"step 1\"</p><input .value=\"kept\"></input>");
+}
+
 TEST(PageDocument, AHostileNameIsShownAsText) {
     const std::string hostile = "<img src=x onerror=alert(1)>";
     PageHarness page([&] {

@@ -75,7 +75,7 @@ struct Node {
     // Builders, for chaining on a temporary: element("div").cls("card").with_key(k).add(...).
     Node& with_key(std::string k) &;
     Node&& with_key(std::string k) && { return std::move(with_key(std::move(k))); }
-    // Adds a class to the "class" attribute.
+    // Adds a class to the "class" attribute; an empty name adds nothing.
     Node& cls(std::string_view name) &;
     Node&& cls(std::string_view name) && { return std::move(cls(name)); }
     // Sets the attribute, replacing an earlier value of the same name.

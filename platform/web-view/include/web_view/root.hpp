@@ -33,6 +33,10 @@ public:
     // causes is requested, not run inside the handlers.
     void deliver(NodeId target, UiEvent event);
 
+    // The surface lost its document (a page that had to be loaded again): the next render creates
+    // everything anew. Node ids keep counting, so no old id is ever reused.
+    void forget_document();
+
     const std::vector<Node>& tree() const { return tree_; }
     std::size_t renders() const { return renders_; }
 

@@ -5,6 +5,9 @@
 // navigates and shows no context menu; developer extras, the inspector and automation are off
 // unless the options turn them on (tests only).
 //
+// A page whose process ends (a crash, the memory limit) is loaded again and rendered whole from
+// the state.
+//
 // Dropped folders: GTK's drag data on the view gives the real paths (text/uri-list); they are
 // kept until the page reports its drop event, which then carries them to the drop handler. The
 // page itself cannot name a path.
@@ -12,6 +15,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -60,6 +64,8 @@ public:
 
 private:
     struct Callbacks;
+    void load_page();
+    void reload();
     void send();
     void deliver(std::string_view message);
 
@@ -76,6 +82,7 @@ private:
     bool own_load_pending_ = true;
     std::size_t refused_navigations_ = 0;
     std::size_t page_faults_ = 0;
+    std::uint64_t page_ = 0;  // counts the page's loads
 };
 
 // Paths of the file: URIs of a text/uri-list; other URIs are skipped.
