@@ -1,5 +1,7 @@
 #include "ui/column_actions.hpp"
 
+#include <algorithm>
+
 #include "dialogs/variables_help_actions.hpp"
 
 namespace ovik::ui {
@@ -55,10 +57,14 @@ void apply_column_action(const ColumnAction& action, ColumnsServices& services) 
                                                        add_each_folder(controller, folders);
                                                    });
                    },
-                   [&](const column_action::SetDragging& a) {
-                       if (view.dragging == a.on) return;
-                       view.dragging = a.on;
-                       services.request_render();
+                   [&](const column_action::DragOverZone& a) {
+                       const bool was = view.dragging();
+                       switch (a.what) {
+                           case column_action::Drag::Enter: ++view.drag_depth; break;
+                           case column_action::Drag::Leave: view.drag_depth = std::max(0, view.drag_depth - 1); break;
+                           case column_action::Drag::Drop: view.drag_depth = 0; break;
+                       }
+                       if (view.dragging() != was) services.request_render();
                    },
                    [&](const column_action::SelectJob& a) { on_select_job(store, a.job_id); },
                    [&](const column_action::RemoveJob& a) { on_remove_job(store, a.job_id); },

@@ -26,9 +26,12 @@ struct AddFolders {
 struct BrowseFolders {
     bool operator==(const BrowseFolders&) const = default;
 };
-struct SetDragging {
-    bool on = false;
-    bool operator==(const SetDragging&) const = default;
+// A drag entered or left the drop zone or one of its elements (both bubble to the zone), or
+// ended there with a drop.
+enum class Drag : std::uint8_t { Enter, Leave, Drop };
+struct DragOverZone {
+    Drag what = Drag::Enter;
+    bool operator==(const DragOverZone&) const = default;
 };
 struct SelectJob {
     JobId job_id = 0;
@@ -73,7 +76,7 @@ struct ToggleHistory {
 }  // namespace column_action
 
 using ColumnAction =
-    std::variant<column_action::AddFolders, column_action::BrowseFolders, column_action::SetDragging,
+    std::variant<column_action::AddFolders, column_action::BrowseFolders, column_action::DragOverZone,
                  column_action::SelectJob, column_action::RemoveJob, column_action::SetText, column_action::SetFlag,
                  column_action::ChooseDestination, column_action::OpenVariablesHelp, column_action::Process,
                  column_action::RollbackRun, column_action::ToggleJobCard, column_action::ToggleHistory>;

@@ -15,13 +15,13 @@ Node drop_zone(bool dragging, const Emit& emit) {
     Node zone = element("div").cls("dropzone");
     if (dragging) zone.cls("dragging");
     return std::move(zone)
-        .on(EventType::DragEnter, emits_column(emit, column_action::SetDragging{true}))
-        .on(EventType::DragLeave, emits_column(emit, column_action::SetDragging{false}))
+        .on(EventType::DragEnter, emits_column(emit, column_action::DragOverZone{column_action::Drag::Enter}))
+        .on(EventType::DragLeave, emits_column(emit, column_action::DragOverZone{column_action::Drag::Leave}))
         // Without preventDefault on dragover the web view refuses the drop.
         .on(EventType::DragOver, nullptr, {.prevent_default = true})
         .on(EventType::Drop,
             [emit](const UiEvent& event) {
-                emit(ColumnAction{column_action::SetDragging{false}});
+                emit(ColumnAction{column_action::DragOverZone{column_action::Drag::Drop}});
                 emit(ColumnAction{column_action::AddFolders{event.paths}});
             },
             {.prevent_default = true})
@@ -54,7 +54,7 @@ Node job_card(const JobCardView& card, const Emit& emit) {
 Node sources_column(const AppView& view) {
     const AppState& state = view.state;
     Node body = element("div").cls("column-body");
-    body.add(drop_zone(view.shell.columns.dragging, view.emit));
+    body.add(drop_zone(view.shell.columns.dragging(), view.emit));
     if (state.jobs.empty()) {
         body.add(element("div").cls("analysis-empty").add_text("No jobs yet.\nDrop a folder of MXF media to get started."));
     }

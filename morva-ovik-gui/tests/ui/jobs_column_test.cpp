@@ -123,6 +123,31 @@ TEST(JobsColumn, DroppingTwoFoldersMakesTwoScannedJobsAndSelectsTheSecond) {
     EXPECT_EQ(ui.attribute(cards[1], "class"), "job-card selectable ready selected");
 }
 
+TEST(JobsColumn, TheHighlightStaysWhileTheDragMovesOntoTheZonesOwnText) {
+    ColumnsHarness ui;
+    const auto zone = ui.with_class("dropzone").at(0);
+    const auto big = ui.in(zone, "big").at(0);
+    auto zone_class = [&] { return ui.attribute(ui.with_class("dropzone").at(0), "class"); };
+    ui.host.drag(zone, web_view::EventType::DragEnter);
+    // Onto the zone's text: the page enters the text before it leaves the zone.
+    ui.host.drag(big, web_view::EventType::DragEnter);
+    ui.host.drag(zone, web_view::EventType::DragLeave);
+    ui.settle();
+    EXPECT_EQ(zone_class(), "dropzone dragging");
+    // Back off the text and out of the zone.
+    ui.host.drag(zone, web_view::EventType::DragEnter);
+    ui.host.drag(big, web_view::EventType::DragLeave);
+    ui.host.drag(zone, web_view::EventType::DragLeave);
+    ui.settle();
+    EXPECT_EQ(zone_class(), "dropzone");
+    // A drop over the text ends the drag: no leave follows it.
+    ui.host.drag(zone, web_view::EventType::DragEnter);
+    ui.host.drag(big, web_view::EventType::DragEnter);
+    ui.drop({});
+    EXPECT_EQ(zone_class(), "dropzone");
+    EXPECT_EQ(ui.columns_view().drag_depth, 0);
+}
+
 TEST(JobsColumn, ADropWithoutPathsAndALeaveChangeNoJob) {
     ColumnsHarness ui;
     const auto zone = ui.with_class("dropzone").at(0);

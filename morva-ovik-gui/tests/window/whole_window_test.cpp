@@ -1,7 +1,8 @@
 // The program's own window in real WebKit, with real files: a card folder dropped on the Jobs
 // column (GTK's drag data, as a file manager offers it) is scanned, shows its proposed names,
-// is processed in place and rolled back, the files on disk following each step. And a field
-// being typed in keeps its caret while another job streams progress events.
+// is processed in place and rolled back, the files on disk following each step. A real drag
+// from a GTK drag source (the X pointer driven with XTest) makes a job too. And a field being
+// typed in keeps its caret while another job streams progress events.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@
 #include "support/controller_harness.hpp"
 #include "support/gui_fixtures.hpp"
 #include "support/page_harness.hpp"
+
+// After gtest: X11's macros (None, Bool) would break its templates.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 namespace ovik {
 namespace {
@@ -78,10 +83,10 @@ protected:
     }
 
     const AppState& state() { return window->runtime().store().read(); }
-    template <class Status>
+    template <class Wanted>
     bool job_is(JobId id) {
         const auto* job = find_job(state(), id);
-        return job != nullptr && std::holds_alternative<Status>(job->status);
+        return job != nullptr && std::holds_alternative<Wanted>(job->status);
     }
 
     testing::TempFolder temp;
@@ -133,6 +138,79 @@ TEST_F(WholeWindow, DropProcessAndRollBackAFolderOfRealMedia) {
     EXPECT_EQ(texts(".job-card.rolledback > .summary-line"),
               "3 succeeded \u00b7 0 failed|Rollback complete: 3 restored, 0 failed");
     EXPECT_EQ(texts(".result-actions"), "");
+}
+
+void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer text) {
+    gchar* uris[] = {static_cast<std::string*>(text)->data(), nullptr};
+    gtk_selection_data_set_uris(data, uris);
+}
+
+void pause_ms(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    spin_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 50));
+}
+
+TEST_F(WholeWindow, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsText) {
+    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor)) GTEST_SKIP() << "no XTest on this display";
+    const auto card = temp / "A001";
+    testing::copy_gui_fixtures(card, {cama[0]});
+    gchar* uri = g_filename_to_uri(card.c_str(), nullptr, nullptr);
+    std::string card_uri = uri;
+    g_free(uri);
+
+    // A file manager's window at the screen's left edge offers the folder; the program beside it.
+    GtkWidget* source_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(source_window), 0, 0);
+    gtk_window_set_default_size(GTK_WINDOW(source_window), 150, 150);
+    GtkWidget* source = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(source_window), source);
+    static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
+    gtk_drag_source_set(source, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
+    g_signal_connect(source, "drag-data-get", G_CALLBACK(offer_uri), &card_uri);
+    gtk_widget_show_all(source_window);
+    gtk_window_move(window->window(), 160, 0);
+    pause_ms(300);
+
+    // Press on the source and move, in small steps, onto the zone's big text.
+    const std::string centre = run("const r = document.querySelector('.dropzone .big').getBoundingClientRect();"
+                                   "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);");
+    const int to_x = std::stoi(centre.substr(0, centre.find(','))), to_y = std::stoi(centre.substr(centre.find(',') + 1));
+    int source_x = 0, source_y = 0, page_x = 0, page_y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(source), &source_x, &source_y);
+    gdk_window_get_origin(gtk_widget_get_window(window->host().widget()), &page_x, &page_y);
+    const int from_x = source_x + 75, from_y = source_y + 75;
+    XTestFakeMotionEvent(x, -1, from_x, from_y, CurrentTime);
+    XFlush(x);
+    pause_ms(100);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XFlush(x);
+    pause_ms(100);
+    for (int i = 1; i <= 30; ++i) {
+        XTestFakeMotionEvent(x, -1, from_x + (page_x + to_x - from_x) * i / 30, from_y + (page_y + to_y - from_y) * i / 30,
+                             CurrentTime);
+        XFlush(x);
+        pause_ms(15);
+    }
+    ASSERT_TRUE(spin_until([&] { return !window->host().pending_drop().empty(); }, std::chrono::seconds(10)))
+        << "the drag never reached the view";
+    pause_ms(200);
+    settle();
+    // Over the zone's own text the zone is still highlighted.
+    EXPECT_EQ(run("return document.querySelector('.dropzone').className;"), "dropzone dragging");
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+
+    ASSERT_TRUE(spin_until([&] { return state().jobs.size() == 1 && job_is<job_status::Ready>(0); },
+                           std::chrono::seconds(10)))
+        << "no job from the drop";
+    EXPECT_EQ(state().jobs[0].folders, std::vector<std::filesystem::path>{card});
+    settle();
+    EXPECT_EQ(run("return document.querySelector('.dropzone').className;"), "dropzone");
+    EXPECT_EQ(texts(".job-card .job-title"), "A001");
+    EXPECT_EQ(run("return location.href;"), "about:blank");
+    gtk_widget_destroy(source_window);
 }
 
 TEST_F(WholeWindow, ThePatternFieldKeepsItsCaretWhileAnotherJobReportsProgress) {
