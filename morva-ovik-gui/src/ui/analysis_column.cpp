@@ -1,4 +1,3 @@
-
 #include <algorithm>
 #include <iterator>
 
@@ -14,7 +13,6 @@ namespace {
 using web_view::element;
 using web_view::EventType;
 using web_view::Node;
-using web_view::UiEvent;
 
 // However many conflicts or unreadable files there are, a banner lists this many.
 constexpr std::size_t banner_items = 10;

@@ -1,7 +1,6 @@
 #include "ui/processed_views.hpp"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 
 #include "analysis/display_views.hpp"
