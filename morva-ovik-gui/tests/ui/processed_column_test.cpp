@@ -194,6 +194,27 @@ TEST(ProcessedColumn, TheRollbackReadsTheReportsOwnFileWhenItsFolderNameIsNotUni
     EXPECT_EQ(shown.job(0).message, "Rollback complete: 0 restored, 0 failed");
 }
 
+TEST(ProcessedColumn, ARunWhoseHistoryCannotBeWrittenShowsItsFailure) {
+    ColumnsHarness ui;
+    const auto folder = ui.temp / "A001";
+    ovik::testing::copy_gui_fixtures(folder, {"PLAIN.V01.0B000005.mxf"});
+    // Where the history file goes stands a folder: the run cannot be recorded.
+    std::filesystem::create_directories(folder / "rollback.ovik");
+    ui.drop({folder});
+    ui.run_jobs();
+    ui.click(ui.doc().by_text("Process").at(0));
+    ui.run_jobs();
+
+    ASSERT_TRUE(std::holds_alternative<job_status::Failed>(ui.job(0).status));
+    const auto card = cards(ui).at(0);
+    EXPECT_EQ(ui.text(ui.in(card, "chip").at(0)), "Failed");
+    const auto banner = ui.in(card, "red");
+    ASSERT_EQ(banner.size(), 1U);
+    EXPECT_EQ(ui.text(banner[0]), std::get<job_status::Failed>(ui.job(0).status).reason);
+    EXPECT_FALSE(ui.text(banner[0]).empty());
+    EXPECT_EQ(ovik::testing::file_names(folder), std::vector<std::string>{"PLAIN.V01.0B000005.mxf"});  // nothing moved
+}
+
 TEST(ProcessedColumn, ARollbackThatRestoresNothingSaysSoAndKeepsTheButton) {
     ColumnsHarness ui;
     const auto folder = ui.temp / "A001";
