@@ -12,6 +12,8 @@ packages=(
   xvfb xauth
   # The interface's fallback fonts: DejaVu for text, Noto Color Emoji for symbols such as the bin.
   fonts-dejavu-core fonts-noto-color-emoji
+  libcurl4-openssl-dev libsodium-dev
+  python3 openssl minisign
 )
 
 # npm fetches the fonts. A machine whose Node.js comes from elsewhere already has it; Debian's own

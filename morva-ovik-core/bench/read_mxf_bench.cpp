@@ -1,11 +1,12 @@
 // How fast the core reads MXF files: read_mxf_metadata over a folder of OP-Atom files (copies of the
-// small ffmpeg fixtures) with a warm cache on one thread, and the dictionary build that the first
-// reading of a process pays.
+// small ffmpeg fixtures, and copies of the shared Avid-style samples) with a warm cache on one
+// thread, and the dictionary build that the first reading of a process pays.
 //
 //   ./build/morva-ovik-core/morva_ovik_core_bench --benchmark_filter=ReadMxf
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,18 +127,27 @@ void BM_ReadMxfMetadataFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMxfMetadataFolder)->Unit(benchmark::kMillisecond);
 
+fs::path shared_samples() {
+    const char* env = std::getenv("OVIK_MXF_SAMPLES");
+    return fs::path(env != nullptr && *env != '\0' ? env : OVIK_DEFAULT_MXF_SAMPLES);
+}
+
+std::vector<fs::path> avid_samples() {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(shared_samples() / "avid-style", ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".mxf") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // Avid's own OP-Atom files carry a large header (their dictionary of definitions): the shared
 // Avid-style samples, read in place.
 void BM_ReadMxfMetadataAvidSamples(benchmark::State& state) {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    const fs::path dir = fs::path(env != nullptr && *env != '\0' ? env : OVIK_DEFAULT_MXF_SAMPLES) / "avid-style";
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == ".mxf") files.push_back(it->path());
-    }
+    const std::vector<fs::path> files = avid_samples();
     if (files.empty()) {
-        state.SkipWithError(("no MXF samples in " + dir.string()).c_str());
+        state.SkipWithError(("no MXF samples in " + (shared_samples() / "avid-style").string()).c_str());
         return;
     }
     for (const fs::path& file : files) benchmark::DoNotOptimize(ovik::read_mxf_metadata(file));
@@ -150,6 +160,67 @@ void BM_ReadMxfMetadataAvidSamples(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReadMxfMetadataAvidSamples)->Unit(benchmark::kMicrosecond);
+
+// A media folder of editing-system files: 1,000 copies of the shared Avid-style samples, made in a
+// temporary folder once and removed at exit, read one after another as a scan reads them.
+class AvidCopies {
+public:
+    static constexpr std::size_t count = 1'000;
+
+    AvidCopies() {
+        const std::vector<fs::path> samples = avid_samples();
+        if (samples.empty()) {
+            error_ = "no MXF samples in " + (shared_samples() / "avid-style").string();
+            return;
+        }
+        std::error_code ec;
+        dir_ = fs::temp_directory_path(ec) / ("ovik-read-avid-bench-" + std::to_string(::getpid()));
+        fs::remove_all(dir_, ec);
+        fs::create_directories(dir_, ec);
+        for (std::size_t i = 0; i < count && !ec; ++i) {
+            // "A001C005_230415_R1AB.V01.A95D2D36.mxf" keeps its track and gets a name of its own.
+            const fs::path& sample = samples[i % samples.size()];
+            const std::string name = sample.filename().string();
+            const fs::path target = dir_ / ("COPY" + std::to_string(i) + "_" + name);
+            fs::copy_file(sample, target, ec);
+            files_.push_back(target);
+        }
+        if (ec) error_ = "cannot copy the samples to " + dir_.string() + ": " + ec.message();
+    }
+    ~AvidCopies() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    const std::vector<fs::path>& files() const { return files_; }
+    const std::string& error() const { return error_; }
+
+private:
+    fs::path dir_;
+    std::vector<fs::path> files_;
+    std::string error_;
+};
+
+void BM_ReadMxfMetadataAvidCopies(benchmark::State& state) {
+    static const AvidCopies copies;
+    if (!copies.error().empty()) {
+        state.SkipWithError(copies.error().c_str());
+        return;
+    }
+    for (const fs::path& file : copies.files()) {
+        if (auto result = ovik::read_mxf_metadata(file); !result) {
+            state.SkipWithError(result.error().text().c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        std::size_t read = 0;
+        for (const fs::path& file : copies.files()) read += ovik::read_mxf_metadata(file).has_value() ? 1 : 0;
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(copies.files().size()));
+}
+BENCHMARK(BM_ReadMxfMetadataAvidCopies)->Unit(benchmark::kMillisecond);
 
 // The first reading of a process builds the dictionary from the four embedded registers.
 void BM_FirstDictionaryBuild(benchmark::State& state) {

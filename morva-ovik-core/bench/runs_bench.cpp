@@ -14,12 +14,10 @@
 #include "naming/grouping.hpp"
 #include "naming/namer.hpp"
 #include "pipeline/apply_operation.hpp"
+#include "pipeline/perform_run.hpp"
 #include "pipeline/plan_run.hpp"
 #include "pipeline/rename_op.hpp"
 #include "pipeline/validate_plan.hpp"
-#include "rollback/history_files.hpp"
-#include "rollback/history_lock.hpp"
-#include "rollback/run_entries.hpp"
 #include "rollback/undo.hpp"
 
 namespace {
@@ -73,20 +71,9 @@ std::vector<RenameOp> plan_in_place(benchmark::State& state, const std::vector<P
 void run_plan(benchmark::State& state, const fs::path& folder, const std::vector<RenameOp>& plan,
               const std::string& operation) {
     if (!validate_plan(plan).empty()) state.SkipWithError("plan has problems");
-    auto lock = lock_history(folder);
-    std::vector<PathPair> pairs;
-    pairs.reserve(plan.size());
-    for (const RenameOp& op : plan) pairs.emplace_back(op.file.path, op.target);
-    if (!record_run(folder, pairs, operation)) state.SkipWithError("record_run failed");
-    auto history = load_history(folder);
-    if (!history) state.SkipWithError("load_history failed");
-    RollbackRecord& run = history->runs.back();
-    for (const RenameOp& op : plan) {
-        auto applied = apply_operation(op.file.path, op.target, operation);
-        mark_entry(run, op.file.path, op.target, applied ? std::nullopt : std::optional(applied.error().text));
-    }
-    if (!save_history(folder, *history)) state.SkipWithError("save_history failed");
-    if (!verify_run(run).empty()) state.SkipWithError("run does not check out");
+    auto performed = perform_run(folder, plan, operation);
+    if (!performed) state.SkipWithError("the run could not start");
+    else if (!performed->problems.empty()) state.SkipWithError("run does not check out");
 }
 
 void BM_InPlaceRunOf10000Files(benchmark::State& state) {
@@ -124,7 +111,9 @@ constexpr int large_files = 3;
 constexpr std::size_t large_size = std::size_t{256} * 1024 * 1024;
 
 const fs::path& large_sources() {
-    static const fs::path folder = [] {
+    // Never destroyed: a static path was destroyed before the removal registered inside its own
+    // initialisation ran, so nothing was removed and every run left 768 MiB behind.
+    static const fs::path& folder = *new fs::path([] {
         const fs::path made = fresh_folder("ovik-bench-large");
         std::vector<char> block(std::size_t{1} << 20);
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 2654435761u >> 24);
@@ -132,9 +121,10 @@ const fs::path& large_sources() {
             std::ofstream out(made / ("clip" + std::to_string(f) + ".mxf"), std::ios::binary);
             for (std::size_t written = 0; written < large_size; written += block.size()) out.write(block.data(), block.size());
         }
-        std::atexit([] { fs::remove_all(large_sources()); });
         return made;
-    }();
+    }());
+    static const int removed_at_exit = std::atexit([] { fs::remove_all(large_sources()); });
+    (void)removed_at_exit;
     return folder;
 }
 

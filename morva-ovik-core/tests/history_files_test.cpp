@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -12,6 +14,7 @@
 #include <regex>
 #include <thread>
 
+#include "rollback/history_io.hpp"
 #include "rollback/history_lock.hpp"
 #include "rollback/run_entries.hpp"
 #include "support/scratch_folder.hpp"
@@ -178,6 +181,64 @@ TEST(HistoryFiles, HistoryThatIsAPipeOrLinkToADeviceIsRefusedNotRead) {
     EXPECT_EQ(device.error().kind(), CoreError::Kind::Io);
 }
 
+TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
+    // A history of a dropped folder is read on the user interface's thread: one too large, too many
+    // rollback files or files too large together fail at once with a clear Io error, not after
+    // reading and parsing them.
+    const std::string run = R"({"created_utc": "t", "entries": []})";
+    {
+        ScratchFolder dir;
+        write_file(dir / "rollback.ovik", "");
+        fs::resize_file(dir / "rollback.ovik", max_history_bytes + 1);  // sparse: nothing written
+        const auto history = load_history(dir.path());
+        ASSERT_FALSE(history.has_value());
+        EXPECT_EQ(history.error().text(),
+                  "IO error: " + (dir / "rollback.ovik").string() + " holds more than 8 MiB of rollback history");
+        EXPECT_FALSE(record_run(dir.path(), {}, "move").has_value());
+    }
+    {
+        ScratchFolder dir;
+        write_file(dir / "rollback-a.ovik", run + std::string(max_history_bytes / 2, ' '));
+        write_file(dir / "rollback.ovik", "");
+        fs::resize_file(dir / "rollback.ovik", max_history_bytes / 2 + 1);
+        const auto history = load_history(dir.path());
+        ASSERT_FALSE(history.has_value());
+        EXPECT_EQ(history.error().text(),
+                  "IO error: the rollback files of " + dir.path().string() + " hold more than 8 MiB together");
+    }
+    {
+        // What the records take is counted across the folder's files: each of these two alone would
+        // be read, both together are refused.
+        std::string path;
+        for (int i = 0; i < 4000; ++i) path += "/a";
+        std::string heavy = R"({"created_utc": "t", "entries": [)";
+        for (int i = 0; i < 50; ++i) {
+            heavy += std::string(i == 0 ? "" : ",") + R"({"original_path": ")" + path + R"(.mxf", "new_path": ")" +
+                     path + R"(.mxf", "status": "Done"})";
+        }
+        heavy += "]}";
+        ScratchFolder dir;
+        write_file(dir / "rollback-a.ovik", heavy);
+        ASSERT_TRUE(load_history(dir.path()).has_value());
+        write_file(dir / "rollback-b.ovik", heavy);
+        const auto history = load_history(dir.path());
+        ASSERT_FALSE(history.has_value());
+        EXPECT_EQ(history.error().text(),
+                  "JSON parsing error: the rollback history would take more than 32 MiB of memory");
+    }
+    {
+        ScratchFolder dir;
+        for (std::size_t i = 0; i <= max_history_files; ++i) write_file(dir / ("rollback-" + std::to_string(i) + ".ovik"), run);
+        const auto history = load_history(dir.path());
+        ASSERT_FALSE(history.has_value());
+        EXPECT_THAT(history.error().text(), HasSubstr("holds 1001 rollback files, more than the 1000"));
+        fs::remove(dir / "rollback-0.ovik");
+        const auto allowed = load_history(dir.path());
+        ASSERT_TRUE(allowed.has_value()) << allowed.error().text();
+        EXPECT_EQ(allowed->runs.size(), max_history_files);
+    }
+}
+
 TEST(HistoryFiles, RecordingIntoAMissingFolderFailsWithIo) {
     ScratchFolder dir;
     const auto recorded = record_run(dir / "missing", {{dir / "a.mxf", dir / "b.mxf"}}, "copy");
@@ -253,6 +314,76 @@ TEST(HistoryLock, IsReentrantOnOneThreadAndHeldAgainstOtherInstances) {
     EXPECT_TRUE(recorded.load());
     EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
+}
+
+// Stands for a lock file that another user made (mode 0644): this user may open it for reading only.
+// The tests run as root, which no permission bit refuses, so the open itself refuses write access.
+int open_without_write_access(const char* path, int flags, mode_t mode) {
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+int open_as_owner(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+TEST(HistoryLock, ALockFileThatThisUserCanOnlyReadStillKeepsTheInstancesApart) {
+    ScratchFolder dir;
+    write_file(dir / ".rollback.ovik.lock", "");  // made by the other user's instance
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // This user's instance takes the lock through the only descriptor it can get, and keeps it.
+        std::error_code error;
+        const int fd = open_lock_file(dir.path(), open_without_write_access, error);
+        struct stat opened {}, lock_file {};
+        const bool on_the_lock_file = fd >= 0 && ::fstat(fd, &opened) == 0 &&
+                                      ::stat((dir / ".rollback.ovik.lock").c_str(), &lock_file) == 0 &&
+                                      opened.st_ino == lock_file.st_ino;
+        const char held = on_the_lock_file && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(held, 'y') << "the lock was not taken on the lock file";
+
+    // The owner's instance is refused while the other holds it, and a run of its waits.
+    std::error_code error;
+    const int fd = open_lock_file(dir.path(), open_as_owner, error);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+    std::atomic<bool> recorded = false;
+    std::thread writer([&] {
+        EXPECT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, "move"));
+        recorded = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(recorded.load());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    writer.join();
+    EXPECT_TRUE(recorded.load());
+}
+
+TEST(HistoryLock, WithoutALockFileOrTheRightToMakeOneTheFolderCarriesTheLock) {
+    ScratchFolder dir;
+    std::error_code error;
+    const int fd = open_lock_file(dir.path(), open_without_write_access, error);
+    ASSERT_GE(fd, 0);
+    struct stat opened {}, folder {};
+    ASSERT_EQ(::fstat(fd, &opened), 0);
+    ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
+    EXPECT_EQ(opened.st_ino, folder.st_ino);
+    EXPECT_FALSE(exists_no_follow(dir / ".rollback.ovik.lock"));
+    ::close(fd);
 }
 
 }  // namespace

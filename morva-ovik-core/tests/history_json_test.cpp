@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace ovik {
 namespace {
 
@@ -121,10 +123,121 @@ TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWritten) {
     EXPECT_EQ(text.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
 }
 
-TEST(HistoryJson, DeepNestingIsReadWithoutExhaustingTheStack) {
+// The history is written without the JSON library's document, for speed; its text must still be
+// the library's pretty form byte for byte. Each string below is put in every place a string goes.
+TEST(HistoryJson, WrittenTextIsTheJsonLibrarysPrettyFormForAnyText) {
+    std::string every_control_character;
+    for (int c = 0; c < 0x20; ++c) every_control_character += static_cast<char>(c);
+    const std::string texts[] = {
+        "",
+        every_control_character,
+        "quote \" backslash \\ slash / delete \x7f",
+        "C:\\media\\clip.mxf",
+        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xac \xef\xbf\xbd",  // two-, three- and four-byte characters
+        std::string("nul\0inside", 11),
+        "{\"runs\": []}",
+    };
+    using OrderedJson = nlohmann::ordered_json;
+    for (const std::string& text : texts) {
+        RollbackRecord run{text, text, {}};
+        run.entries.push_back({"/m/" + text + ".mxf", text, RollbackStatus::Failed, text});
+        run.entries.push_back({text, "/n.mxf", RollbackStatus::Planned, std::nullopt});
+        const RollbackHistory history{{run, RollbackRecord{"t", "copy", {}}}};
+
+        OrderedJson runs = OrderedJson::array();
+        for (const RollbackRecord& record : history.runs) {
+            OrderedJson entries = OrderedJson::array();
+            for (const RollbackEntry& entry : record.entries) {
+                OrderedJson item = {{"original_path", entry.original_path.native()},
+                                    {"new_path", entry.new_path.native()},
+                                    {"status", std::string(status_name(entry.status))}};
+                if (entry.error) item["error"] = *entry.error;
+                entries.push_back(item);
+            }
+            runs.push_back({{"created_utc", record.created_utc}, {"operation", record.operation}, {"entries", entries}});
+        }
+        const OrderedJson document = {{"runs", runs}};
+
+        const auto written = history_to_json(history);
+        ASSERT_TRUE(written.has_value()) << written.error().text();
+        EXPECT_EQ(*written, document.dump(2)) << text;
+        const auto single = record_to_json(run);
+        ASSERT_TRUE(single.has_value());
+        EXPECT_EQ(*single, runs[0].dump(2)) << text;
+        const auto back = history_from_json(*written);
+        ASSERT_TRUE(back.has_value()) << back.error();
+        EXPECT_EQ(*back, history);
+    }
+    const auto empty = history_to_json(RollbackHistory{});
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(*empty, "{\n  \"runs\": []\n}");
+}
+
+TEST(HistoryJson, AnErrorTextThatIsNotUtf8FailsAsTheLibraryFails) {
+    RollbackRecord run{"t", "copy", {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Failed, "bad \xff byte"}}};
+    const auto text = history_to_json(RollbackHistory{{run}});
+    ASSERT_FALSE(text.has_value());
+    EXPECT_EQ(text.error().kind(), CoreError::Kind::Json);
+    EXPECT_THAT(text.error().text(), HasSubstr("invalid UTF-8 byte"));
+    // A path that is not Unicode is the file format's own error, whatever else is wrong.
+    run.entries.push_back({"/m/\xfe.mxf", "/m/c.mxf", RollbackStatus::Planned, std::nullopt});
+    const auto both = record_to_json(run);
+    ASSERT_FALSE(both.has_value());
+    EXPECT_EQ(both.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
+}
+
+TEST(HistoryJson, NestingAndKeysAreBoundedWithAClearError) {
+    // The real form nests five levels deep; a value of an unknown key may nest a little more, but a
+    // hostile text that nests without end is refused at once, with no stack or memory spent on it.
+    const std::string some = "{\"runs\": [], \"x\": " + std::string(10, '[') + std::string(10, ']') + "}";
+    EXPECT_TRUE(history_from_json(some).has_value());
     const std::string deep = "{\"runs\": [], \"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
     const auto result = history_from_json(deep);
-    EXPECT_TRUE(result.has_value());
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "nesting deeper than 16 levels at line 1, column 34");
+    std::string keys = "{\"runs\": [{\"created_utc\": \"t\", \"entries\": []";
+    for (int i = 0; i < 100000; ++i) keys += ", \"k" + std::to_string(i) + "\": 0";
+    const auto wide = history_from_json(keys + "}]}");
+    ASSERT_FALSE(wide.has_value());
+    EXPECT_THAT(wide.error(), HasSubstr("more than 64 keys in one object"));
+    const auto cut = history_from_json("{\"runs\": [], \"x\": " + std::string(200000, '['));
+    ASSERT_FALSE(cut.has_value());
+    EXPECT_THAT(cut.error(), HasSubstr("nesting deeper than 16 levels"));
+}
+
+TEST(HistoryJson, RecordsReadShareOneBudgetAndFailPastIt) {
+    const RollbackRecord run{"t", "move", {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Done, std::nullopt}}};
+    const std::string text = *record_to_json(run);
+    HistoryReadBudget budget;
+    ASSERT_TRUE(record_from_json(text, budget).has_value());
+    const std::size_t one_run = max_history_record_bytes - budget.bytes_left;
+    EXPECT_GT(one_run, 0u);
+
+    // Room for two runs: the third read fails, whichever file it comes from.
+    HistoryReadBudget room{2 * one_run};
+    EXPECT_TRUE(record_from_json(text, room).has_value());
+    EXPECT_TRUE(history_from_json(*history_to_json(RollbackHistory{{run}}), room).has_value());
+    const auto third = record_from_json(text, room);
+    ASSERT_FALSE(third.has_value());
+    EXPECT_EQ(third.error(), "the rollback history would take more than 32 MiB of memory");
+}
+
+TEST(HistoryJson, PathsOfManyShortComponentsCountAtWhatTheyCost) {
+    // A path keeps each component apart: "/a/a/a..." costs far more memory than its text, and is
+    // counted so. A few hundred KB of such paths are refused.
+    std::string path;
+    for (int i = 0; i < 4000; ++i) path += "/a";
+    path += ".mxf";
+    std::string text = R"({"runs": [{"created_utc": "t", "entries": [)";
+    for (int i = 0; i < 200; ++i) {
+        text += std::string(i == 0 ? "" : ",") + R"({"original_path": ")" + path + R"(", "new_path": ")" + path +
+                R"(", "status": "Done"})";
+    }
+    text += "]}]}";
+    ASSERT_LT(text.size(), std::size_t{4} << 20);
+    const auto result = history_from_json(text);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "the rollback history would take more than 32 MiB of memory");
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "pipeline/apply_operation.hpp"
+#include "pipeline/find_mxf_files.hpp"
 #include "rollback/history_files.hpp"
+#include "rollback/history_lock.hpp"
 #include "rollback/history_json.hpp"
 #include "support/process_run.hpp"
 #include "support/scratch_folder.hpp"
@@ -164,7 +169,7 @@ TEST(Undo, EntryFailuresLeaveTheEntryDoneAndTheOthersGoOn) {
     ScratchFolder dir;
     write_file(dir / "o1.mxf", "o1");
     write_file(dir / "o2.mxf", "o2");
-    write_file(dir / "n2.mxf", "copy of o2");
+    write_file(dir / "n2.mxf", "o2");
     write_file(dir / "m.mxf", "moved");
     write_file(dir / "orig.mxf", "a newcomer took the old name");
     RollbackRecord copy{"t", "copy", {done(dir / "o1.mxf", dir / "n1.mxf"), done(dir / "o2.mxf", dir / "n2.mxf")}};
@@ -201,16 +206,131 @@ TEST(Undo, EntryFailuresLeaveTheEntryDoneAndTheOthersGoOn) {
     EXPECT_EQ(read_file(dir / "orig.mxf"), "moved");
 }
 
-TEST(Undo, UntrustedEntriesAreRefusedAndNothingIsTouched) {
+// What a folder holds, links not followed: each path below it with its content, link target or "dir".
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> seen;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), folder).string();
+        if (it->is_symlink()) {
+            seen[name] = "link to " + fs::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            seen[name] = "dir";
+        } else {
+            seen[name] = read_file(it->path());
+        }
+    }
+    return seen;
+}
+
+TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCopy) {
+    // The history lies in `dir`; `elsewhere` is another folder of the same machine. Each case is one
+    // crafted entry of a history found in `dir`; none of them may change anything.
+    struct Case {
+        const char* name;
+        const char* operation;
+        fs::path original;  // relative to the case's `dir` unless absolute
+        fs::path current;
+        const char* message;
+    };
+    const fs::path out = "/ELSEWHERE";  // stands for the `elsewhere` folder in the table
+    const Case cases[] = {
+        // A true copy of orig.mxf, but outside the history's folder.
+        {"copy outside the folder", "copy", "orig.mxf", out / "twin.mxf", "not in the history's folder or below it"},
+        {"copy reached by ..", "copy", "orig.mxf", "sub/../../ELSEWHERE/twin.mxf", "not in the history's folder"},
+        {"copy through a linked folder", "copy", "orig.mxf", "linked/twin.mxf", "not in the history's folder"},
+        {"copy that is a link", "copy", out / "twin.mxf", "link.mxf", "not a regular file"},
+        {"copy that is a folder", "copy", "orig.mxf", "folder.mxf", "not a regular file"},
+        {"copy that is another clip", "copy", "clip_a.mxf", "clip_b.mxf", "their contents differ"},
+        {"copy of the same size with other bytes", "copy", "orig.mxf", "same_size.mxf", "their contents differ"},
+        {"copy that is a hard link of its original", "copy", "orig.mxf", "hard.mxf", "the same file as"},
+        {"copy whose original is elsewhere and another clip", "copy", out / "victim.mxf", "clip_a.mxf",
+         "their contents differ"},
+        {"move from outside, not beside its original", "move", "back.mxf", out / "victim.mxf", "neither in the"},
+        {"move reached by ..", "move", "back.mxf", "sub/../../ELSEWHERE/victim.mxf", "neither in the"},
+        {"move through a linked folder", "move", "back.mxf", "linked/victim.mxf", "neither in the"},
+        {"move that is a folder", "move", "back.mxf", "folder.mxf", "not a regular file"},
+        {"move onto a clip", "move", "clip_a.mxf", "clip_b.mxf", "refusing to overwrite"},
+        {"move onto a clip elsewhere", "rename", out / "victim.mxf", "clip_b.mxf", "refusing to overwrite"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        ScratchFolder elsewhere;
+        write_file(elsewhere / "victim.mxf", "not ours");
+        write_file(elsewhere / "twin.mxf", "original");
+        write_file(dir / "orig.mxf", "original");
+        write_file(dir / "same_size.mxf", "ORIGINAL");
+        write_file(dir / "clip_a.mxf", "clip a");
+        write_file(dir / "clip_b.mxf", "clip b");
+        fs::create_hard_link(dir / "orig.mxf", dir / "hard.mxf");
+        fs::create_directory_symlink(elsewhere.path(), dir / "linked");
+        fs::create_symlink(elsewhere / "twin.mxf", dir / "link.mxf");
+        fs::create_directories(dir / "folder.mxf");
+        fs::create_directories(dir / "sub");
+        const auto place = [&](const fs::path& p) {
+            const std::string text = p.string();
+            if (text.starts_with(out.string())) return elsewhere.path() / text.substr(out.string().size() + 1);
+            if (text.starts_with("sub/../../ELSEWHERE/")) {
+                return dir / ("sub/../../" + elsewhere.path().filename().string() + "/" + p.filename().string());
+            }
+            return dir / text;
+        };
+        write_history(dir.path(), RollbackHistory{{RollbackRecord{"t", c.operation, {done(place(c.original),
+                                                                                      place(c.current))}}}});
+        const auto inside = snapshot(dir.path());
+        const auto outside = snapshot(elsewhere.path());
+        const auto outcomes = rollback_file(dir / "rollback.ovik");
+        ASSERT_TRUE(outcomes.has_value()) << c.name << ": " << outcomes.error().text();
+        ASSERT_EQ(outcomes->size(), 1u) << c.name;
+        EXPECT_THAT(outcomes->front().error.value_or("restored"), HasSubstr(c.message)) << c.name;
+        EXPECT_EQ(outcomes->front().entry.status, RollbackStatus::Done) << c.name;
+        EXPECT_EQ(snapshot(elsewhere.path()), outside) << c.name;
+        auto after = snapshot(dir.path());
+        after.erase("rollback.ovik");
+        auto before = inside;
+        before.erase("rollback.ovik");
+        EXPECT_EQ(after, before) << c.name;
+    }
+}
+
+TEST(Undo, CopyChainsNeverDeleteTheLastHolderOfTheirBytes) {
+    // A crafted copy run whose entries chain a.mxf -> b.mxf -> c.mxf -> a.mxf: undone last entry
+    // first, each copy goes only while another file with its bytes stays, so one is always left.
+    ScratchFolder dir;
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf"}) write_file(dir / name, "same bytes");
+    write_file(dir / "d.mxf", "a clip of its own");
+    write_history(dir.path(),
+                  RollbackHistory{{RollbackRecord{"t", "copy",
+                                                  {done(dir / "a.mxf", dir / "b.mxf"), done(dir / "b.mxf", dir / "c.mxf"),
+                                                   done(dir / "c.mxf", dir / "a.mxf"), done(dir / "a.mxf", dir / "d.mxf")}}}});
+    const auto outcomes = rollback_run(dir.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_EQ(read_file(dir / "d.mxf"), "a clip of its own");
+    int left = 0;
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf"}) left += exists_no_follow(dir / name) ? 1 : 0;
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(restored(*outcomes), 2u);
+}
+
+TEST(Undo, TrueCopyBelowTheHistorysFolderIsDeleted) {
+    ScratchFolder card;
+    ScratchFolder dest;
+    write_file(card / "A001.mxf", "video");
+    fs::create_directories(dest / "day1");
+    write_file(dest / "day1" / "Show_V01.mxf", "video");
+    std::vector<RollbackRecord> runs{
+        RollbackRecord{"t", "copy", {done(card / "A001.mxf", dest.path() / "day1" / "." / "Show_V01.mxf")}}};
+    const auto outcomes = undo_runs(runs, 0, dest.path());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].error.has_value()) << *outcomes[0].error;
+    EXPECT_FALSE(exists_no_follow(dest / "day1" / "Show_V01.mxf"));
+    EXPECT_EQ(read_file(card / "A001.mxf"), "video");
+}
+
+TEST(Undo, PathsThatNameSomethingElseForTheSystemAreRefused) {
     ScratchFolder dir;
     ScratchFolder elsewhere;
     write_file(dir / "orig.mxf", "original");
-    write_file(elsewhere / "victim.mxf", "not ours");
     write_file(dir / "notes.txt", "not media");
-    fs::create_symlink(elsewhere / "victim.mxf", dir / "link.mxf");
-    fs::create_directory(dir / "folder.mxf");
-    fs::create_directories(dir / "sub");
-    write_file(dir / "sub" / "deep.mxf", "deeper than any run puts a file");
     write_file(elsewhere / "important.doc", "not media either");
     write_file(elsewhere / "other.doc", "nor this");
     // Paths that end in ".mxf" as text but name the .doc files for the system, which stops at the NUL.
@@ -225,13 +345,7 @@ TEST(Undo, UntrustedEntriesAreRefusedAndNothingIsTouched) {
     };
     const Case cases[] = {
         {"new path not MXF", dir / "orig.mxf", dir / "notes.txt", "not an MXF file name"},
-        {"original not MXF", dir / "orig.txt", elsewhere / "victim.mxf", "not an MXF file name"},
-        {"link", dir / "orig.mxf", dir / "link.mxf", "not a regular file"},
-        {"folder", dir / "orig.mxf", dir / "folder.mxf", "not a regular file"},
-        {"outside the run's folders", dir / "orig.mxf", elsewhere / "victim.mxf", "neither in the history's folder"},
-        {"below the run's folders", dir / "orig.mxf", dir / "sub" / "deep.mxf", "neither in the history's folder"},
-        {"dotted way out", dir / "orig.mxf", dir.path() / ".." / elsewhere.path().filename() / "victim.mxf",
-         "neither in the history's folder"},
+        {"original not MXF", dir / "orig.txt", dir / "orig.mxf", "not an MXF file name"},
         {"NUL in the paths", nul_original, nul_current, "the path holds a NUL character"},
         {"relative paths", fs::path("orig.mxf"), fs::path("renamed.mxf"), "the path is not absolute"},
     };
@@ -245,14 +359,121 @@ TEST(Undo, UntrustedEntriesAreRefusedAndNothingIsTouched) {
             EXPECT_EQ(runs[0].entries[0].status, RollbackStatus::Done);
         }
     }
-    EXPECT_EQ(read_file(elsewhere / "victim.mxf"), "not ours");
     EXPECT_EQ(read_file(dir / "notes.txt"), "not media");
-    EXPECT_EQ(read_file(dir / "sub" / "deep.mxf"), "deeper than any run puts a file");
     EXPECT_EQ(read_file(dir / "orig.mxf"), "original");
     EXPECT_EQ(read_file(elsewhere / "important.doc"), "not media either");
     EXPECT_EQ(read_file(elsewhere / "other.doc"), "nor this");
-    EXPECT_TRUE(fs::is_symlink(dir / "link.mxf"));
-    EXPECT_TRUE(fs::is_directory(dir / "folder.mxf"));
+}
+
+TEST(Undo, RenamesInTheJobsOtherFoldersStayUndoable) {
+    // A job of two folders renamed in place records both folders' renames in the first one's history.
+    ScratchFolder first;
+    ScratchFolder second;
+    write_file(first / "A001.mxf", "one");
+    write_file(second / "B001.mxf", "two");
+    const auto result = process_run(first.path(),
+                                    {op(first / "A001.mxf", first / "Show_V01.mxf"),
+                                     op(second / "B001.mxf", second / "Show_V02.mxf")},
+                                    "move");
+    ASSERT_THAT(result.problems, IsEmpty());
+    EXPECT_FALSE(exists_no_follow(second / "rollback.ovik"));
+    const auto outcomes = rollback_run(first.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_THAT(errors(*outcomes), IsEmpty());
+    EXPECT_EQ(read_file(first / "A001.mxf"), "one");
+    EXPECT_EQ(read_file(second / "B001.mxf"), "two");
+    EXPECT_FALSE(exists_no_follow(second / "Show_V02.mxf"));
+}
+
+TEST(Undo, ALinkedMediaFileRenamedByARunIsRenamedBack) {
+    // The scan lists a link to a media file as that file; a move renames the link itself, and its
+    // undo renames the link back without touching what it points at. A copy run copies the bytes, and
+    // its undo deletes that copy.
+    ScratchFolder media;
+    ScratchFolder card;
+    ScratchFolder dest;
+    write_file(media / "stored.mxf", "video");
+    fs::create_symlink(media / "stored.mxf", card / "A001.mxf");
+    const auto listed = find_mxf_files(card.path());
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(*listed, std::vector<fs::path>{card / "A001.mxf"});
+
+    const auto copied = process_run(dest.path(), {op(card / "A001.mxf", dest / "Show_V01.mxf")}, "copy");
+    ASSERT_THAT(copied.failures, IsEmpty());
+    const auto uncopied = rollback_run(dest.path(), 0);
+    ASSERT_TRUE(uncopied.has_value());
+    EXPECT_THAT(errors(*uncopied), IsEmpty());
+    EXPECT_FALSE(exists_no_follow(dest / "Show_V01.mxf"));
+
+    const auto moved = process_run(card.path(), {op(card / "A001.mxf", card / "Show_V01.mxf")}, "move");
+    ASSERT_THAT(moved.failures, IsEmpty());
+    EXPECT_TRUE(fs::is_symlink(card / "Show_V01.mxf"));
+    const auto outcomes = rollback_run(card.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_THAT(errors(*outcomes), IsEmpty());
+    ASSERT_TRUE(fs::is_symlink(card / "A001.mxf"));
+    EXPECT_EQ(fs::read_symlink(card / "A001.mxf"), media / "stored.mxf");
+    EXPECT_FALSE(exists_no_follow(card / "Show_V01.mxf"));
+    EXPECT_EQ(read_file(media / "stored.mxf"), "video");
+}
+
+TEST(Undo, PlannedEntriesLeftByAStoppedRunAreReconciled) {
+    // A run that stopped after two of its three moves: its history shows every entry Planned.
+    ScratchFolder dir;
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf"}) write_file(dir / name, name);
+    auto lock = lock_history(dir.path());
+    ASSERT_TRUE(lock.has_value());
+    ASSERT_TRUE(record_run(dir.path(),
+                           {{dir / "a.mxf", dir / "A.mxf"}, {dir / "b.mxf", dir / "B.mxf"}, {dir / "c.mxf", dir / "C.mxf"}},
+                           "move")
+                    .has_value());
+    ASSERT_TRUE(apply_operation(dir / "a.mxf", dir / "A.mxf", "move").has_value());
+    ASSERT_TRUE(apply_operation(dir / "b.mxf", dir / "B.mxf", "move").has_value());
+
+    const auto outcomes = rollback_run(dir.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_EQ(outcomes->size(), 2u);  // c.mxf was never moved: nothing to undo
+    EXPECT_THAT(errors(*outcomes), IsEmpty());
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf"}) EXPECT_EQ(read_file(dir / name), name);
+    const auto history = load_history(dir.path());
+    ASSERT_TRUE(history.has_value());
+    EXPECT_EQ(history->runs[0].entries[0].status, RollbackStatus::RolledBack);
+    EXPECT_EQ(history->runs[0].entries[2].status, RollbackStatus::Planned);
+}
+
+TEST(Undo, PlannedEntriesThatCannotBeToldDoneAreLeftAloneAndReported) {
+    ScratchFolder dir;
+    ScratchFolder elsewhere;
+    write_file(dir / "copied.mxf", "maybe cut short");
+    write_file(dir / "source.mxf", "source");
+    write_file(dir / "both_old.mxf", "old");
+    write_file(dir / "both_new.mxf", "new");
+    write_file(elsewhere / "victim.mxf", "not ours");
+    auto planned = [](const fs::path& from, const fs::path& to) {
+        return RollbackEntry{from, to, RollbackStatus::Planned, std::nullopt};
+    };
+    write_history(dir.path(),
+                  RollbackHistory{{RollbackRecord{"t1", "copy",
+                                                  {planned(dir / "source.mxf", dir / "copied.mxf"),
+                                                   planned(dir / "source.mxf", dir / "never.mxf")}},
+                                   RollbackRecord{"t2", "move",
+                                                  {planned(dir / "both_old.mxf", dir / "both_new.mxf"),
+                                                   planned(dir / "gone.mxf", elsewhere / "victim.mxf")}}}});
+    const auto outcomes = rollback_run(dir.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_THAT(errors(*outcomes),
+                ElementsAre(HasSubstr("neither in the history's folder"), HasSubstr("both exist"),
+                            HasSubstr((dir / "copied.mxf").string() + " is left in place")));
+    EXPECT_EQ(read_file(dir / "copied.mxf"), "maybe cut short");
+    EXPECT_EQ(read_file(dir / "both_old.mxf"), "old");
+    EXPECT_EQ(read_file(dir / "both_new.mxf"), "new");
+    EXPECT_EQ(read_file(elsewhere / "victim.mxf"), "not ours");
+    EXPECT_FALSE(exists_no_follow(dir / "gone.mxf"));
+    const auto history = load_history(dir.path());
+    ASSERT_TRUE(history.has_value());
+    EXPECT_EQ(history->runs[0].entries[0].status, RollbackStatus::Planned);
+    EXPECT_TRUE(history->runs[0].entries[0].error.has_value());
+    EXPECT_FALSE(history->runs[0].entries[1].error.has_value());
 }
 
 TEST(Undo, CopyWhoseOriginalIsGoneIsKept) {
@@ -307,6 +528,52 @@ TEST(Undo, PerRunFileIsWrittenBackAsASingleRunAndOthersAreLeftAlone) {
     EXPECT_EQ(back->entries[0].status, RollbackStatus::RolledBack);
     EXPECT_EQ(read_file(dir / "rollback-2.ovik"), "untouched");
     EXPECT_FALSE(exists_no_follow(dir / "rollback.ovik"));
+}
+
+TEST(Undo, RollbackFileFromOneRunLeavesTheEarlierRunsAlone) {
+    struct Case {
+        const char* name;
+        RecordedRun from;
+        bool found;
+    };
+    const Case cases[] = {
+        {"at its place", RecordedRun{1, "t2", "move", 1}, true},
+        // Older per-run files merged in later put runs before it: the place is only a hint.
+        {"moved back by a merge", RecordedRun{0, "t2", "move", 1}, true},
+        {"no longer there", RecordedRun{1, "t9", "move", 1}, false},
+        {"another operation", RecordedRun{1, "t2", "copy", 1}, false},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        write_file(dir / "b.mxf", "one");
+        write_file(dir / "d.mxf", "two");
+        write_file(dir / "f.mxf", "three");
+        write_history(dir.path(), RollbackHistory{{RollbackRecord{"t1", "move", {done(dir / "a.mxf", dir / "b.mxf")}},
+                                                   RollbackRecord{"t2", "move", {done(dir / "c.mxf", dir / "d.mxf")}},
+                                                   RollbackRecord{"t3", "move", {done(dir / "e.mxf", dir / "f.mxf")}}}});
+        const std::string stored = read_file(dir / "rollback.ovik");
+        const auto outcomes = rollback_file(dir / "rollback.ovik", c.from);
+        EXPECT_EQ(read_file(dir / "b.mxf"), "one") << c.name;
+        if (!c.found) {
+            ASSERT_FALSE(outcomes.has_value()) << c.name;
+            EXPECT_EQ(outcomes.error().kind(), CoreError::Kind::Io) << c.name;
+            EXPECT_EQ(read_file(dir / "d.mxf"), "two") << c.name;
+            EXPECT_EQ(read_file(dir / "rollback.ovik"), stored) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(outcomes.has_value()) << c.name;
+        EXPECT_EQ(restored(*outcomes), 2u) << c.name;
+        EXPECT_EQ(read_file(dir / "c.mxf"), "two") << c.name;
+        EXPECT_EQ(read_file(dir / "e.mxf"), "three") << c.name;
+    }
+    // A per-run file of the older layout is one run: it is undone whatever the hint says.
+    ScratchFolder dir;
+    write_file(dir / "new.mxf", "media");
+    write_file(dir / "rollback-1.ovik", *record_to_json(RollbackRecord{"t", "move", {done(dir / "old.mxf", dir / "new.mxf")}}));
+    const auto outcomes = rollback_file(dir / "rollback-1.ovik", RecordedRun{4, "t9", "copy", 7});
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_EQ(restored(*outcomes), 1u);
+    EXPECT_EQ(read_file(dir / "old.mxf"), "media");
 }
 
 TEST(Undo, DamagedFilesFailWholeAndTouchNoMedia) {

@@ -6,6 +6,7 @@
 #include "jobs/job_guard.hpp"
 #include "rollback/history_files.hpp"
 #include "support/controller_harness.hpp"
+#include "support/dialog_fixtures.hpp"
 
 namespace ovik {
 namespace {
@@ -75,6 +76,43 @@ TEST(ScanJob, NoFilesGiveOnlyAnEmptyFinish) {
     ASSERT_EQ(got.size(), 2U);
     EXPECT_EQ(as<job_event::ScanFinished>(got[0]), (job_event::ScanFinished{1, ScanOutput{}}));
     EXPECT_EQ(as<job_event::ScanFinished>(got[1]), (job_event::ScanFinished{2, ScanOutput{}}));
+}
+
+// Reading on several threads changes nothing a scan reports: the same ScanProgress events in the
+// same order, the same records and the same failures as one thread, over real media of both kinds
+// (the shared editing-system samples with their large headers, the ffmpeg fixtures) and a broken file.
+TEST(ScanJob, SeveralReadingThreadsReportExactlyWhatOneThreadDoes) {
+    TempFolder temp;
+    const auto avid = temp / "avid";
+    const auto fixtures = temp / "fixtures";
+    std::filesystem::create_directories(avid);
+    for (const auto& entry : std::filesystem::directory_iterator(testing::shared_samples_folder() / "avid-style")) {
+        if (entry.path().extension() == ".mxf") std::filesystem::copy_file(entry.path(), avid / entry.path().filename());
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(testing::fixtures_folder())) {
+        if (entry.path().extension() == ".mxf") names.push_back(entry.path().filename().string());
+    }
+    testing::copy_fixtures(fixtures, names);
+    testing::write_text(fixtures / "BROKEN.V01.0A1B2C99.mxf", "not an MXF file");
+    testing::write_text(fixtures / "clip.mxf", "no track in the name");
+    const Folders folders{avid, fixtures, temp / "missing"};
+
+    Events one;
+    run_scan_job(*one.sender, 7, folders, 1);
+    const auto expected = one.take();
+    ASSERT_EQ(expected.size(), 5 + names.size() + 2 + 1);
+    const auto& output = std::get<ScanOutput>(as<job_event::ScanFinished>(expected.back()).result);
+    EXPECT_EQ(output.files.size() + output.failures.size(), 5 + names.size() + 2);
+    EXPECT_GT(output.files.size(), 5U);
+    EXPECT_EQ(output.failures.back().path, fixtures / "clip.mxf");
+
+    for (std::size_t threads : {2U, 3U, 8U}) {
+        SCOPED_TRACE(threads);
+        Events several;
+        run_scan_job(*several.sender, 7, folders, threads);
+        EXPECT_EQ(several.take(), expected);
+    }
 }
 
 TEST(ProcessJob, AnUnknownOperationFailsBeforeAnythingIsWritten) {

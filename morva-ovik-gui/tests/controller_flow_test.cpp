@@ -239,6 +239,40 @@ TEST_F(ControllerFlow, NoSecondProcessOrRollbackJobStartsOnAFolderWithAJobInFlig
     EXPECT_EQ(history.runs[1].entries.at(0).status, RollbackStatus::RolledBack);
 }
 
+TEST_F(ControllerFlow, TheCardsRollbackUndoesItsOwnRunAndLaterOnesButNotEarlierOnes) {
+    // Two jobs copy into one destination, whose history then holds both runs. The second card's
+    // "Rollback" leaves the first job's run alone; the first card's undoes its run (and the second's,
+    // already undone).
+    const auto dest = temp / "dest";
+    const auto other_card = temp / "other";
+    std::filesystem::create_directories(dest);
+    testing::copy_fixtures(other_card, {"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
+    ControllerHarness h(load_initial_state());
+    set_in_place(h.store, false);
+    set_destination(h.store, dest);
+    const JobId first = add_and_scan(h, card);
+    on_process(h.controller);
+    h.run_jobs();
+    const JobId second = add_and_scan(h, other_card);
+    on_process(h.controller);
+    h.run_jobs();
+    ASSERT_EQ(h.job(second).status, JobStatus(job_status::Done{}));
+    ASSERT_EQ(load_history(dest).value().runs.size(), 2U);
+
+    on_rollback_run(h.controller, second);
+    h.run_jobs();
+    EXPECT_EQ(h.job(second).message, "Rollback complete: 1 restored, 0 failed");
+    auto history = load_history(dest).value();
+    EXPECT_EQ(count_entries(history.runs.at(0), RollbackStatus::Done), 3U);
+    EXPECT_EQ(count_entries(history.runs.at(1), RollbackStatus::RolledBack), 1U);
+    EXPECT_EQ(testing::file_names(dest).size(), 4U);  // the first job's three copies and the history
+
+    on_rollback_run(h.controller, first);
+    h.run_jobs();
+    EXPECT_EQ(h.job(first).message, "Rollback complete: 3 restored, 0 failed");
+    EXPECT_EQ(testing::file_names(dest), std::vector<std::string>{"rollback.ovik"});
+}
+
 TEST_F(ControllerFlow, AJobThatCannotStartEndsWithItsFinalEventAndCanBeRemoved) {
     ControllerHarness h(load_initial_state());
     h.runner.refuse_next("Resource temporarily unavailable");

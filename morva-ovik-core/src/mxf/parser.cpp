@@ -1,6 +1,7 @@
 // The RegXML walk: from the XML text of a file's header metadata to its MxfMetadata.
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -9,6 +10,7 @@
 #include "mxf/descriptor.hpp"
 #include "mxf/mod.hpp"
 #include "mxf/regxml_text.hpp"
+#include "mxf/regxml_tree.hpp"
 #include "mxf/timecode.hpp"
 #include "mxf/utf8_check.hpp"
 #include "text/utf8.hpp"
@@ -25,6 +27,11 @@ struct PackageFacts {
     std::optional<std::string> essence_id;
     std::optional<std::string> essence_modified;
     pugi::xml_node essence_package;  // the last source package that describes the file's own essence
+
+    // What `names` and `referenced_ids` already hold, as views into the document: a header can
+    // carry hundreds of thousands of packages and references, so repeats are found by hashing.
+    std::unordered_set<std::string_view> seen_names;
+    std::unordered_set<std::string_view> seen_references;
 };
 
 std::optional<std::string> owned(std::optional<std::string_view> text) {
@@ -49,9 +56,7 @@ void read_material_package(const pugi::xml_node& package, PackageFacts& facts) {
             if (!text) return true;
             const std::string_view reference = trim_unicode(*text);
             if (is_null_reference(reference)) return true;
-            if (std::ranges::find(facts.referenced_ids, reference) == facts.referenced_ids.end()) {
-                facts.referenced_ids.emplace_back(reference);
-            }
+            if (facts.seen_references.insert(reference).second) facts.referenced_ids.emplace_back(reference);
             return true;
         });
     }
@@ -84,7 +89,7 @@ PackageFacts walk_packages(const pugi::xml_node& root) {
         const bool material = name == "MaterialPackage";
         if (!material && name != "SourcePackage") return true;
         if (const auto package_name = find_text(node, "PackageName")) {
-            if (std::ranges::find(facts.names, *package_name) == facts.names.end()) facts.names.emplace_back(*package_name);
+            if (facts.seen_names.insert(*package_name).second) facts.names.emplace_back(*package_name);
         }
         if (material) read_material_package(node, facts);
         else read_source_package(node, facts);
@@ -135,7 +140,10 @@ CoreResult<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_si
     if (has_doctype(document)) {
         return std::unexpected(CoreError::mxf_native("RegXML parse: document type declarations are not allowed"));
     }
-    const pugi::xml_node root = document.document_element();
+    return metadata_from_tree(document.document_element(), file_size);
+}
+
+CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint64_t file_size) {
     if (!root) return std::unexpected(CoreError::mxf_native("RegXML parse: the document has no root element"));
 
     MxfMetadata metadata;

@@ -4,11 +4,39 @@
 
 #include "mxf/buffered_reader.hpp"
 #include "mxf/mod.hpp"
+#include "mxf/regxml_tree.hpp"
 #include "mxf/smpte_dictionary.hpp"
 #include "mxf/utf8_check.hpp"
 #include "mxf_regxml/readers.hpp"
 
 namespace ovik {
+namespace {
+
+// The Preface's Dictionary of definitions: an editing system writes hundreds of definitions there,
+// most of its header, and nothing the record is made of lies inside it.
+constexpr smpte::UL dictionary_property{
+    {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x02, 0x06, 0x01, 0x01, 0x04, 0x02, 0x02, 0x00, 0x00}};
+
+}  // namespace
+
+mxf_regxml::Options reader_options() {
+    mxf_regxml::Options options;
+    options.partition_search_limit = 65'536;
+    options.unwritten_properties = {dictionary_property};
+    return options;
+}
+
+CoreResult<MxfMetadata> metadata_from_reader(mxf_regxml::Reader& reader, const smpte::Dictionary& dictionary,
+                                             std::uint64_t file_size) {
+    // The document goes straight into the tree the walk reads: no text is written or parsed.
+    pugi::xml_document document;
+    RegxmlTreeSink tree(document);
+    if (auto converted = mxf_regxml::convert(reader, tree, dictionary, reader_options()); !converted) {
+        return std::unexpected(
+            CoreError::mxf_native(fmt::format("MXF to RegXML conversion: {}", converted.error().message)));
+    }
+    return metadata_from_tree(document.document_element(), file_size);
+}
 
 CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
     std::error_code error;
@@ -21,15 +49,7 @@ CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
     auto file = mxf_regxml::FileReader::open(path.string());
     if (!file) return std::unexpected(CoreError::io(file.error()));
     BufferedReader reader(*file);
-    std::string regxml;
-    mxf_regxml::Options options;
-    options.partition_search_limit = 65'536;
-    if (auto converted = mxf_regxml::convert(reader, regxml, *dictionary, options); !converted) {
-        return std::unexpected(
-            CoreError::mxf_native(fmt::format("MXF to RegXML conversion: {}", converted.error().message)));
-    }
-
-    auto metadata = parse_regxml(regxml, file_size);
+    auto metadata = metadata_from_reader(reader, *dictionary, file_size);
     if (!metadata) return std::unexpected(std::move(metadata.error()));
 
     const std::string file_name = path.filename().native();

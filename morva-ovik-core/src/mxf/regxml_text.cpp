@@ -51,9 +51,14 @@ std::optional<double> parse_decimal(std::string_view text) {
 }  // namespace
 
 std::string_view local_name(const pugi::xml_node& node) {
-    std::string_view name = node.name();
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    // One pass over the name: every element of a walk comes through here.
+    const char* name = node.name();
+    const char* local = name;
+    const char* end = name;
+    for (; *end != '\0'; ++end) {
+        if (*end == ':') local = end + 1;
+    }
+    return std::string_view(local, static_cast<std::size_t>(end - local));
 }
 
 bool is_element(const pugi::xml_node& node, std::string_view name) {

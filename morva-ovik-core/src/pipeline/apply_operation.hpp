@@ -15,8 +15,9 @@ struct OperationError {
 };
 
 // Copies ("copy") or moves ("move") one file. Neither ever replaces a file that exists at the
-// target: that file fails with the platform's message. A copy that fails part-way removes the file
-// it created. A target that is the same path as the source is done without touching anything.
+// target: that file fails with the platform's message. A copy is written under a hidden name and
+// named only when whole, so a copy that fails or is cut off never leaves a partial file under the
+// target's name. A target that is the same path as the source is done without touching anything.
 std::expected<void, OperationError> apply_operation(const std::filesystem::path& source,
                                                     const std::filesystem::path& target,
                                                     std::string_view operation);

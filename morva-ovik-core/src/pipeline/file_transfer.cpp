@@ -10,6 +10,8 @@
 #include <climits>
 #include <vector>
 
+#include "pipeline/partial_copies.hpp"
+
 namespace ovik {
 namespace {
 
@@ -109,15 +111,34 @@ int copy_no_replace(const std::filesystem::path& source, const std::filesystem::
     if (::fstat(in.get(), &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) return EINVAL;
-    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
+    // A taken name is refused before any byte is copied; the final rename refuses it again, for a
+    // file that appears in the meantime.
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::filesystem::path partial;
+    Fd out(create_partial_copy(folder, info.st_mode & 0777, partial));
     if (out.get() < 0) return errno;  // nothing created
     int error = copy_bytes(in.get(), out.get());
     if (error == 0) {
         const timespec times[2] = {info.st_atim, info.st_mtim};
         ::futimens(out.get(), times);  // keeping the source's times is a courtesy, not a requirement
-        error = out.close();
+        // On disk before it gets its name: after a crash the name holds the whole file or nothing.
+        if (::fsync(out.get()) != 0) error = errno;
     }
-    if (error != 0) ::unlink(target.c_str());  // the file is ours: O_EXCL created it
+    if (error == 0) error = move_no_replace(partial, target);
+    // The lock goes with the descriptor, after the rename: the file is never unlocked under the
+    // partial name while it is still ours.
+    const int closed = out.close();
+    if (error == 0 && closed != 0) {
+        // A delayed write error after the rename: the named file may be incomplete, and it is ours.
+        ::unlink(target.c_str());
+        return closed;
+    }
+    if (error != 0) ::unlink(partial.c_str());  // the file is ours: O_EXCL created it
     return error;
 }
 

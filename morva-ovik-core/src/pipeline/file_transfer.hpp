@@ -10,8 +10,10 @@ namespace ovik {
 // Renames within one file system; refuses an existing target (EEXIST) and another volume (EXDEV).
 int move_no_replace(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Copies the file's bytes into a newly created target (permissions and times taken from the source);
-// refuses an existing target (EEXIST); removes the target again when the copy fails part-way.
+// Copies the file's bytes (permissions and times taken from the source) into a hidden partial copy
+// beside the target, flushes it to disk and only then gives it the target's name, without replacing:
+// an existing target is refused (EEXIST). A copy that fails removes its partial file; one cut off by
+// a crash leaves only the partial file, which the next run into the folder removes.
 int copy_no_replace(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace ovik

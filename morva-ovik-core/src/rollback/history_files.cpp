@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "pipeline/path_text.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
@@ -35,16 +37,30 @@ CoreResult<std::vector<std::filesystem::path>> list_rollback_files(const std::fi
 CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder) {
     auto files = list_rollback_files(folder);
     if (!files) return std::unexpected(files.error());
+    if (files->size() > max_history_files) {
+        return std::unexpected(CoreError::io(fmt::format("{} holds {} rollback files, more than the {} a history may have",
+                                                         display_path(folder), files->size(), max_history_files)));
+    }
+    // One budget for the whole folder: many files are read no further than one large one.
+    std::size_t budget = max_history_bytes;
+    HistoryReadBudget records;
     RollbackHistory history;
     for (const std::filesystem::path& file : *files) {
-        auto text = read_history_text(file);
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error && size > budget && budget < max_history_bytes) {
+            return std::unexpected(CoreError::io(fmt::format("the rollback files of {} hold more than {} MiB together",
+                                                             display_path(folder), max_history_bytes >> 20)));
+        }
+        auto text = read_history_text(file, budget);
         if (!text) return std::unexpected(text.error());
+        budget -= text->size();
         if (file.filename() == history_file_name) {
-            auto whole = history_from_json(*text);
+            auto whole = history_from_json(*text, records);
             if (!whole) return std::unexpected(CoreError(JsonError{whole.error()}));
             for (RollbackRecord& run : whole->runs) history.runs.push_back(std::move(run));
         } else {
-            auto run = record_from_json(*text);
+            auto run = record_from_json(*text, records);
             if (!run) return std::unexpected(CoreError(JsonError{run.error()}));
             history.runs.push_back(std::move(*run));
         }

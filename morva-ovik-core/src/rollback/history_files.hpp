@@ -23,8 +23,13 @@ bool is_rollback_file_name(std::string_view name);
 // of its entries cannot be read.
 CoreResult<std::vector<std::filesystem::path>> list_rollback_files(const std::filesystem::path& folder);
 
+// A folder with more rollback files than this is refused: the older layout wrote one per run.
+inline constexpr std::size_t max_history_files = 1000;
+
 // Every run of the folder: the per-run files' runs in name order, then those of "rollback.ovik".
-// Io when a file cannot be read or is not UTF-8; Json when one is not a valid history or run.
+// Io when a file cannot be read or is not UTF-8, when the folder holds more than max_history_files
+// rollback files or when they hold more than max_history_bytes together (history_io.hpp); Json when
+// one is not a valid history or run.
 CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder);
 
 // Writes the whole history to the folder's "rollback.ovik" (atomically) and then removes the other

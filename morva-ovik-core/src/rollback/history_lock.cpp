@@ -33,14 +33,11 @@ std::map<std::pair<dev_t, ino_t>, HistoryLock::Slot*>& registry() {
 
 std::error_code errno_code() { return {errno, std::generic_category()}; }
 
-// Opens the lock file beside the history, else the folder itself (read-only media), and locks it.
+int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
 int take_file_lock(const std::filesystem::path& folder, std::error_code& error) {
-    int fd = ::open((folder / ".rollback.ovik.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno_code();
-        return -1;
-    }
+    const int fd = open_lock_file(folder, system_open, error);
+    if (fd < 0) return -1;
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         error = errno_code();
@@ -51,6 +48,19 @@ int take_file_lock(const std::filesystem::path& folder, std::error_code& error) 
 }
 
 }  // namespace
+
+int open_lock_file(const std::filesystem::path& folder, LockFileOpener open_file, std::error_code& error) {
+    const std::filesystem::path lock_file = folder / ".rollback.ovik.lock";
+    int fd = open_file(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // A lock file that another user made, which this user may not write: flock needs no write
+    // access, and every instance must lock the same file, or two users' runs are not kept apart.
+    // O_NONBLOCK: a FIFO of that name must not keep the opener waiting.
+    if (fd < 0) fd = open_file(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+    // No lock file and none can be made (read-only media): the folder itself carries the lock.
+    if (fd < 0) fd = open_file(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) error = errno_code();
+    return fd;
+}
 
 HistoryLock::HistoryLock(HistoryLock&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
 

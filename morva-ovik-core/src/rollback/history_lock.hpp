@@ -2,15 +2,19 @@
 
 // One writer at a time per folder's rollback history. The lock serialises the threads of this
 // process (one slot per folder, found by the folder's device and inode, whatever path names it) and
-// other instances of the program (an advisory lock on ".rollback.ovik.lock" beside the history, or on
-// the folder itself where that file cannot be created). It is re-entrant on one thread, so an
+// other instances of the program (an advisory lock on ".rollback.ovik.lock" beside the history, taken
+// through a read-only descriptor where the file is another user's, or on the folder itself where
+// that file neither exists nor can be created). It is re-entrant on one thread, so an
 // operation that takes it may call others that take it too.
 //
 // record_run, save_history, rollback_run and rollback_file take it themselves. A caller whose own
 // read-change-write spans several calls (a process run: record_run, load_history, the file
 // operations, save_history) holds it across all of them so that no other run's records are lost.
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <system_error>
 
 #include "core_error.hpp"
 
@@ -28,6 +32,13 @@ public:
 
 private:
     friend CoreResult<HistoryLock> lock_history(const std::filesystem::path& folder);
+
+// Opens the descriptor that carries the folder's advisory lock between instances: the lock file
+// read-write (created when missing), else read-only, else the folder itself; -1 with `error` set
+// when none opens. `open_file` is the platform's open for lock_history; tests pass one that refuses
+// write access, which permission bits cannot do for a test running as root.
+using LockFileOpener = int (*)(const char* path, int flags, mode_t mode);
+int open_lock_file(const std::filesystem::path& folder, LockFileOpener open_file, std::error_code& error);
     explicit HistoryLock(Slot* slot) : slot_(slot) {}
     void release() noexcept;
 
@@ -37,5 +48,12 @@ private:
 // Waits until the folder's history is free and takes it. Fails with Io when the folder cannot be
 // reached (for example when it does not exist).
 CoreResult<HistoryLock> lock_history(const std::filesystem::path& folder);
+
+// Opens the descriptor that carries the folder's advisory lock between instances: the lock file
+// read-write (created when missing), else read-only, else the folder itself; -1 with `error` set
+// when none opens. `open_file` is the platform's open for lock_history; tests pass one that refuses
+// write access, which permission bits cannot do for a test running as root.
+using LockFileOpener = int (*)(const char* path, int flags, mode_t mode);
+int open_lock_file(const std::filesystem::path& folder, LockFileOpener open_file, std::error_code& error);
 
 }  // namespace ovik

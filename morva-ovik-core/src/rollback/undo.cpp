@@ -1,5 +1,6 @@
 #include "rollback/undo.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include "pipeline/file_transfer.hpp"
 #include "pipeline/find_mxf_files.hpp"
 #include "pipeline/path_text.hpp"
+#include "rollback/file_compare.hpp"
+#include "rollback/folder_walk.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
@@ -21,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using Failure = std::optional<std::string>;  // the failure text; nothing when the file is back
+
 std::string platform_message(int error) { return std::generic_category().message(error); }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -30,17 +35,16 @@ fs::path folder_of(const fs::path& path) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// True when `path` lies directly in `folder` (the folders compared by identity, not by spelling).
-bool lies_directly_in(const fs::path& path, const fs::path& folder) {
-    struct stat parent {}, wanted {};
-    return ::stat(folder_of(path).c_str(), &parent) == 0 && ::stat(folder.c_str(), &wanted) == 0 &&
-           same_file(parent, wanted);
+// True when both paths lie in one folder (the folders compared by identity, not by spelling): a
+// rename in place, which may lie in another folder of the job than the one holding the history.
+bool lie_side_by_side(const fs::path& a, const fs::path& b) {
+    struct stat first {}, second {};
+    return ::stat(folder_of(a).c_str(), &first) == 0 && ::stat(folder_of(b).c_str(), &second) == 0 &&
+           same_file(first, second);
 }
 
-// Undoes one Done entry; returns the failure text, or nothing when the file is back.
-std::optional<std::string> undo_entry(const RollbackEntry& entry, bool copy, const fs::path& history_folder) {
-    const fs::path& original = entry.original_path;
-    const fs::path& current = entry.new_path;
+// The checks every undo makes before it looks at the disk.
+Failure untrusted_paths(const fs::path& original, const fs::path& current) {
     for (const fs::path* path : {&original, &current}) {
         // The system would see the path only up to the NUL: "a.doc\0.mxf" names a.doc, which none of
         // the checks below looks at.
@@ -60,31 +64,68 @@ std::optional<std::string> undo_entry(const RollbackEntry& entry, bool copy, con
             return fmt::format("refusing to undo {}: not an MXF file name", display_path(*path));
         }
     }
-    if (same_path(original, current)) return std::nullopt;  // the run left this file where it was
+    return std::nullopt;
+}
 
+// Deletes the copy at `current` when it is a true copy of `original` lying in the history's tree.
+Failure undo_copy(const fs::path& original, const fs::path& current, const std::optional<OpenedFolder>& history) {
     struct stat now {};
     if (::lstat(current.c_str(), &now) != 0) return fmt::format("{} does not exist", display_path(current));
-    if (!S_ISREG(now.st_mode)) {
+    if (!history) {
+        return fmt::format("refusing to undo {}: the history's folder cannot be opened", display_path(current));
+    }
+    const auto place = place_below(*history, current);
+    if (!place) {
+        return fmt::format("refusing to undo {}: it is not in the history's folder or below it", display_path(current));
+    }
+    const int parent = place->parent.get();
+    const char* name = place->name.c_str();
+    if (::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        return fmt::format("{} does not exist", display_path(current));
+    }
+    if (!S_ISREG(now.st_mode)) return fmt::format("refusing to undo {}: not a regular file", display_path(current));
+    const OwnedFd copy(::openat(parent, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat copied {};
+    if (!copy.is_open() || ::fstat(copy.get(), &copied) != 0) return platform_message(errno);
+
+    // The original is read only; it may be a link, as a run copies the file a link names.
+    const OwnedFd source(::open(original.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat before {};
+    if (!source.is_open() || ::fstat(source.get(), &before) != 0 || !S_ISREG(before.st_mode)) {
+        return fmt::format("original {} no longer exists; keeping {}, the only copy left", display_path(original),
+                           display_path(current));
+    }
+    if (same_file(before, copied)) {
+        return fmt::format("refusing to undo {}: it is the same file as {}", display_path(current),
+                           display_path(original));
+    }
+    if (!same_content(copy.get(), source.get())) {
+        return fmt::format("refusing to undo {}: it is not a copy of {} (their contents differ)", display_path(current),
+                           display_path(original));
+    }
+    // The name must still lead to the file just compared.
+    if (::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(now, copied)) {
+        return fmt::format("refusing to undo {}: it changed while it was being checked", display_path(current));
+    }
+    if (::unlinkat(parent, name, 0) != 0) return platform_message(errno);
+    return std::nullopt;
+}
+
+// Renames the file or link at `current` back to `original`, never replacing anything there.
+Failure undo_move(const fs::path& original, const fs::path& current, const std::optional<OpenedFolder>& history) {
+    struct stat now {};
+    if (::lstat(current.c_str(), &now) != 0) return fmt::format("{} does not exist", display_path(current));
+    // A run renames a link itself (the scan lists a link to a media file as that file), so its undo
+    // renames the link back; it is never followed.
+    if (!S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode)) {
         return fmt::format("refusing to undo {}: not a regular file", display_path(current));
     }
-    if (!lies_directly_in(current, history_folder) && !lies_directly_in(current, folder_of(original))) {
+    const bool in_history = history && place_below(*history, current).has_value();
+    if (!in_history && !lie_side_by_side(current, original)) {
         return fmt::format("refusing to undo {}: it is neither in the history's folder nor beside {}",
                            display_path(current), display_path(original));
     }
-
     struct stat before {};
-    if (copy) {
-        if (::stat(original.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) {
-            return fmt::format("original {} no longer exists; keeping {}, the only copy left", display_path(original),
-                               display_path(current));
-        }
-        if (same_file(before, now)) {
-            return fmt::format("refusing to undo {}: it is the same file as {}", display_path(current),
-                               display_path(original));
-        }
-        if (::unlink(current.c_str()) != 0) return platform_message(errno);
-        return std::nullopt;
-    }
     if (::lstat(original.c_str(), &before) == 0) {
         return fmt::format("original {} already exists, refusing to overwrite", display_path(original));
     }
@@ -92,25 +133,75 @@ std::optional<std::string> undo_entry(const RollbackEntry& entry, bool copy, con
     return std::nullopt;
 }
 
+Failure undo_done(const RollbackEntry& entry, bool copy, const std::optional<OpenedFolder>& history) {
+    if (auto refused = untrusted_paths(entry.original_path, entry.new_path)) return refused;
+    if (same_path(entry.original_path, entry.new_path)) return std::nullopt;  // the run left this file where it was
+    return copy ? undo_copy(entry.original_path, entry.new_path, history)
+                : undo_move(entry.original_path, entry.new_path, history);
+}
+
+// A Planned entry of a run that stopped before recording it: nothing when there is nothing to undo,
+// else the attempt's result.
+std::optional<Failure> undo_planned(const RollbackEntry& entry, bool copy, const std::optional<OpenedFolder>& history) {
+    if (same_path(entry.original_path, entry.new_path)) return std::nullopt;
+    struct stat info {};
+    if (::lstat(entry.new_path.c_str(), &info) != 0) return std::nullopt;  // never copied or moved
+    if (copy) {
+        return Failure(fmt::format("{} is left in place: the run that copied it stopped before recording it, so it "
+                                   "may be incomplete",
+                                   display_path(entry.new_path)));
+    }
+    if (::lstat(entry.original_path.c_str(), &info) == 0) {
+        return Failure(fmt::format("{} and {} both exist and the run stopped before recording this file; both are "
+                                   "left in place",
+                                   display_path(entry.original_path), display_path(entry.new_path)));
+    }
+    // The file was moved: its new name is there and its old one is gone.
+    if (auto refused = untrusted_paths(entry.original_path, entry.new_path)) return Failure(refused);
+    return undo_move(entry.original_path, entry.new_path, history);
+}
+
+// The position of the run in `runs`: the one that matches it, nearest to where it was recorded.
+std::optional<std::size_t> find_run(const std::vector<RollbackRecord>& runs, const RecordedRun& wanted) {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const RollbackRecord& run = runs[i];
+        if (run.created_utc != wanted.created_utc || run.operation != wanted.operation ||
+            run.entries.size() != wanted.entries) {
+            continue;
+        }
+        const auto distance = [&](std::size_t at) { return at > wanted.index ? at - wanted.index : wanted.index - at; };
+        if (!best || distance(i) < distance(*best)) best = i;
+    }
+    return best;
+}
+
 }  // namespace
 
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
                                        const fs::path& history_folder) {
     std::vector<RollbackOutcome> outcomes;
+    if (from >= runs.size()) return outcomes;
+    const std::optional<OpenedFolder> history = open_folder(history_folder);
     for (std::size_t r = runs.size(); r > from; --r) {
         RollbackRecord& run = runs[r - 1];
         const bool copy = run.operation == "copy";
         for (std::size_t e = run.entries.size(); e > 0; --e) {
             RollbackEntry& entry = run.entries[e - 1];
-            if (entry.status != RollbackStatus::Done) continue;
-            std::optional<std::string> failure = undo_entry(entry, copy, history_folder);
-            if (failure) {
-                entry.error = failure;
+            std::optional<Failure> attempt;
+            if (entry.status == RollbackStatus::Done) {
+                attempt = undo_done(entry, copy, history);
+            } else if (entry.status == RollbackStatus::Planned) {
+                attempt = undo_planned(entry, copy, history);
+            }
+            if (!attempt) continue;
+            if (*attempt) {
+                entry.error = *attempt;
             } else {
                 entry.status = RollbackStatus::RolledBack;
                 entry.error.reset();
             }
-            outcomes.push_back(RollbackOutcome{entry, std::move(failure)});
+            outcomes.push_back(RollbackOutcome{entry, std::move(*attempt)});
         }
     }
     return outcomes;
@@ -126,7 +217,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_run(const fs::path& folder, st
     return outcomes;
 }
 
-CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file) {
+CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, const std::optional<RecordedRun>& from) {
     const fs::path folder = folder_of(file);
     auto lock = lock_history(folder);
     if (!lock) return std::unexpected(lock.error());
@@ -136,7 +227,16 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file) {
     std::vector<RollbackOutcome> outcomes;
     CoreResult<std::string> written = std::string();
     if (auto history = history_from_json(*text)) {
-        outcomes = undo_runs(history->runs, 0, folder);
+        std::size_t first = 0;
+        if (from) {
+            const auto found = find_run(history->runs, *from);
+            if (!found) {
+                return std::unexpected(CoreError::io(fmt::format("the run of {} is no longer recorded in {}",
+                                                                 from->created_utc, display_path(file))));
+            }
+            first = *found;
+        }
+        outcomes = undo_runs(history->runs, first, folder);
         written = history_to_json(*history);
     } else {
         auto record = record_from_json(*text);

@@ -2,11 +2,22 @@
 
 // Undoing recorded runs: a copied file is deleted again, a moved file is moved back.
 //
-// A history file can come from anywhere (a dropped folder), so an entry is undone only when both of
-// its paths end in ".mxf" and its new path is a regular file, not a link, lying directly in the
-// history's folder or in the folder of its original path: the only places a run puts a file. A copy
-// is deleted only while its original still exists. Nothing is ever replaced. Any other entry fails
-// with a text saying why, and nothing is touched.
+// A history file can come from anywhere (a dropped folder, another machine, an attacker), so its
+// paths are trusted for nothing. An entry is undone only when both of its paths are absolute and end
+// in ".mxf". Beyond that:
+// - A copy is deleted only when it lies in the history's own folder or below it, reached from that
+//   folder one opened folder at a time without following a link or going up, when it is a regular
+//   file (never a link), and when it still holds exactly the bytes of its original, which must exist
+//   and be another file. So no file outside the folder is ever deleted, and no clip that is not a true
+//   copy of another.
+// - A move is put back only from the history's folder (or below it) or from beside its original, and
+//   only to a place where nothing is: nothing is ever replaced. The file or link found at the new
+//   path is renamed itself, never followed, as the run renamed it.
+// Any other entry fails with a text saying why, and nothing is touched.
+//
+// A run that stopped half-way left its entries Planned. Those whose file was plainly moved (the new
+// path is there, the original gone) are moved back under the same rules; a Planned copy found on disk
+// is left alone and reported, since it may be cut short; the others were never done.
 
 #include <cstddef>
 #include <filesystem>
@@ -27,17 +38,33 @@ struct RollbackOutcome {
     bool operator==(const RollbackOutcome&) const = default;
 };
 
+// One run of a history file as the process job that recorded it knows it. Runs are never removed
+// from a history, but merging older per-run files puts runs before it, so the position is a hint and
+// the run is recognised by its time, operation and number of entries.
+struct RecordedRun {
+    std::size_t index = 0;  // its position among the file's runs when it was recorded
+    std::string created_utc;
+    std::string operation;
+    std::size_t entries = 0;
+
+    bool operator==(const RecordedRun&) const = default;
+};
+
 // Undoes the runs from position `from` to the last, newest run first and each run's entries last
-// first; only Done entries are attempted. `history_folder` is the folder of the history file the
-// runs were read from. Never fails as a whole: every attempt gives one outcome.
+// first; Done entries, and Planned entries that a stopped run left behind, are attempted.
+// `history_folder` is the folder of the history file the runs were read from. Never fails as a whole:
+// every attempt gives one outcome.
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
                                        const std::filesystem::path& history_folder);
 
 // Loads the folder's history, undoes its runs from position `from` on and saves it (in every case).
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const std::filesystem::path& folder, std::size_t from);
 
-// Undoes every run of one rollback file (a whole history, or one run of the older per-run layout)
-// and writes it back in the form it was read. Touches no other rollback file.
-CoreResult<std::vector<RollbackOutcome>> rollback_file(const std::filesystem::path& file);
+// Undoes runs of one rollback file and writes it back in the form it was read. Touches no other
+// rollback file. A whole history is undone from `from` (that run and every later one; without it,
+// every run); a run that is no longer in the file fails with Io and nothing is undone. A file of the
+// older per-run layout holds one run, which is undone whatever `from` says.
+CoreResult<std::vector<RollbackOutcome>> rollback_file(const std::filesystem::path& file,
+                                                       const std::optional<RecordedRun>& from = std::nullopt);
 
 }  // namespace ovik

@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include "mxf/mod.hpp"
+#include "mxf/smpte_dictionary.hpp"
+#include "mxf_regxml/converter.hpp"
+#include "mxf_regxml/readers.hpp"
 #include "samples.hpp"
 
 namespace ovik {
@@ -131,6 +134,48 @@ TEST(ReadMxfMetadata, ConvertedFilesGiveTheReferenceDocumentsFacts) {
         EXPECT_EQ(file->metadata, *reference);
         EXPECT_EQ(file->file_name, name);
         EXPECT_EQ(file->track, (TrackInfo{"0A1B2C3D", TrackKind::Video, 1}));
+    }
+}
+
+// The reader builds its tree straight from the converter and leaves the Preface's Dictionary of
+// definitions unwritten; the record (or the failure) must be the one the converter's whole text
+// gives when parsed, for every file at hand: the shared samples, the editing-system ones among them,
+// and the ffmpeg fixtures.
+TEST(ReadMxfMetadata, TheDirectTreeGivesWhatTheWholeDocumentTextGives) {
+    const TempFolder folder;
+    std::vector<std::filesystem::path> files;
+    for (const auto& dir : {test::mxf_samples_folder(), test::mxf_samples_folder() / "avid-style",
+                            std::filesystem::path(OVIK_SOURCE_DIR) / "morva-ovik-core/tests/fixtures/mxf"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() == ".mxf") files.push_back(entry.path());
+        }
+    }
+    ASSERT_GE(files.size(), 20U);
+    const auto& dictionary = SmpteDictionary::get();
+    ASSERT_TRUE(dictionary);
+    std::size_t read = 0;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.string());
+        auto source = mxf_regxml::FileReader::open(path.string());
+        ASSERT_TRUE(source);
+        std::string text;
+        const auto converted = mxf_regxml::convert(*source, text, *dictionary);
+        const std::uint64_t size = std::filesystem::file_size(path);
+        // Read under a name with a track, so that only the metadata decides.
+        const auto file = read_mxf_metadata(folder.link(fmt::format("{}.V01.0A1B2C3D.mxf", read++), path));
+        if (!converted) {
+            ASSERT_FALSE(file);
+            EXPECT_EQ(file.error().text(), "MXF native parse failed: MXF to RegXML conversion: " + converted.error().message);
+            continue;
+        }
+        const auto expected = parse_regxml(text, size);
+        if (!expected) {
+            ASSERT_FALSE(file);
+            EXPECT_EQ(file.error(), expected.error());
+            continue;
+        }
+        ASSERT_TRUE(file) << file.error().text();
+        EXPECT_EQ(file->metadata, *expected);
     }
 }
 

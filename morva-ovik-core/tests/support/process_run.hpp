@@ -1,7 +1,7 @@
 #pragma once
 
-// Drives one copy or move run the way the process job does: record the run, read the history back,
-// perform and mark every operation, save, check.
+// Drives one copy or move run through perform_run, as the process job does; a run that cannot start
+// throws.
 
 #include <filesystem>
 #include <string>

@@ -119,6 +119,7 @@ void on_process(Controller& controller) {
 
 void on_rollback_run(Controller& controller, JobId job_id) {
     std::filesystem::path rollback_file;
+    std::optional<RecordedRun> from;
     {
         auto state = controller.state.write();
         const auto* job = find_job(*state, job_id);
@@ -127,11 +128,14 @@ void on_rollback_run(Controller& controller, JobId job_id) {
             return;
         }
         rollback_file = job->report->rollback_file;
+        // The card's run and those recorded after it; the runs before it belong to other jobs.
+        from = job->report->recorded_run;
         const auto folder = rollback_file.parent_path();
         if (run_folder_in_flight(*state, folder)) return;
         claim(*state, job_id, RunFolderClaim::Kind::Rollback, folder);
     }
-    finish_spawn(controller.state, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file)));
+    finish_spawn(controller.state, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file),
+                                                      std::move(from)));
 }
 
 void reload_project_history(Controller& controller) {

@@ -3,16 +3,21 @@
 // The background jobs: each runs on a thread of its own, owns copies of its inputs, never touches
 // the application state and reports only by sending job events. Every job ends with its final
 // event, also when its body throws. A spawn that cannot start its job returns the final events the
-// caller applies in its place, so no job is left waiting for an event that never comes.
+// caller applies in its place, so no job is left waiting for an event that never comes. A scan
+// reads its files on worker threads of its own (jobs/ordered_reads.hpp), joined before it sends
+// its final event.
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "events/job_event.hpp"
 #include "job_runner/runner.hpp"
+#include "jobs/ordered_reads.hpp"
 #include "pipeline/rename_op.hpp"
+#include "rollback/undo.hpp"
 #include "state/dialog_records.hpp"
 
 namespace ovik {
@@ -21,9 +26,12 @@ using Folders = std::vector<std::filesystem::path>;
 // Nothing when the job started; else the events that stand for its end.
 using SpawnResult = std::expected<void, std::vector<JobEvent>>;
 
-// The bodies, run on the job's thread.
-void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders);
-void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file);
+// The bodies, run on the job's thread. A scan reads its files on `threads` threads of its own.
+void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
+                  std::size_t threads = reading_threads());
+// Undoes the run `from` of the rollback file and every later run of it; without `from`, all its runs.
+void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
+                      const std::optional<RecordedRun>& from = std::nullopt);
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
                      const std::string& operation, const std::filesystem::path& run_folder);
 void run_load_project_history_job(const JobSender& sender, const std::string& project);
@@ -32,7 +40,7 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
 
 SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id, Folders folders);
 SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
-                               std::filesystem::path rollback_file);
+                               std::filesystem::path rollback_file, std::optional<RecordedRun> from = std::nullopt);
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, std::string operation, std::filesystem::path run_folder);
 SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project);

@@ -4,11 +4,7 @@
 #include "jobs/background_jobs.hpp"
 #include "jobs/job_guard.hpp"
 #include "memory/mod.hpp"
-#include "pipeline/apply_operation.hpp"
-#include "pipeline/path_text.hpp"
-#include "rollback/history_files.hpp"
-#include "rollback/history_lock.hpp"
-#include "rollback/run_entries.hpp"
+#include "pipeline/perform_run.hpp"
 #include "rollback/undo.hpp"
 
 namespace ovik {
@@ -20,50 +16,18 @@ job_event::ProcessFinished process_failure(JobId job_id, const CoreError& error)
 
 job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
                                        const std::string& operation, const std::filesystem::path& run_folder) {
-    if (operation != "copy" && operation != "move") {
-        return process_failure(
-            job_id, CoreError::naming_pattern(fmt::format("Invalid operation: {} (expected copy or move)", operation)));
-    }
-    std::vector<PathPair> pairs;
-    pairs.reserve(operations.size());
-    for (const auto& op : operations) pairs.emplace_back(op.file.path, op.target);
-
-    // The run's read-change-write of the history spans many calls: hold the folder's history
-    // throughout, so that no other run or rollback of this folder interleaves.
-    auto lock = lock_history(run_folder);
-    if (!lock) return process_failure(job_id, lock.error());
-    auto rollback_file = record_run(run_folder, pairs, operation);
-    if (!rollback_file) return process_failure(job_id, rollback_file.error());
-    auto history = load_history(run_folder);
-    if (!history) return process_failure(job_id, history.error());
-    if (history->runs.empty()) {
-        return process_failure(job_id, CoreError::io(fmt::format("the rollback history of {} lost the run just recorded",
-                                                                 display_path(run_folder))));
-    }
-    RollbackRecord& run = history->runs.back();
-
+    auto performed = perform_run(run_folder, operations, operation, [&](std::uint64_t done, std::uint64_t total) {
+        sender.send(job_event::ProcessProgress{job_id, done, total});
+    });
+    if (!performed) return process_failure(job_id, performed.error());
     RunReport report;
-    report.rollback_file = *rollback_file;
+    report.rollback_file = std::move(performed->rollback_file);
     report.operation = operation;
-    const std::uint64_t total = operations.size();
-    std::uint64_t done = 0;
-    for (const auto& op : operations) {
-        auto applied = apply_operation(op.file.path, op.target, operation);
-        std::optional<std::string> error;
-        if (applied) {
-            report.succeeded.emplace_back(op.file.path, op.target);
-        } else {
-            error = applied.error().text;
-            report.failed.emplace_back(op.file.path, applied.error().text);
-        }
-        mark_entry(run, op.file.path, op.target, error);
-        sender.send(job_event::ProcessProgress{job_id, ++done, total});
-    }
-    // The files have been copied or moved by now: a history that cannot be saved must not hide
-    // which file went where, so the report still goes out with the failure as its first problem.
-    if (auto saved = save_history(run_folder, *history); !saved) report.problems.push_back(saved.error().text());
-    auto problems = verify_run(run);
-    report.problems.insert(report.problems.end(), problems.begin(), problems.end());
+    report.recorded_run = RecordedRun{performed->run_index, performed->run.created_utc, performed->run.operation,
+                                      performed->run.entries.size()};
+    report.succeeded = std::move(performed->succeeded);
+    report.failed = std::move(performed->failed);
+    report.problems = std::move(performed->problems);
     return job_event::ProcessFinished{job_id, std::move(report)};
 }
 
@@ -75,10 +39,11 @@ void run_process_job(const JobSender& sender, JobId job_id, const std::vector<Re
                 [&](const std::string& failure) { sender.send(job_event::ProcessFinished{job_id, failure}); });
 }
 
-void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file) {
+void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
+                      const std::optional<RecordedRun>& from) {
     run_guarded(
         [&] {
-            auto outcomes = ovik::rollback_file(rollback_file);
+            auto outcomes = ovik::rollback_file(rollback_file, from);
             if (!outcomes) {
                 sender.send(job_event::RollbackFinished{job_id, true, outcomes.error().text()});
                 return;

@@ -2,6 +2,7 @@
 
 #include "jobs/background_jobs.hpp"
 #include "jobs/job_guard.hpp"
+#include "jobs/ordered_reads.hpp"
 #include "pipeline/find_mxf_files.hpp"
 #include "pipeline/path_text.hpp"
 #include "rollback/undo.hpp"
@@ -9,8 +10,8 @@
 namespace ovik {
 namespace {
 
-// Lists every folder first, then reads one file at a time, reporting after each.
-void scan_folders(const JobSender& sender, JobId job_id, const Folders& folders) {
+// Lists every folder first, then reads the files, reporting after each in the order listed.
+void scan_folders(const JobSender& sender, JobId job_id, const Folders& folders, std::size_t threads) {
     std::vector<std::filesystem::path> paths;
     ScanOutput output;
     for (const auto& folder : folders) {
@@ -23,22 +24,21 @@ void scan_folders(const JobSender& sender, JobId job_id, const Folders& folders)
     }
     const std::uint64_t total = paths.size();
     std::uint64_t done = 0;
-    for (const auto& path : paths) {
-        auto file = read_mxf_metadata(path);
+    read_in_order(paths, threads, read_mxf_metadata, [&](std::size_t index, CoreResult<MxfFile> file) {
         if (file) {
             output.files.push_back(std::move(*file));
         } else {
-            output.failures.push_back(ScanFailure{path, file.error().text()});
+            output.failures.push_back(ScanFailure{paths[index], file.error().text()});
         }
         sender.send(job_event::ScanProgress{job_id, ++done, total});
-    }
+    });
     sender.send(job_event::ScanFinished{job_id, std::move(output)});
 }
 
 }  // namespace
 
-void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders) {
-    run_guarded([&] { scan_folders(sender, job_id, folders); },
+void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders, std::size_t threads) {
+    run_guarded([&] { scan_folders(sender, job_id, folders, threads); },
                 [&](const std::string& failure) { sender.send(job_event::ScanFinished{job_id, failure}); });
 }
 
@@ -71,7 +71,7 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
             }
             sender.send(job_event::RollbackFinished{job_id, false, std::move(message)});
             rollback_sent = true;
-            scan_folders(sender, job_id, job_folders);
+            scan_folders(sender, job_id, job_folders, reading_threads());
         },
         [&](const std::string& failure) {
             if (!rollback_sent) sender.send(job_event::RollbackFinished{job_id, true, failure});

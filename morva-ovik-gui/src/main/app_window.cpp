@@ -36,12 +36,23 @@ std::expected<std::unique_ptr<AppWindow>, std::string> AppWindow::open(const ui:
     g_object_unref(*icon);
 
     w->picker_ = std::make_unique<web_view_gtk::GtkFolderPicker>(w->window_);
-    w->runtime_ = std::make_unique<ui::AppRuntime>(ui::AppServices{w->runner_, *w->picker_}, assets);
+    ui::AppServices services{w->runner_, *w->picker_};
+    services.link_opener = &w->link_opener_;
+    w->runtime_ = std::make_unique<ui::AppRuntime>(std::move(services), assets);
     w->host_ = std::make_unique<web_view_gtk::GtkHost>([runtime = w->runtime_.get()] { return runtime->render(); },
                                                        options);
     w->runtime_->attach(w->host_->root());
     w->wake_ = std::make_unique<web_view_gtk::MainLoopWake>([runtime = w->runtime_.get()] { runtime->drain_job_events(); });
     w->runtime_->receiver().set_wake(w->wake_->waker());
+
+    w->runtime_->tick_updates();  // asks for the run's one automatic check
+    w->update_tick_source_ = g_timeout_add(
+        sorvel::UpdateTick::period_ms,
+        [](gpointer runtime) -> gboolean {
+            static_cast<ui::AppRuntime*>(runtime)->tick_updates();
+            return G_SOURCE_CONTINUE;
+        },
+        w->runtime_.get());
 
     // The minimum client area is the web view's own minimum size.
     gtk_widget_set_size_request(w->host_->widget(), 1100, 700);
@@ -50,6 +61,7 @@ std::expected<std::unique_ptr<AppWindow>, std::string> AppWindow::open(const ui:
 }
 
 AppWindow::~AppWindow() {
+    if (update_tick_source_ != 0) g_source_remove(update_tick_source_);
     runtime_->receiver().set_wake(nullptr);
     wake_.reset();
     if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));

@@ -2,7 +2,8 @@
 
 // The program's one window: the decoded icon, the title "Morva | Ovik", a client area of 1440 by
 // 900 logical pixels that cannot shrink below 1100 by 700, no menu bar, and the web view that
-// renders `App`. Job threads wake the main loop; their events are applied there, in order.
+// renders `App`. Job threads wake the main loop; their events are applied there, in order. The
+// update manager's tick runs on the main loop every 500 ms, the first time at once.
 
 #include <gtk/gtk.h>
 
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "job_runner/runner.hpp"
+#include "link_opener_gio/desktop_link_opener.hpp"
 #include "ui/app_runtime.hpp"
 #include "web_view_gtk/gtk_folder_picker.hpp"
 #include "web_view_gtk/gtk_host.hpp"
@@ -42,6 +44,8 @@ private:
 
     GtkWindow* window_ = nullptr;
     job_runner::ThreadRunner runner_;
+    link_opener_gio::DesktopLinkOpener link_opener_;
+    guint update_tick_source_ = 0;
     std::unique_ptr<web_view_gtk::GtkFolderPicker> picker_;
     std::unique_ptr<ui::AppRuntime> runtime_;
     std::unique_ptr<web_view_gtk::GtkHost> host_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mxf/mod.hpp"
+#include "rollback/undo.hpp"
 
 namespace ovik {
 
@@ -82,6 +83,9 @@ struct RunReport {
     std::vector<PathPair> succeeded;                                    // (before, after)
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
     std::vector<std::string> problems;
+    // The run in `rollback_file`, so that undoing it leaves the folder's earlier runs alone; absent,
+    // the whole file is undone.
+    std::optional<RecordedRun> recorded_run;
     bool operator==(const RunReport&) const = default;
 };
 

@@ -10,9 +10,6 @@ namespace ovik::ui {
 using web_view::element;
 using web_view::Node;
 
-std::vector<Node> update_manager_window(const AppView&) { return {}; }
-std::vector<Node> about_page(const AppView&) { return {}; }
-
 std::vector<Node> app(const AppView& view) {
     std::vector<Node> out;
     out.push_back(element("style").with_key("icon-font-style").add_text(view.resources.icon_font_stylesheet));
@@ -29,8 +26,8 @@ std::vector<Node> app(const AppView& view) {
     root.add(dialog_slots(view));
     out.push_back(std::move(root));
 
-    for (auto& node : update_manager_window(view)) out.push_back(std::move(node.with_key("update-window")));
     for (auto& node : about_page(view)) out.push_back(std::move(node.with_key("about")));
+    for (auto& node : update_manager_window(view)) out.push_back(std::move(node.with_key("update-window")));
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The root component `App`: the stylesheets, the div "app" with the header, the three columns,
-// the footer and the dialog slots, then the update window and the About dialog.
+// the footer and the dialog slots, then the About dialog and, last, the update window.
 
 #include <vector>
 
@@ -12,8 +12,7 @@ namespace ovik::ui {
 
 std::vector<web_view::Node> app(const AppView& view);
 
-// The slots of the maker's library (the update window and the About dialog); they draw nothing
-// until that library provides them.
+// The slots of the maker's library (maker_slots.cpp): the update window and the About dialog.
 std::vector<web_view::Node> update_manager_window(const AppView& view);
 std::vector<web_view::Node> about_page(const AppView& view);
 

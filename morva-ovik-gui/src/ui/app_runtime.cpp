@@ -1,5 +1,8 @@
 #include "ui/app_runtime.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "events/reducer.hpp"
 #include "learn/learn_actions.hpp"
 #include "projects/project_dialog_actions.hpp"
@@ -45,8 +48,14 @@ AppRuntime::AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<A
         .maker_name = build::maker_name,
         .maker_site = build::maker_site,
     };
-    // The update manager's state and the 500 ms tick belong here, made after the icon and before
-    // the About flag, once the maker's library provides them.
+    if (services_.update_workers == nullptr) own_update_workers_ = std::make_unique<sorvel::ThreadUpdateWorkers>();
+    update_workers_ = services_.update_workers != nullptr ? services_.update_workers : own_update_workers_.get();
+    update_manager_ = sorvel::make_update_manager_state(sorvel::built_in_update_config());
+}
+
+bool jobs_running(const AppState& state) {
+    return !state.run_folders_in_flight.empty() ||
+           std::ranges::any_of(state.jobs, [](const SourceJob& job) { return status_is<job_status::Processing>(job.status); });
 }
 
 AppRuntime::~AppRuntime() {
@@ -58,6 +67,8 @@ std::vector<web_view::Node> AppRuntime::render() {
         .state = store_->read(),
         .shell = shell_,
         .resources = resources_,
+        .update_manager = update_manager_,
+        .theme = theme_,
         .year = utc_year(services_.clock()),
         .emit = [this](UiAction action) { apply(action); },
         .selected_analysis = &analysis_memo_.get(store_->read(), store_->completed_writes()),
@@ -96,12 +107,44 @@ void AppRuntime::apply(const UiAction& action) {
                        shell_.about_open = true;
                        request_render();
                    },
+                   [&](const ui_action::SetAboutOpen& set) {
+                       shell_.about_open = set.open;
+                       if (!set.open) shell_.licenses_open = false;  // the next opening starts without it
+                       request_render();
+                   },
+                   [&](const ui_action::SetLicensesOpen& set) {
+                       shell_.licenses_open = set.open && shell_.about_open;
+                       request_render();
+                   },
+                   [&](const ui_action::OpenLink& link) {
+                       if (services_.link_opener == nullptr) return;
+                       if (auto opened = services_.link_opener->open(link.url); !opened) {
+                           std::fprintf(stderr, "could not open %s: %s\n", link.url.c_str(), opened.error().c_str());
+                       }
+                   },
+                   [&](const ui_action::CheckForUpdates&) {
+                       sorvel::check_now(update_manager_, *update_workers_);
+                       request_render();
+                   },
+                   [&](const ui_action::InstallUpdate&) {
+                       sorvel::start_install(update_manager_, *update_workers_, jobs_running(store_->read()));
+                       request_render();
+                   },
+                   [&](const ui_action::CloseUpdateWindow&) {
+                       sorvel::on_update_close(update_manager_);
+                       request_render();
+                   },
                    [&](const ColumnAction& column) {
                        auto services = columns_services();
                        apply_column_action(column, services);
                    },
                },
                action);
+}
+
+void AppRuntime::tick_updates() {
+    update_tick_.tick(update_manager_, *update_workers_);
+    request_render();
 }
 
 std::size_t AppRuntime::drain_job_events() { return ovik::drain_job_events(*store_, channel_.second); }

@@ -5,6 +5,7 @@
 // struct per user intent; keep them plain values so tests can compare what was emitted.
 
 #include <functional>
+#include <string>
 #include <variant>
 
 #include "ui/column_actions.hpp"
@@ -25,10 +26,36 @@ struct OpenLearn {
 struct OpenAbout {
     bool operator==(const OpenAbout&) const = default;
 };
+// The About dialog's own buttons and backdrop, and its licences dialog.
+struct SetAboutOpen {
+    bool open = false;
+    bool operator==(const SetAboutOpen&) const = default;
+};
+struct SetLicensesOpen {
+    bool open = false;
+    bool operator==(const SetLicensesOpen&) const = default;
+};
+// A link of the About dialog: opened in the default browser, https only.
+struct OpenLink {
+    std::string url;
+    bool operator==(const OpenLink&) const = default;
+};
+// The update window's three buttons.
+struct CheckForUpdates {
+    bool operator==(const CheckForUpdates&) const = default;
+};
+struct InstallUpdate {
+    bool operator==(const InstallUpdate&) const = default;
+};
+struct CloseUpdateWindow {
+    bool operator==(const CloseUpdateWindow&) const = default;
+};
 }  // namespace ui_action
 
 using UiAction = std::variant<ui_action::OpenProjectDialog, ui_action::OpenWizard, ui_action::OpenLearn,
-                              ui_action::OpenAbout, ColumnAction>;
+                              ui_action::OpenAbout, ui_action::SetAboutOpen, ui_action::SetLicensesOpen,
+                              ui_action::OpenLink, ui_action::CheckForUpdates, ui_action::InstallUpdate,
+                              ui_action::CloseUpdateWindow, ColumnAction>;
 
 using Emit = std::function<void(UiAction)>;
 

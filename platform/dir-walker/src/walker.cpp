@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -54,12 +55,33 @@ bool read_names(const fs::path& folder, std::vector<std::string>& names, std::er
     return true;
 }
 
+// A link to a folder, met during the walk and entered once the real folders are done.
+struct Deferred {
+    fs::path path;
+    std::size_t depth = 0;
+};
+
 class Walker {
 public:
     Walker(const EntryVisitor& on_entry, const ErrorVisitor& on_error) : on_entry_(on_entry), on_error_(on_error) {}
 
     void run(const fs::path& root) {
-        visit(root, 0);
+        visit(root, 0, true);
+        for (;;) {
+            drain_stack();
+            if (deferred_.empty()) return;
+            const Deferred link = std::move(deferred_.front());
+            deferred_.pop_front();
+            visit(link.path, link.depth, true);
+        }
+    }
+
+private:
+    void report(const fs::path& path, ErrorKind kind, std::error_code error) {
+        if (on_error_) on_error_(WalkError{path, kind, error});
+    }
+
+    void drain_stack() {
         while (!stack_.empty()) {
             Frame& top = stack_.back();
             if (top.next == top.names.size()) {
@@ -69,16 +91,13 @@ public:
             }
             const fs::path child = top.path / top.names[top.next++];
             const std::size_t depth = top.depth + 1;
-            visit(child, depth);  // may push, which invalidates `top`
+            visit(child, depth, false);  // may push, which invalidates `top`
         }
     }
 
-private:
-    void report(const fs::path& path, ErrorKind kind, std::error_code error) {
-        if (on_error_) on_error_(WalkError{path, kind, error});
-    }
-
-    void visit(const fs::path& path, std::size_t depth) {
+    // `enter_links`: a link to a folder is walked now (the start folder, a deferred link) rather
+    // than deferred.
+    void visit(const fs::path& path, std::size_t depth, bool enter_links) {
         struct stat own {};
         if (::lstat(path.c_str(), &own) != 0) {
             report(path, ErrorKind::Unreadable, last_error());
@@ -102,7 +121,17 @@ private:
             report(path, ErrorKind::Loop, std::make_error_code(std::errc::too_many_symbolic_link_levels));
             return;
         }
+        if (walked_.contains(identity)) {
+            report(path, ErrorKind::AlreadyWalked, std::make_error_code(std::errc::file_exists));
+            return;
+        }
+        if (entry.is_symlink && !enter_links) {
+            deferred_.push_back(Deferred{path, depth});
+            return;
+        }
         if (on_entry_) on_entry_(entry);
+        // Marked before reading, so an unreadable folder is not tried again through another link.
+        walked_.insert(identity);
         Frame frame{path, depth, identity};
         std::error_code error;
         if (!read_names(path, frame.names, error)) {
@@ -116,7 +145,9 @@ private:
     const EntryVisitor& on_entry_;
     const ErrorVisitor& on_error_;
     std::vector<Frame> stack_;
-    std::set<Identity> ancestors_;
+    std::set<Identity> ancestors_;  // the folders on the stack
+    std::set<Identity> walked_;     // every folder entered so far
+    std::deque<Deferred> deferred_;
 };
 
 }  // namespace

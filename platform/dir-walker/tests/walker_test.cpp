@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -53,9 +54,10 @@ Walked walk_relative(const fs::path& root) {
             walked.entries.push_back(text);
         },
         [&](const WalkError& e) {
-            const char* kind = e.kind == ErrorKind::Loop         ? "loop"
-                               : e.kind == ErrorKind::BrokenLink ? "broken"
-                                                                 : "unreadable";
+            const char* kind = e.kind == ErrorKind::Loop            ? "loop"
+                               : e.kind == ErrorKind::BrokenLink    ? "broken"
+                               : e.kind == ErrorKind::AlreadyWalked ? "walked"
+                                                                    : "unreadable";
             walked.errors.push_back(std::string(kind) + ":" + relative(e.path));
         });
     return walked;
@@ -103,17 +105,62 @@ TEST(Walker, FollowsLinksToFoldersAndFilesOutsideTheRoot) {
     fs::create_directory_symlink(outside.path() / "card", dir.path() / "linked");
     fs::create_symlink(outside.path() / "single.mxf", dir.path() / "one.mxf");
     const Walked walked = walk_relative(dir.path());
-    EXPECT_THAT(walked.entries, ElementsAre("/", "linked/@", "linked/x.mxf", "one.mxf@"));
+    // Links to folders are entered after the real folders.
+    EXPECT_THAT(walked.entries, ElementsAre("/", "one.mxf@", "linked/@", "linked/x.mxf"));
     EXPECT_THAT(walked.errors, IsEmpty());
 }
 
-TEST(Walker, SameFolderReachedTwiceIsWalkedOncePerRoute) {
+TEST(Walker, SameFolderReachedTwiceIsWalkedOnceUnderItsOwnPath) {
     TempDir dir;
     fs::create_directories(dir.path() / "real");
     touch(dir.path() / "real" / "x.mxf");
+    // "alias" sorts first, yet the folder is listed where it really is.
     fs::create_directory_symlink(dir.path() / "real", dir.path() / "alias");
     const Walked walked = walk_relative(dir.path());
-    EXPECT_THAT(walked.entries, ElementsAre("/", "alias/@", "alias/x.mxf", "real/", "real/x.mxf"));
+    EXPECT_THAT(walked.entries, ElementsAre("/", "real/", "real/x.mxf"));
+    EXPECT_THAT(walked.errors, ElementsAre("walked:alias"));
+}
+
+// Links that fan out would otherwise make the walk exponential: 21 folders, each with two links to
+// the next, are 2^20 routes to the last one.
+TEST(Walker, FoldersLinkedManyTimesOverAreWalkedOnce) {
+    TempDir dir;
+    constexpr int folders = 21;
+    for (int i = 0; i < folders; ++i) {
+        const fs::path folder = dir.path() / ("d" + std::to_string(i));
+        fs::create_directories(folder);
+        touch(folder / "clip.mxf");
+        if (i + 1 < folders) {
+            const fs::path next = dir.path() / ("d" + std::to_string(i + 1));
+            fs::create_directory_symlink(next, folder / "left");
+            fs::create_directory_symlink(next, folder / "right");
+        }
+    }
+    std::vector<std::string> files;
+    walk(
+        dir.path(),
+        [&](const Entry& e) {
+            if (e.is_regular_file) files.push_back(e.path.lexically_relative(dir.path()).generic_string());
+        },
+        nullptr);
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < folders; ++i) expected.push_back("d" + std::to_string(i) + "/clip.mxf");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+}
+
+TEST(Walker, FolderReachedThroughTwoLinksIsWalkedOnceUnderTheFirst) {
+    TempDir outside;
+    fs::create_directories(outside.path() / "card" / "inner");
+    touch(outside.path() / "card" / "inner" / "x.mxf");
+    TempDir dir;
+    fs::create_directories(dir.path() / "b");
+    fs::create_directory_symlink(outside.path() / "card", dir.path() / "a");
+    fs::create_directory_symlink(outside.path() / "card" / "inner", dir.path() / "b" / "deep");
+    const Walked walked = walk_relative(dir.path());
+    EXPECT_THAT(walked.entries, ElementsAre("/", "b/", "a/@", "a/inner/", "a/inner/x.mxf"));
+    EXPECT_THAT(walked.errors, ElementsAre("walked:b/deep"));
 }
 
 TEST(Walker, RootThatIsMissingOrALinkToAFolder) {

@@ -13,7 +13,7 @@ ConvertError end_of_file(std::uint64_t offset) {
 
 std::expected<void, ConvertError> ByteSource::read(std::uint64_t offset, std::size_t count, std::uint8_t* out) {
     if (count == 0) return {};
-    const std::uint64_t file_size = reader_.size();
+    const std::uint64_t file_size = size_;
     if (offset > file_size || count > file_size - offset) return std::unexpected(end_of_file(offset));
     if (count >= window_size_) {
         // Too large for the window: read straight into the caller's buffer.
@@ -29,23 +29,21 @@ std::expected<void, ConvertError> ByteSource::read(std::uint64_t offset, std::si
 }
 
 std::expected<std::span<const std::uint8_t>, ConvertError> ByteSource::view(std::uint64_t offset, std::size_t count) {
-    const std::uint64_t file_size = reader_.size();
+    const std::uint64_t file_size = size_;
     if (offset > file_size || count > file_size - offset || count > window_size_) {
         return std::unexpected(end_of_file(offset));
     }
-    if (!(offset >= window_start_ && offset + count <= window_start_ + window_.size())) {
+    if (!(offset >= window_start_ && offset + count <= window_start_ + window_filled_)) {
+        if (!window_) window_ = std::make_unique_for_overwrite<std::uint8_t[]>(window_size_);
         const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(window_size_, file_size - offset));
-        window_.resize(fill);
         window_start_ = offset;
-        auto got = reader_.read_at(offset, window_);
-        if (!got) {
-            window_.clear();
-            return std::unexpected(ConvertError{"read failed: " + got.error()});
-        }
-        window_.resize(*got);
-        if (*got < count) return std::unexpected(end_of_file(offset));
+        window_filled_ = 0;
+        auto got = reader_.read_at(offset, std::span<std::uint8_t>(window_.get(), fill));
+        if (!got) return std::unexpected(ConvertError{"read failed: " + got.error()});
+        window_filled_ = std::min(*got, fill);
+        if (window_filled_ < count) return std::unexpected(end_of_file(offset));
     }
-    return std::span<const std::uint8_t>(window_.data() + (offset - window_start_), count);
+    return std::span<const std::uint8_t>(window_.get() + (offset - window_start_), count);
 }
 
 }  // namespace mxf_regxml::detail

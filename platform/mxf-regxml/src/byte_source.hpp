@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,9 +16,10 @@ namespace mxf_regxml::detail {
 
 class ByteSource {
 public:
-    explicit ByteSource(Reader& reader, std::size_t window = 64 * 1024 + 16) : reader_(reader), window_size_(window) {}
+    explicit ByteSource(Reader& reader, std::size_t window = 64 * 1024 + 16)
+        : reader_(reader), size_(reader.size()), window_size_(window) {}
 
-    std::uint64_t size() const { return reader_.size(); }
+    std::uint64_t size() const { return size_; }
 
     // Copies exactly `count` bytes at `offset` into `out`; fails when the file ends first.
     std::expected<void, ConvertError> read(std::uint64_t offset, std::size_t count, std::uint8_t* out);
@@ -29,8 +31,11 @@ public:
 
 private:
     Reader& reader_;
+    std::uint64_t size_;  // the reader's size, which does not change while it is read
     std::size_t window_size_;
-    std::vector<std::uint8_t> window_;
+    // Allocated once, never cleared: every byte served has been read into it.
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::size_t window_filled_ = 0;
     std::uint64_t window_start_ = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "document_writer.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -9,7 +11,6 @@
 #include "pointer_cache.hpp"
 #include "text_values.hpp"
 #include "type_ids.hpp"
-#include "xml_writer.hpp"
 
 namespace mxf_regxml::detail {
 namespace {
@@ -23,6 +24,19 @@ enum class Leaf { NotLeaf, Written, Malformed };
 
 std::unexpected<ConvertError> fail(std::string message) { return std::unexpected(ConvertError{std::move(message)}); }
 
+// Takes the place of the caller's sink inside the values that are not written.
+class DiscardingSink final : public DocumentSink {
+public:
+    void start_element(std::string_view, std::string_view, std::size_t, std::span<const Attribute>) override {}
+    void empty_element(std::string_view, std::string_view, std::size_t) override {}
+    void text(std::string_view) override {}
+    void end_element(std::string_view, std::string_view, std::size_t) override {}
+    void comment(std::string_view, std::size_t) override {}
+    std::size_t size() const override { return 0; }
+    std::size_t mark() override { return 0; }
+    void rewind(std::size_t) override {}
+};
+
 std::string tag_text(std::uint16_t tag) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%04x", tag);
@@ -32,21 +46,25 @@ std::string tag_text(std::uint16_t tag) {
 class DocumentWriter {
 public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
-                   std::string& output)
-        : header_(header), dictionary_(dictionary), options_(options), output_(output), xml_(output),
-          state_(header.sets.size(), State::Unseen) {}
+                   DocumentSink& output)
+        : header_(header), dictionary_(dictionary), options_(options), output_(output), xml_(&output),
+          state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
+        for (const smpte::UL& property : options.unwritten_properties) {
+            if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
+        }
+    }
 
     std::expected<void, ConvertError> run() {
-        xml_.begin_document();
         if (!dictionary_.group(header_.sets[header_.preface].key)) return fail("the dictionary has no Preface group");
         if (auto r = write_set(header_.preface, 0); !r) return r;
-        xml_.finish_document();
         if (output_.size() > options_.max_output_bytes) return output_cap();
         return {};
     }
 
 private:
     enum class State : std::uint8_t { Unseen, Open, Done };
+    static constexpr std::size_t not_looked_up = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t no_identifier = not_looked_up - 1;
 
     std::unexpected<ConvertError> output_cap() const {
         return fail("document larger than the limit of " + std::to_string(options_.max_output_bytes) + " bytes");
@@ -182,71 +200,70 @@ private:
         return resolve(type_of(*element->type));
     }
 
-    // Appends the text form of a leaf value, or says the type is not a leaf.
-    Leaf leaf_text(const smpte::TypeDefinition* type, Bytes bytes, bool little, std::string& text, int guard = 0) {
+    // Appends the text form of a leaf value, or says the type is not a leaf. Without `text` it only
+    // says which: a value that is checked but not written costs no text.
+    Leaf leaf_text(const smpte::TypeDefinition* type, Bytes bytes, bool little, std::string* text, int guard = 0) {
         type = resolve(type);
         if (!type || guard > max_type_chain) return Leaf::NotLeaf;
         switch (special_type(type->id)) {
             case Special::Auid:
                 if (bytes.size() != 16) return Leaf::Malformed;
-                append_auid(text, bytes);
+                if (text) append_auid(*text, bytes);
                 return Leaf::Written;
             case Special::Uuid:
                 if (bytes.size() != 16) return Leaf::Malformed;
-                append_uuid(text, bytes);
+                if (text) append_uuid(*text, bytes);
                 return Leaf::Written;
             case Special::PackageId:
                 if (bytes.size() != 32) return Leaf::Malformed;
-                append_umid(text, bytes);
+                if (text) append_umid(*text, bytes);
                 return Leaf::Written;
             case Special::Rational:
                 if (bytes.size() != 8) return Leaf::Malformed;
-                append_rational(text, bytes, little);
+                if (text) append_rational(*text, bytes, little);
                 return Leaf::Written;
             case Special::TimeStamp:
                 if (bytes.size() != 8) return Leaf::Malformed;
-                append_timestamp(text, bytes);
+                if (text) append_timestamp(*text, bytes);
                 return Leaf::Written;
             case Special::Date:
                 if (bytes.size() != 4) return Leaf::Malformed;
-                append_date(text, bytes);
+                if (text) append_date(*text, bytes);
                 return Leaf::Written;
             case Special::Time:
                 if (bytes.size() != 4) return Leaf::Malformed;
-                append_time(text, bytes);
+                if (text) append_time(*text, bytes);
                 return Leaf::Written;
             case Special::Version:
                 if (bytes.size() != 2) return Leaf::Malformed;
-                text += std::to_string(bytes[0]);
-                text.push_back('.');
-                text += std::to_string(bytes[1]);
+                if (text) *text += std::to_string(bytes[0]) + "." + std::to_string(bytes[1]);
                 return Leaf::Written;
             case Special::Float:
                 if (bytes.size() != type->size && type->size != 0) return Leaf::Malformed;
-                append_float(text, bytes, little);
+                if (text) append_float(*text, bytes, little);
                 return Leaf::Written;
             case Special::Utf16Char:
                 if (bytes.size() != 2) return Leaf::Malformed;
-                append_utf16(text, bytes, little);
+                if (text) append_utf16(*text, bytes, little);
                 return Leaf::Written;
             default: break;
         }
         switch (type->kind) {
             case TypeKind::Integer:
                 if (type->size == 0 || type->size > 8 || bytes.size() != type->size) return Leaf::Malformed;
-                if (type->is_signed) text += std::to_string(read_signed(bytes, little));
-                else text += std::to_string(read_unsigned(bytes, little));
+                if (text) *text += type->is_signed ? std::to_string(read_signed(bytes, little))
+                                                   : std::to_string(read_unsigned(bytes, little));
                 return Leaf::Written;
             case TypeKind::Character:
-                append_8bit(text, bytes);
+                if (text) append_8bit(*text, bytes);
                 return Leaf::Written;
             case TypeKind::String: {
                 const smpte::TypeDefinition* character = base_of(type);
                 if (character && special_type(character->id) == Special::Utf16Char) {
                     if (bytes.size() % 2 != 0) return Leaf::Malformed;
-                    append_utf16(text, bytes, little);
+                    if (text) append_utf16(*text, bytes, little);
                 } else {
-                    append_8bit(text, bytes);
+                    if (text) append_8bit(*text, bytes);
                 }
                 return Leaf::Written;
             }
@@ -256,8 +273,8 @@ private:
                 if (bytes.size() == 16 && guard == 0) {
                     Uuid id;
                     std::memcpy(id.data(), bytes.data(), 16);
-                    auto found = header_.by_instance.find(id);
-                    if (found != header_.by_instance.end() && identifier_text(found->second, text)) {
+                    const std::size_t* found = header_.by_instance.find(id);
+                    if (found && identifier_text(*found, text)) {
                         return Leaf::Written;
                     }
                 }
@@ -266,9 +283,13 @@ private:
                     Leaf leaf = leaf_text(target, bytes, little, text, guard + 1);
                     if (leaf != Leaf::NotLeaf) return leaf;
                 }
-                if (bytes.size() == 16) append_auid(text, bytes);
-                else if (bytes.size() == 32) append_umid(text, bytes);
-                else return Leaf::Malformed;
+                if (bytes.size() == 16) {
+                    if (text) append_auid(*text, bytes);
+                } else if (bytes.size() == 32) {
+                    if (text) append_umid(*text, bytes);
+                } else {
+                    return Leaf::Malformed;
+                }
                 return Leaf::Written;
             }
             case TypeKind::VariableArray:
@@ -277,40 +298,41 @@ private:
                 const smpte::TypeDefinition* element = base_of(type);
                 if (!element || special_type(element->id) != Special::UInt8) return Leaf::NotLeaf;
                 if (type->kind == TypeKind::FixedArray && bytes.size() != type->size) return Leaf::Malformed;
-                append_hex(text, bytes);
+                if (text) append_hex(*text, bytes);
                 return Leaf::Written;
             }
             case TypeKind::Opaque:
             case TypeKind::Stream:
-                append_hex(text, bytes);
+                if (text) append_hex(*text, bytes);
                 return Leaf::Written;
             default: return Leaf::NotLeaf;
         }
     }
 
-    Leaf enumeration_text(const smpte::TypeDefinition* type, Bytes bytes, bool little, std::string& text, int guard) {
+    Leaf enumeration_text(const smpte::TypeDefinition* type, Bytes bytes, bool little, std::string* text, int guard) {
         const smpte::TypeDefinition* base = base_of(type);
         if (!base) return Leaf::Malformed;
         const Special special = special_type(base->id);
         if (special == Special::Auid) {
             // Extendible enumerations hold labels.
             if (bytes.size() != 16) return Leaf::Malformed;
-            append_auid(text, bytes);
+            if (text) append_auid(*text, bytes);
             return Leaf::Written;
         }
         if (base->kind != TypeKind::Integer) return leaf_text(base, bytes, little, text, guard + 1);
         // Some writers store an enumeration wider than its base type (the build type of a product
         // version takes two bytes); the value is read from all of them.
         if (bytes.empty() || bytes.size() > 8) return Leaf::Malformed;
+        if (!text) return Leaf::Written;
         const std::int64_t value = base->is_signed ? read_signed(bytes, little)
                                                    : static_cast<std::int64_t>(read_unsigned(bytes, little));
         for (const auto& candidate : type->values) {
             if (parse_integer(candidate.value) == value) {
-                text += candidate.symbol;
+                *text += candidate.symbol;
                 return Leaf::Written;
             }
         }
-        text += "UNDEFINED";
+        *text += "UNDEFINED";
         return Leaf::Written;
     }
 
@@ -347,16 +369,15 @@ private:
         type = resolve(type);
         if (!type) return false;
         scratch_.clear();
-        const Leaf leaf = leaf_text(type, bytes, little, scratch_);
+        const Leaf leaf = leaf_text(type, bytes, little, text_taken(name) ? &scratch_ : nullptr);
         if (leaf == Leaf::Malformed) return false;
         if (leaf == Leaf::Written) {
-            xml_.open_start(name_space, name, depth);
             if (scratch_.empty()) {
-                xml_.close_empty();
+                xml_->empty_element(name_space, name, depth);
             } else {
-                xml_.close_start();
-                xml_.text(scratch_);
-                xml_.end(name_space, name);
+                xml_->start_element(name_space, name, depth, {});
+                xml_->text(scratch_);
+                xml_->end_element(name_space, name, depth);
             }
             return true;
         }
@@ -367,10 +388,9 @@ private:
             case TypeKind::Set: return write_array(type, bytes, name_space, name, depth, little);
             case TypeKind::StrongReference: {
                 if (bytes.size() != 16) return false;
-                xml_.open_start(name_space, name, depth);
-                xml_.close_start();
+                xml_->start_element(name_space, name, depth, {});
                 if (auto r = write_reference(bytes, depth + 1); !r) return std::unexpected(r.error());
-                xml_.end_on_new_line(name_space, name, depth);
+                xml_->end_element(name_space, name, depth);
                 return true;
             }
             case TypeKind::Indirect: return write_indirect(bytes, name_space, name, depth);
@@ -394,8 +414,7 @@ private:
             if (!is_type(type->id, 0x03, 0x01, 0x02, 0x00) || sizes.empty() || bytes.size() != total + 1) return false;
             sizes.back() += 1;
         }
-        xml_.open_start(name_space, name, depth);
-        xml_.close_start();
+        xml_->start_element(name_space, name, depth, {});
         std::size_t offset = 0;
         for (std::size_t i = 0; i < type->members.size(); ++i) {
             const auto& member = type->members[i];
@@ -404,7 +423,7 @@ private:
             if (!r || !*r) return r;
             offset += sizes[i];
         }
-        xml_.end_on_new_line(name_space, name, depth);
+        xml_->end_element(name_space, name, depth);
         return true;
     }
 
@@ -440,12 +459,11 @@ private:
                 if (item_size == 0) return false;
             }
         }
-        xml_.open_start(name_space, name, depth);
         if (count == 0) {
-            xml_.close_empty();
+            xml_->empty_element(name_space, name, depth);
             return true;
         }
-        xml_.close_start();
+        xml_->start_element(name_space, name, depth, {});
         const bool strong = element->kind == TypeKind::StrongReference;
         for (std::uint64_t i = 0; i < count; ++i) {
             Bytes item = items.subspan(i * item_size, item_size);
@@ -458,7 +476,7 @@ private:
             }
             if (output_.size() > options_.max_output_bytes) return output_cap();
         }
-        xml_.end_on_new_line(name_space, name, depth);
+        xml_->end_element(name_space, name, depth);
         return true;
     }
 
@@ -484,25 +502,24 @@ private:
         if (!actual) actual = dictionary_.type(as_stored);
         if (!actual) return false;
         scratch_.clear();
-        const Leaf leaf = leaf_text(actual, bytes.subspan(17), little, scratch_);
+        const Leaf leaf = leaf_text(actual, bytes.subspan(17), little, text_taken(name) ? &scratch_ : nullptr);
         if (leaf != Leaf::Written) return false;
-        xml_.open_start(name_space, name, depth);
-        xml_.attribute(baseline_namespace, "actualType", actual->symbol);
-        xml_.close_start();
-        xml_.text(scratch_);
-        xml_.end(name_space, name);
+        const DocumentSink::Attribute actual_type{baseline_namespace, "actualType", actual->symbol};
+        xml_->start_element(name_space, name, depth, std::span(&actual_type, 1));
+        if (!scratch_.empty()) xml_->text(scratch_);
+        xml_->end_element(name_space, name, depth);
         return true;
     }
 
     std::expected<void, ConvertError> write_reference(Bytes id_bytes, std::size_t depth) {
         Uuid id;
         std::memcpy(id.data(), id_bytes.data(), 16);
-        auto found = header_.by_instance.find(id);
-        if (found == header_.by_instance.end()) {
-            xml_.comment("Missing set " + smpte::uuid_urn(id), depth);
+        const std::size_t* found = header_.by_instance.find(id);
+        if (!found) {
+            xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
             return {};
         }
-        return write_set(found->second, depth);
+        return write_set(*found, depth);
     }
 
     std::expected<void, ConvertError> write_set(std::size_t index, std::size_t depth) {
@@ -517,16 +534,18 @@ private:
         const smpte::GroupDefinition* group = group_of_set(set);
         if (!group) {
             state_[index] = State::Done;
-            xml_.comment("Unknown group\nKey: " + set.key.to_urn(), depth);
+            xml_->comment("Unknown group\nKey: " + set.key.to_urn(), depth);
             return {};
         }
         state_[index] = State::Open;
-        xml_.open_start(group->name_space, group->symbol, depth);
-
         Bytes value = header_.value(set);
-        std::string uid;
-        if (identifier_text(index, uid)) xml_.attribute(baseline_namespace, "uid", uid);
-        xml_.close_start();
+        uid_.clear();
+        if (!discarding() && xml_->takes_attributes() && identifier_text(index, &uid_)) {
+            const DocumentSink::Attribute uid{baseline_namespace, "uid", uid_};
+            xml_->start_element(group->name_space, group->symbol, depth, std::span(&uid, 1));
+        } else {
+            xml_->start_element(group->name_space, group->symbol, depth, {});
+        }
 
         std::size_t pos = 0;
         while (pos + 4 <= value.size()) {
@@ -537,7 +556,7 @@ private:
             if (auto r = write_property(group, tag, item, depth + 1); !r) return r;
             if (output_.size() > options_.max_output_bytes) return output_cap();
         }
-        xml_.end_on_new_line(group->name_space, group->symbol, depth);
+        xml_->end_element(group->name_space, group->symbol, depth);
         state_[index] = State::Done;
         return {};
     }
@@ -547,31 +566,43 @@ private:
         return static_tag(group, tag);
     }
 
-    // Appends the unique identifier of a set (its PackageID, its definition's identification, ...).
-    bool identifier_text(std::size_t index, std::string& text) {
+    // Appends the unique identifier of a set (its PackageID, its definition's identification, ...);
+    // without `text` it only says whether the set has one. Every weak reference to a set asks for
+    // it, and a set can hold thousands of items before that one, so where the item lies is found
+    // once per set.
+    bool identifier_text(std::size_t index, std::string* text) {
         const LocalSet& set = header_.sets[index];
         const smpte::GroupDefinition* group = group_of_set(set);
         if (!group) return false;
         const smpte::UL* uid_element = unique_id_element(group);
         if (!uid_element) return false;
         const smpte::ElementDefinition* wanted = element_of(*uid_element);
+        if (!wanted || !wanted->type) return false;
         Bytes value = header_.value(set);
+        std::size_t& at = identifier_at_[index];
+        if (at == not_looked_up) at = find_item(group, wanted, value).value_or(no_identifier);
+        if (at == no_identifier) return false;
+        const std::size_t length = be16(value.data() + at + 2);
+        Bytes item = value.subspan(at + 4, std::min<std::size_t>(length, value.size() - at - 4));
+        const std::size_t mark = text ? text->size() : 0;
+        if (leaf_text(type_of(*wanted->type), item, false, text, 1) == Leaf::Written) return true;
+        if (text) text->resize(mark);
+        return false;
+    }
+
+    // The offset of the first item of a set that holds `wanted`.
+    std::optional<std::size_t> find_item(const smpte::GroupDefinition* group, const smpte::ElementDefinition* wanted,
+                                         Bytes value) const {
         std::size_t pos = 0;
         while (pos + 4 <= value.size()) {
+            const std::size_t at = pos;
             const std::uint16_t tag = be16(value.data() + pos);
             const std::uint16_t length = be16(value.data() + pos + 2);
-            Bytes item = value.subspan(pos + 4, std::min<std::size_t>(length, value.size() - pos - 4));
             pos += 4 + std::size_t{length};
             const smpte::UL* ul = tag_element(group, tag);
-            if (!ul) continue;
-            const smpte::ElementDefinition* element = element_of(*ul);
-            if (!element || !element->type || element != wanted) continue;
-            const std::size_t mark = text.size();
-            if (leaf_text(type_of(*element->type), item, false, text, 1) == Leaf::Written) return true;
-            text.resize(mark);
-            return false;
+            if (ul && element_of(*ul) == wanted) return at;
         }
-        return false;
+        return std::nullopt;
     }
 
     void unknown_property(std::string_view key, Bytes item, std::size_t depth) {
@@ -579,18 +610,24 @@ private:
         text += key;
         text += "\nData: ";
         append_hex(text, item);
-        xml_.comment(text, depth);
+        xml_->comment(text, depth);
     }
 
     std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group, std::uint16_t tag,
                                                      Bytes item, std::size_t depth) {
         const smpte::UL* ul = tag_element(group, tag);
+        const smpte::ElementDefinition* element = ul ? element_of(*ul) : nullptr;
+        const smpte::TypeDefinition* type = element && element->type ? type_of(*element->type) : nullptr;
+        if (discarding()) {
+            // Inside an unwritten property only sets, and the values that hold them, can fail: a
+            // property that would be a comment or a leaf value is passed over.
+            if (auto r = check_depth(depth); !r) return r;
+            if (!type || leaf_text(type, item, false, nullptr) != Leaf::NotLeaf) return {};
+        }
         if (!ul) {
             unknown_property("local tag " + tag_text(tag), item, depth);
             return {};
         }
-        const smpte::ElementDefinition* element = element_of(*ul);
-        const smpte::TypeDefinition* type = element && element->type ? type_of(*element->type) : nullptr;
         if (!type) {
             std::string key;
             append_auid(key, Bytes(ul->bytes.data(), 16));
@@ -600,52 +637,71 @@ private:
         if (is_byte_order_element(element->id) && item.size() == 2) {
             const std::uint16_t order = be16(item.data());
             if (order == 0x4d4d || order == 0x4949) {
-                xml_.open_start(element->name_space, element->symbol, depth);
-                xml_.close_start();
-                xml_.text(order == 0x4d4d ? "BigEndian" : "LittleEndian");
-                xml_.end(element->name_space, element->symbol);
+                xml_->start_element(element->name_space, element->symbol, depth, {});
+                if (text_taken(element->symbol)) xml_->text(order == 0x4d4d ? "BigEndian" : "LittleEndian");
+                xml_->end_element(element->name_space, element->symbol, depth);
                 return {};
             }
         }
         if (is_uuid_valued_element(element->id) && item.size() == 16) {
             scratch_.clear();
-            append_uuid(scratch_, item);
-            xml_.open_start(element->name_space, element->symbol, depth);
-            xml_.close_start();
-            xml_.text(scratch_);
-            xml_.end(element->name_space, element->symbol);
+            if (text_taken(element->symbol)) append_uuid(scratch_, item);
+            xml_->start_element(element->name_space, element->symbol, depth, {});
+            if (!scratch_.empty()) xml_->text(scratch_);
+            xml_->end_element(element->name_space, element->symbol, depth);
             return {};
         }
-        const std::size_t mark = xml_.size();
+        // An unwritten property is still read to its end, so that it fails where a written one would.
+        const bool unwritten = !discarding() && std::ranges::find(unwritten_, element) != unwritten_.end();
+        if (unwritten) xml_ = &discarding_sink_;
+        const std::size_t mark = xml_->mark();
         auto written = write_value(type, item, element->name_space, element->symbol, depth, false);
+        if (unwritten) xml_ = &output_;
         if (!written) return std::unexpected(written.error());
-        if (!*written) {
-            xml_.truncate(mark);
+        if (!*written && !unwritten) {
+            xml_->rewind(mark);
             std::string text = "Malformed value of " + element->symbol + "\nData: ";
             append_hex(text, item);
-            xml_.comment(text, depth);
+            xml_->comment(text, depth);
         }
         return {};
+    }
+
+    bool discarding() const { return xml_ == &discarding_sink_; }
+
+    // Whether the text of the elements named `name` is formatted for the sink; never inside an
+    // unwritten property.
+    bool text_taken(std::string_view name) {
+        if (discarding()) return false;
+        bool found = false;
+        const void*& taken = text_taken_.slot(name.data(), found);
+        if (!found) taken = output_.takes_text(name) ? name.data() : nullptr;
+        return taken != nullptr;
     }
 
     const HeaderMetadata& header_;
     const smpte::Dictionary& dictionary_;
     const Options& options_;
-    std::string& output_;
-    XmlWriter xml_;
+    DocumentSink& output_;
+    DocumentSink* xml_;  // the output, or the discarding sink inside an unwritten property
+    DiscardingSink discarding_sink_;
+    std::vector<const smpte::ElementDefinition*> unwritten_;
+    std::string uid_;
     std::vector<State> state_;
     mutable std::unordered_map<const smpte::GroupDefinition*, const smpte::UL*> unique_ids_;
     mutable PointerCache type_cache_;
     mutable PointerCache element_cache_;
     mutable PointerCache group_cache_;
+    PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
     mutable std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
+    std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;
 };
 
 }  // namespace
 
 std::expected<void, ConvertError> write_document(const HeaderMetadata& header, const smpte::Dictionary& dictionary,
-                                                 const Options& options, std::string& output) {
+                                                 const Options& options, DocumentSink& output) {
     DocumentWriter writer(header, dictionary, options, output);
     return writer.run();
 }

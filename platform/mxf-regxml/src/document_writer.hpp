@@ -1,6 +1,6 @@
 #pragma once
 
-// Writes the header metadata, starting from the Preface, as a RegXML document.
+// Writes the header metadata, starting from the Preface, as a RegXML document into a sink.
 
 #include <expected>
 #include <string>
@@ -12,6 +12,6 @@
 namespace mxf_regxml::detail {
 
 std::expected<void, ConvertError> write_document(const HeaderMetadata& header, const smpte::Dictionary& dictionary,
-                                                 const Options& options, std::string& output);
+                                                 const Options& options, DocumentSink& output);
 
 }  // namespace mxf_regxml::detail

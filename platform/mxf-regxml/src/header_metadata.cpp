@@ -24,10 +24,13 @@ struct Klv {
 // Reads the key and the BER length at `offset` and checks that the value lies inside the file.
 std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offset) {
     Klv klv;
-    std::uint8_t head[17];
-    if (auto r = source.read(offset, 17, head); !r) return fail("truncated KLV packet" + at(offset));
-    std::memcpy(klv.key, head, 16);
-    const std::uint8_t first = head[16];
+    // The key, the BER length's first byte and at most eight more, seen in the window in one go.
+    const std::uint64_t left = source.size() - std::min(offset, source.size());
+    if (left < 17) return fail("truncated KLV packet" + at(offset));
+    auto head = source.view(offset, static_cast<std::size_t>(std::min<std::uint64_t>(left, 25)));
+    if (!head) return fail("truncated KLV packet" + at(offset));
+    std::memcpy(klv.key, head->data(), 16);
+    const std::uint8_t first = (*head)[16];
     std::uint64_t pos = offset + 17;
     if (first < 0x80) {
         klv.length = first;
@@ -35,9 +38,8 @@ std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offse
         const unsigned count = first & 0x7f;
         if (count == 0) return fail("indefinite BER length" + at(offset));
         if (count > 8) return fail("BER length of " + std::to_string(count) + " bytes" + at(offset));
-        std::uint8_t bytes[8];
-        if (auto r = source.read(pos, count, bytes); !r) return fail("truncated BER length" + at(offset));
-        for (unsigned i = 0; i < count; ++i) klv.length = (klv.length << 8) | bytes[i];
+        if (head->size() < 17 + count) return fail("truncated BER length" + at(offset));
+        for (unsigned i = 0; i < count; ++i) klv.length = (klv.length << 8) | (*head)[17 + i];
         pos += count;
     }
     klv.value_offset = pos;
@@ -118,8 +120,7 @@ std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t 
         if (tag == 0x3c0a && length == 16) {
             Uuid id;
             std::memcpy(id.data(), value.data() + pos + 4, 16);
-            auto [it, inserted] = header.by_instance.emplace(id, index);
-            if (!inserted) return fail("two sets share the InstanceUID " + uuid_text(id) + at(set.file_offset));
+            if (!header.by_instance.insert(id, index)) return fail("two sets share the InstanceUID " + uuid_text(id) + at(set.file_offset));
         }
         pos += 4 + std::size_t{length};
     }
@@ -127,6 +128,39 @@ std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t 
 }
 
 }  // namespace
+
+bool InstanceIndex::insert(const Uuid& id, std::size_t index) {
+    if ((count_ + 1) * 2 > entries_.size()) grow();
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
+        Entry& entry = entries_[i];
+        if (!entry.used) {
+            entry = Entry{id, index, true};
+            ++count_;
+            return true;
+        }
+        if (entry.id == id) return false;
+    }
+}
+
+const std::size_t* InstanceIndex::find(const Uuid& id) const noexcept {
+    if (entries_.empty()) return nullptr;
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
+        const Entry& entry = entries_[i];
+        if (!entry.used) return nullptr;
+        if (entry.id == id) return &entry.index;
+    }
+}
+
+void InstanceIndex::grow() {
+    std::vector<Entry> old = std::move(entries_);
+    entries_.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
+    count_ = 0;
+    for (const Entry& entry : old) {
+        if (entry.used) insert(entry.id, entry.index);
+    }
+}
 
 const smpte::UL* HeaderMetadata::primer_ul(std::uint16_t tag) const noexcept {
     auto it = std::lower_bound(primer.begin(), primer.end(), tag,
@@ -203,6 +237,8 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
     }
     std::uint64_t bytes_read = 0;
     bool have_preface = false;
+    // Room for the sets of a typical header up front; a header that claims more grows as it is read.
+    header.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(header_end - std::min(pos, header_end), 1 << 20)));
     while (pos < header_end && header_end - pos >= 17) {
         auto klv = read_kl(source, pos);
         if (!klv) {
@@ -227,9 +263,14 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
         if (bounded && klv->end() > header_end) {
             return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
         }
-        bytes_read += klv->length;
+        // Every set counts, however small: a header of empty sets would otherwise keep millions of
+        // them for free.
+        bytes_read += klv->end() - pos;
         if (bytes_read > options.max_header_bytes) {
             return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
+        }
+        if (header.sets.size() >= options.max_sets) {
+            return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
         }
         LocalSet set;
         std::memcpy(set.key.bytes.data(), key, 16);

@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "mxf_regxml/converter.hpp"
@@ -20,12 +20,37 @@ using Uuid = std::array<std::uint8_t, 16>;
 struct UuidHash {
     std::size_t operator()(const Uuid& id) const noexcept {
         std::uint64_t a = 0, b = 0;
-        for (int i = 0; i < 8; ++i) {
-            a = (a << 8) | id[i];
-            b = (b << 8) | id[8 + i];
-        }
-        return static_cast<std::size_t>(a * 0x9e3779b97f4a7c15ULL ^ b);
+        std::memcpy(&a, id.data(), 8);
+        std::memcpy(&b, id.data() + 8, 8);
+        // Mixed down into the low bits too: a table indexes by them, and identifiers written one
+        // after another often differ only in a few bytes.
+        std::uint64_t h = a * 0x9e3779b97f4a7c15ULL ^ b;
+        h ^= h >> 32;
+        h *= 0xd6e8feb86659fd93ULL;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
     }
+};
+
+// The sets of a header by their InstanceUID, in one flat table (open addressing, linear probing):
+// a header of thousands of sets costs no allocation per set.
+class InstanceIndex {
+public:
+    // Adds `id` for the set at `index`; false when a set with that InstanceUID is there already.
+    bool insert(const Uuid& id, std::size_t index);
+    // The index of the set with that InstanceUID, or nothing.
+    const std::size_t* find(const Uuid& id) const noexcept;
+
+private:
+    struct Entry {
+        Uuid id{};
+        std::size_t index = 0;
+        bool used = false;
+    };
+    void grow();
+
+    std::vector<Entry> entries_;  // a power of two in size, at most half full
+    std::size_t count_ = 0;
 };
 
 struct LocalSet {
@@ -39,7 +64,7 @@ struct HeaderMetadata {
     std::vector<std::uint8_t> bytes;  // the values of every set, one after another
     std::vector<std::pair<std::uint16_t, smpte::UL>> primer;  // sorted by tag
     std::vector<LocalSet> sets;
-    std::unordered_map<Uuid, std::size_t, UuidHash> by_instance;  // InstanceUID -> index in sets
+    InstanceIndex by_instance;  // InstanceUID -> index in sets
     std::size_t preface = 0;
 
     std::span<const std::uint8_t> value(const LocalSet& set) const {

@@ -9,10 +9,20 @@
 namespace mxf_regxml::detail {
 namespace {
 
+// As "%0*ld" prints it, without the cost of a formatted print: times are written for every
+// package, track and component.
 void append_padded(std::string& out, long value, int width) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%0*ld", width, value);
-    out += buffer;
+    char digits[24];
+    int count = 0;
+    const bool negative = value < 0;
+    unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) out.push_back('-');
+    for (int pad = count + (negative ? 1 : 0); pad < width; ++pad) out.push_back('0');
+    while (count > 0) out.push_back(digits[--count]);
 }
 
 }  // namespace

@@ -39,28 +39,42 @@ std::size_t decode_utf8(std::string_view s, std::size_t pos, std::uint32_t& c) {
     return n;
 }
 
-// True for the bytes that are copied as they are: printable ASCII other than the markup characters.
+enum class Markup { Text, Attribute, None };
+
+// True for the bytes that are copied as they are: printable ASCII, other than the markup characters
+// where markup is escaped.
 struct PlainTable {
     bool text[256]{};
     bool attribute[256]{};
+    bool none[256]{};
     constexpr PlainTable() {
         for (int c = 0x20; c < 0x80; ++c) {
+            none[c] = true;
             text[c] = attribute[c] = c != '&' && c != '<' && c != '>';
         }
         attribute[static_cast<int>('"')] = false;
+        none['\t'] = none['\n'] = none['\r'] = true;
     }
 };
 constexpr PlainTable plain_table;
 
-bool plain(unsigned char c, bool attribute) { return attribute ? plain_table.attribute[c] : plain_table.text[c]; }
+bool plain(unsigned char c, Markup markup) {
+    switch (markup) {
+        case Markup::Text: return plain_table.text[c];
+        case Markup::Attribute: return plain_table.attribute[c];
+        case Markup::None: return plain_table.none[c];
+    }
+    return false;
+}
 
-}  // namespace
-
-void append_escaped(std::string& out, std::string_view s, bool attribute) {
+// Copies `s` with every byte run that XML cannot hold replaced by U+FFFD, and the markup characters
+// escaped unless `markup` is None.
+void append_safe(std::string& out, std::string_view s, Markup markup) {
+    const bool attribute = markup == Markup::Attribute;
     std::size_t pos = 0;
     while (pos < s.size()) {
         std::size_t run = pos;
-        while (run < s.size() && plain(static_cast<unsigned char>(s[run]), attribute)) ++run;
+        while (run < s.size() && plain(static_cast<unsigned char>(s[run]), markup)) ++run;
         if (run > pos) {
             out.append(s.data() + pos, run - pos);
             pos = run;
@@ -107,6 +121,12 @@ void append_escaped(std::string& out, std::string_view s, bool attribute) {
     }
 }
 
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view s, bool attribute) {
+    append_safe(out, s, attribute ? Markup::Attribute : Markup::Text);
+}
+
 void XmlWriter::begin_document() { out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; }
 
 const std::string& XmlWriter::prefix(std::string_view name_space) {
@@ -128,36 +148,49 @@ void XmlWriter::indent(std::size_t depth) {
     out_.append(depth * 2, ' ');
 }
 
-void XmlWriter::open_start(std::string_view name_space, std::string_view name, std::size_t depth) {
+void XmlWriter::open_start(std::string_view name_space, std::string_view name, std::size_t depth,
+                           std::span<const Attribute> attributes) {
     indent(depth);
     out_.push_back('<');
     out_ += prefix(name_space);
     out_ += name;
     if (root_declarations_at_ == std::string::npos) root_declarations_at_ = out_.size();
+    for (const Attribute& attribute : attributes) {
+        out_.push_back(' ');
+        out_ += prefix(attribute.name_space);
+        out_ += attribute.name;
+        out_ += "=\"";
+        append_escaped(out_, attribute.value, true);
+        out_.push_back('"');
+    }
 }
 
-void XmlWriter::attribute(std::string_view name_space, std::string_view name, std::string_view value) {
-    out_.push_back(' ');
-    out_ += prefix(name_space);
-    out_ += name;
-    out_ += "=\"";
-    append_escaped(out_, value, true);
-    out_.push_back('"');
+void XmlWriter::start_element(std::string_view name_space, std::string_view name, std::size_t depth,
+                              std::span<const Attribute> attributes) {
+    open_start(name_space, name, depth, attributes);
+    out_.push_back('>');
+    after_text_ = false;
 }
 
-void XmlWriter::end(std::string_view name_space, std::string_view name) {
+void XmlWriter::empty_element(std::string_view name_space, std::string_view name, std::size_t depth) {
+    open_start(name_space, name, depth, {});
+    out_ += "/>";
+    after_text_ = false;
+}
+
+void XmlWriter::end_element(std::string_view name_space, std::string_view name, std::size_t depth) {
+    if (!after_text_) indent(depth);
     out_ += "</";
     out_ += prefix(name_space);
     out_ += name;
     out_.push_back('>');
+    after_text_ = false;
 }
 
-void XmlWriter::end_on_new_line(std::string_view name_space, std::string_view name, std::size_t depth) {
-    indent(depth);
-    end(name_space, name);
+void XmlWriter::text(std::string_view utf8) {
+    append_escaped(out_, utf8, false);
+    after_text_ = true;
 }
-
-void XmlWriter::text(std::string_view utf8) { append_escaped(out_, utf8, false); }
 
 void XmlWriter::comment(std::string_view text, std::size_t depth) {
     indent(depth);
@@ -170,6 +203,7 @@ void XmlWriter::comment(std::string_view text, std::size_t depth) {
         if (safe[i] == '-' && (i + 1 == safe.size() || safe[i + 1] == '-')) out_.push_back(' ');
     }
     out_ += "-->";
+    after_text_ = false;
 }
 
 void XmlWriter::finish_document() {
@@ -187,3 +221,11 @@ void XmlWriter::finish_document() {
 }
 
 }  // namespace mxf_regxml::detail
+
+namespace mxf_regxml {
+
+void append_document_text(std::string& out, std::string_view utf8) {
+    detail::append_safe(out, utf8, detail::Markup::None);
+}
+
+}  // namespace mxf_regxml

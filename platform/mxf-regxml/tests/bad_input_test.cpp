@@ -233,6 +233,8 @@ TEST(Caps, EachLimitEndsTheConversionWithItsName) {
     depth.max_depth = 3;
     mxf_regxml::Options output;
     output.max_output_bytes = 300;
+    mxf_regxml::Options sets;
+    sets.max_sets = 2;  // the file holds three
     mxf_regxml::Options search;
     search.partition_search_limit = 0;
     const Case cases[] = {
@@ -240,11 +242,14 @@ TEST(Caps, EachLimitEndsTheConversionWithItsName) {
         {"header bytes", header, "exceeds the limit of 100 bytes"},
         {"nesting depth", depth, "deeper than the limit of 3"},
         {"output size", output, "larger than the limit of 300 bytes"},
+        {"number of sets", sets, "more than the limit of 2 sets"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THAT(convert_error(file, c.options), HasSubstr(c.message));
     }
+    sets.max_sets = 3;
+    EXPECT_TRUE(convert_bytes(file, sets));
     // A search limit of 0 still finds a pack at the first byte, and only there.
     EXPECT_TRUE(convert_bytes(file, search));
     MxfBuilder shifted = minimal_file();

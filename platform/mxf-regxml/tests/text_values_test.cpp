@@ -43,6 +43,10 @@ TEST(TextValues, TimestampsDropAZeroFraction) {
         {"07df0505090104ca", "2015-05-05T09:01:04.808Z"},
         {"07e0011b0f051a00", "2016-01-27T15:05:26Z"},
         {"0000000000000000", "0000-00-00T00:00:00Z"},
+        // A year is a signed 16-bit number: the sign comes before the zeros, as printf puts it.
+        {"fff4010203040501", "-012-01-02T03:04:05.004Z"},
+        {"ffff6364ffff0001", "-001-99-100T255:255:00.004Z"},
+        {"7fffffffffffffff", "32767-255-255T255:255:255.1020Z"},
     };
     for (const Case& c : cases) {
         std::string out;

@@ -1,6 +1,8 @@
 #include "support/mxf_builder.hpp"
 
+#include <algorithm>
 #include <map>
+#include <string>
 
 namespace mxf_regxml::testing {
 namespace {
@@ -23,6 +25,8 @@ Key content_storage_key() { return group(0x01, 0x18); }
 Key material_package_key() { return group(0x01, 0x36); }
 Key source_package_key() { return group(0x01, 0x37); }
 Key sequence_key() { return group(0x01, 0x0f); }
+Key source_clip_key() { return group(0x01, 0x11); }
+Key timeline_track_key() { return group(0x01, 0x3b); }
 
 Property instance_uid() { return {0x3c0a, element(0x01, 0x01, 0x01, 0x15, 0x02, 0x00, 0x00)}; }
 Property content_storage() { return {0x3b03, element(0x02, 0x06, 0x01, 0x01, 0x04, 0x02, 0x01)}; }
@@ -33,16 +37,26 @@ Property package_tracks() { return {0x4403, element(0x02, 0x06, 0x01, 0x01, 0x04
 Property component_objects() { return {0x1001, element(0x02, 0x06, 0x01, 0x01, 0x04, 0x06, 0x09)}; }
 Property component_length() { return {0x0202, element(0x02, 0x07, 0x02, 0x02, 0x01, 0x01, 0x03)}; }
 Property edit_rate() { return {0x4b01, element(0x02, 0x05, 0x30, 0x04, 0x05, 0x00, 0x00)}; }
+Property track_segment() { return {0x4803, element(0x02, 0x06, 0x01, 0x01, 0x04, 0x02, 0x04)}; }
+Property source_package_id() { return {0x1101, element(0x02, 0x06, 0x01, 0x01, 0x03, 0x01, 0x00)}; }
+Property data_definition() { return {0x0201, element(0x02, 0x04, 0x07, 0x01, 0x00, 0x00, 0x00)}; }
 
-Bytes uuid(std::uint8_t n) {
+// The bytes above the lowest are mixed in, so identifiers below 256 keep their old form.
+Bytes uuid(std::uint32_t n) {
     Bytes id = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x47, 0x80, 0x90, 0xa0, 0xb0, 0xc0, 0xd0, 0xe0, 0xf0, 0x00};
-    id[15] = n;
+    id[15] = static_cast<std::uint8_t>(n);
+    id[14] ^= static_cast<std::uint8_t>(n >> 8);
+    id[13] ^= static_cast<std::uint8_t>(n >> 16);
+    id[12] ^= static_cast<std::uint8_t>(n >> 24);
     return id;
 }
 
-Bytes umid(std::uint8_t n) {
+Bytes umid(std::uint32_t n) {
     Bytes id = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05, 0x01, 0x01, 0x0f, 0x20, 0x13, 0x00, 0x00, 0x00};
     for (int i = 0; i < 16; ++i) id.push_back(static_cast<std::uint8_t>(0x11 * (i % 15) + n));
+    id[31] ^= static_cast<std::uint8_t>(n >> 8);
+    id[30] ^= static_cast<std::uint8_t>(n >> 16);
+    id[29] ^= static_cast<std::uint8_t>(n >> 24);
     return id;
 }
 
@@ -146,6 +160,44 @@ MxfBuilder minimal_file() {
     b.sets.push_back({material_package_key(),
                       {{instance_uid(), uuid(3)}, {package_id(), umid(1)}, {package_name(), utf16(u"CAM_A_0001")}}});
     return b;
+}
+
+Bytes reference_umid(std::uint32_t i) { return umid(0x100000 + i); }
+
+void add_package_references(MxfBuilder& b, std::uint32_t references, std::uint32_t named_sources) {
+    // A local set item holds at most 65,535 bytes: 4,000 references of 16 bytes fit in one.
+    constexpr std::uint32_t per_item = 4'000;
+    constexpr std::uint32_t tracks_from = 0x1000000, sequences_from = 0x2000000, clips_from = 0x3000000,
+                            sources_from = 0x4000000;
+    const std::uint32_t track_count = (references + per_item - 1) / per_item;
+    std::vector<Bytes> tracks;
+    for (std::uint32_t t = 0; t < track_count; ++t) tracks.push_back(uuid(tracks_from + t));
+    b.sets[2].items.push_back({package_tracks(), batch(tracks)});
+    for (std::uint32_t t = 0; t < track_count; ++t) {
+        b.sets.push_back({timeline_track_key(), {{instance_uid(), uuid(tracks_from + t)},
+                                                 {track_segment(), uuid(sequences_from + t)}}});
+        std::vector<Bytes> clips;
+        for (std::uint32_t i = t * per_item; i < std::min(references, (t + 1) * per_item); ++i) {
+            clips.push_back(uuid(clips_from + i));
+        }
+        b.sets.push_back({sequence_key(), {{instance_uid(), uuid(sequences_from + t)}, {component_objects(), batch(clips)}}});
+    }
+    for (std::uint32_t i = 0; i < references; ++i) {
+        b.sets.push_back({source_clip_key(), {{instance_uid(), uuid(clips_from + i)}, {source_package_id(), reference_umid(i)}}});
+    }
+    std::vector<Bytes> packages_item;
+    for (std::uint32_t i = 0; i < named_sources; ++i) {
+        const std::string name = "SRC_" + std::to_string(i);
+        b.sets.push_back({source_package_key(), {{instance_uid(), uuid(sources_from + i)},
+                                                 {package_id(), reference_umid(i)},
+                                                 {package_name(), utf16(std::u16string(name.begin(), name.end()))}}});
+        packages_item.push_back(uuid(sources_from + i));
+        // The content storage takes the packages in items of its Packages property.
+        if (packages_item.size() == per_item || i + 1 == named_sources) {
+            b.sets[1].items.push_back({packages(), batch(packages_item)});
+            packages_item.clear();
+        }
+    }
 }
 
 }  // namespace mxf_regxml::testing

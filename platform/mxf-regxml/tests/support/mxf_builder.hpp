@@ -21,6 +21,8 @@ Key content_storage_key();
 Key material_package_key();
 Key source_package_key();
 Key sequence_key();
+Key source_clip_key();
+Key timeline_track_key();
 
 // Element labels with their usual local tags.
 struct Property {
@@ -36,9 +38,12 @@ Property package_tracks();       // 4403, array of strong references
 Property component_objects();    // 1001, array of strong references
 Property component_length();     // 0202, Int64
 Property edit_rate();            // 4b01, Rational
+Property track_segment();        // 4803, strong reference
+Property source_package_id();    // 1101, UMID
+Property data_definition();      // 0201, weak reference
 
-Bytes uuid(std::uint8_t n);              // a distinct 16-byte identifier per n
-Bytes umid(std::uint8_t n);              // a 32-byte package identifier
+Bytes uuid(std::uint32_t n);             // a distinct 16-byte identifier per n
+Bytes umid(std::uint32_t n);             // a distinct 32-byte package identifier per n
 Bytes utf16(std::u16string_view text);  // UTF-16BE, no terminator
 Bytes batch(const std::vector<Bytes>& items, std::optional<std::uint32_t> count = std::nullopt,
             std::optional<std::uint32_t> item_size = std::nullopt);
@@ -63,6 +68,12 @@ struct MxfBuilder {
 
 // Preface -> ContentStorage -> MaterialPackage named "CAM_A_0001", ready to extend.
 MxfBuilder minimal_file();
+
+// Extends minimal_file() with `references` SourceClips under the material package (tracks of up to
+// 4,000 clips), each naming the distinct source package reference_umid(i), and with source package
+// sets for the first `named_sources` of them, each named "SRC_{i}".
+void add_package_references(MxfBuilder& b, std::uint32_t references, std::uint32_t named_sources);
+Bytes reference_umid(std::uint32_t i);
 
 Bytes klv(const Key& key, const Bytes& value);
 

@@ -1,0 +1,92 @@
+#include "mxf/regxml_tree.hpp"
+
+#include <array>
+#include <string_view>
+#include <unordered_set>
+
+namespace ovik {
+namespace {
+
+// The white space of XML; a text of nothing else is not kept by the XML reader either.
+bool only_xml_space(std::string_view text) {
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+}
+
+// Every element whose text the walk reads (find_text and its number forms, element_text): the
+// package walk, the essence descriptor's facts, the codec and the start timecode. The others come
+// as empty elements, so the converter does not format their values.
+constexpr std::array<std::string_view, 22> text_read_by_the_walk = {
+    "OperationalPattern", "PackageName",    "PackageID",         "PackageLastModified", "SourcePackageID",
+    "EditRate",           "ComponentLength", "StartPosition",    "StartTimecode",       "FramesPerSecond",
+    "DropFrame",          "EssenceLength",  "SampleRate",        "PictureCompression",  "PictureEssenceCoding",
+    "StoredWidth",        "StoredHeight",   "SampledWidth",      "SampledHeight",       "FrameLayout",
+    "ComponentDepth",     "AverageBytesPerSecond",
+};
+
+// Elements the walk looks for by name without reading their text: the packages, the essence
+// description, timecode components and every element whose name ends with "Track".
+bool looked_for_by_name(std::string_view name) {
+    return name == "MaterialPackage" || name == "SourcePackage" || name == "EssenceDescription" ||
+           name == "Timecode" || (name.size() >= 5 && name.ends_with("Track"));
+}
+
+}  // namespace
+
+bool RegxmlTreeSink::takes_text(std::string_view name) const {
+    // Asked for every empty element as well: a hashed look-up rather than a comparison with each.
+    static const std::unordered_set<std::string_view> names(text_read_by_the_walk.begin(), text_read_by_the_walk.end());
+    return names.contains(name);
+}
+
+pugi::xml_node RegxmlTreeSink::append_element(std::string_view name) {
+    scratch_.assign(name);
+    pugi::xml_node element = current_.append_child(pugi::node_element);
+    element.set_name(scratch_.c_str());
+    size_ += name.size() + 2;
+    return element;
+}
+
+void RegxmlTreeSink::start_element(std::string_view, std::string_view name, std::size_t,
+                                   std::span<const Attribute>) {
+    current_ = append_element(name);
+}
+
+// An empty element that the walk neither reads nor looks for by name can change nothing it finds,
+// and most elements are such leaf values.
+void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) {
+    if (takes_text(name) || looked_for_by_name(name)) append_element(name);
+}
+
+void RegxmlTreeSink::text(std::string_view utf8) {
+    scratch_.clear();
+    mxf_regxml::append_document_text(scratch_, utf8);
+    if (only_xml_space(scratch_)) return;
+    current_.append_child(pugi::node_pcdata).set_value(scratch_.data(), scratch_.size());
+    size_ += scratch_.size();
+}
+
+void RegxmlTreeSink::end_element(std::string_view, std::string_view, std::size_t) { current_ = current_.parent(); }
+
+void RegxmlTreeSink::comment(std::string_view, std::size_t) {}
+
+std::size_t RegxmlTreeSink::mark() {
+    marks_.push_back(Mark{current_, current_.last_child(), size_});
+    return marks_.size() - 1;
+}
+
+void RegxmlTreeSink::rewind(std::size_t mark) {
+    Mark back = marks_[mark];
+    marks_.resize(mark);
+    for (pugi::xml_node child = back.parent.last_child(); child && child != back.last_child;) {
+        const pugi::xml_node previous = child.previous_sibling();
+        back.parent.remove_child(child);
+        child = previous;
+    }
+    current_ = back.parent;
+    size_ = back.size;
+}
+
+}  // namespace ovik

@@ -1,0 +1,115 @@
+#include "pipeline/partial_copies.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace ovik {
+namespace {
+
+constexpr std::string_view prefix = ".ovik-partial-";
+constexpr std::string_view suffix = ".tmp";
+constexpr std::size_t random_length = 6;
+constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool is_letter_or_digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+std::string random_name() {
+    unsigned char bytes[random_length];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        // No entropy yet (early boot): uniqueness is all the name needs, and O_EXCL guards it.
+        static std::atomic<std::uint64_t> counter{0};
+        std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                            (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15u);
+        for (unsigned char& byte : bytes) {
+            mix = mix * 6364136223846793005u + 1442695040888963407u;
+            byte = static_cast<unsigned char>(mix >> 56);
+        }
+    }
+    std::string name(prefix);
+    for (unsigned char byte : bytes) name += alphabet[byte % alphabet.size()];
+    name += suffix;
+    return name;
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes one leftover when it is a regular file that nobody holds locked; true when removed.
+bool remove_if_abandoned(int folder_fd, const char* name) {
+    struct stat listed {};
+    // Only a regular file is opened at all: opening a device or a FIFO can have effects of its own.
+    if (::fstatat(folder_fd, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode)) return false;
+    const int fd = ::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat opened {}, now {};
+    // The lock is held by a copy still writing this file; a file system without flock keeps it too.
+    if (::fstat(fd, &opened) == 0 && same_inode(opened, listed) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder_fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_inode(now, opened)) {
+        removed = ::unlinkat(folder_fd, name, 0) == 0;
+    }
+    ::close(fd);  // releases the lock
+    return removed;
+}
+
+}  // namespace
+
+bool is_partial_copy_name(std::string_view name) {
+    if (name.size() != prefix.size() + random_length + suffix.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    for (char c : name.substr(prefix.size(), random_length)) {
+        if (!is_letter_or_digit(c)) return false;
+    }
+    return true;
+}
+
+int create_partial_copy(const std::filesystem::path& folder, mode_t mode, std::filesystem::path& made) {
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::filesystem::path candidate = folder / random_name();
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        // Lock it before writing a byte. A cleaner that came between the creation and the lock has
+        // removed the name, and the file now has none: start again under a new one. Where the file
+        // system offers no flock the copy goes on unlocked, and the cleaner, unable to lock either,
+        // leaves the file alone.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        made = candidate;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int remove_partial_copies(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (is_partial_copy_name(entry->d_name) && remove_if_abandoned(::dirfd(dir), entry->d_name)) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+}  // namespace ovik

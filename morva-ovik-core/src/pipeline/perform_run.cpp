@@ -1,0 +1,108 @@
+#include "pipeline/perform_run.hpp"
+
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "pipeline/apply_operation.hpp"
+#include "pipeline/partial_copies.hpp"
+#include "pipeline/path_text.hpp"
+#include "rollback/history_io.hpp"
+#include "rollback/history_json.hpp"
+#include "rollback/history_lock.hpp"
+#include "rollback/run_entries.hpp"
+
+namespace ovik {
+namespace {
+
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+void remove_leftovers_in_target_folders(const std::vector<RenameOp>& operations) {
+    std::unordered_set<std::filesystem::path, SamePathHash, SamePathEqual> folders;
+    for (const RenameOp& op : operations) {
+        std::filesystem::path folder = folder_of(op.target);
+        if (!folders.contains(folder)) {
+            remove_partial_copies(folder);
+            folders.insert(std::move(folder));
+        }
+    }
+}
+
+// Writes the marks so far over the history file. The run holds the folder's history, and recording
+// it merged the older per-run files away, so unlike a full save this neither lists the folder (a
+// large one costs more than the writing) nor flushes it (see WriteDurability). A checkpoint that
+// cannot be written is tried again at the next one; only the final save reports its failure.
+void save_checkpoint(const std::filesystem::path& history_file, const RollbackHistory& history) {
+    if (auto text = history_to_json(history)) write_history_text(history_file, *text, WriteDurability::TextOnly);
+}
+
+}  // namespace
+
+CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, const std::vector<RenameOp>& operations,
+                                     const std::string& operation, const RunProgress& progress,
+                                     const CheckpointPolicy& checkpoints) {
+    if (operation != "copy" && operation != "move") {
+        return std::unexpected(
+            CoreError::naming_pattern(fmt::format("Invalid operation: {} (expected copy or move)", operation)));
+    }
+    std::vector<PathPair> pairs;
+    pairs.reserve(operations.size());
+    for (const RenameOp& op : operations) pairs.emplace_back(op.file.path, op.target);
+
+    // The run's read-change-write of the history spans many calls: hold the folder's history
+    // throughout, so that no other run or rollback of this folder interleaves.
+    auto lock = lock_history(run_folder);
+    if (!lock) return std::unexpected(lock.error());
+    // Whatever an earlier run cut off by a crash left half-written goes first.
+    remove_abandoned_history_temporaries(run_folder);
+    remove_leftovers_in_target_folders(operations);
+    auto rollback_file = record_run(run_folder, pairs, operation);
+    if (!rollback_file) return std::unexpected(rollback_file.error());
+    auto history = load_history(run_folder);
+    if (!history) return std::unexpected(history.error());
+    if (history->runs.empty()) {
+        return std::unexpected(CoreError::io(
+            fmt::format("the rollback history of {} lost the run just recorded", display_path(run_folder))));
+    }
+    RollbackRecord& run = history->runs.back();
+
+    PerformedRun result;
+    result.rollback_file = std::move(*rollback_file);
+    result.run_index = history->runs.size() - 1;
+    const std::uint64_t total = operations.size();
+    std::uint64_t done = 0;
+    std::size_t unsaved = 0;
+    auto last_save = std::chrono::steady_clock::now();
+    for (const RenameOp& op : operations) {
+        auto applied = apply_operation(op.file.path, op.target, operation);
+        std::optional<std::string> error;
+        if (applied) {
+            result.succeeded.emplace_back(op.file.path, op.target);
+        } else {
+            error = applied.error().text;
+            result.failed.emplace_back(op.file.path, applied.error().text);
+        }
+        mark_entry(run, op.file.path, op.target, error);
+        if (progress) progress(++done, total);
+        ++unsaved;
+        const bool due =
+            unsaved >= checkpoints.files || std::chrono::steady_clock::now() - last_save >= checkpoints.interval;
+        if (due && done < total) {  // the last file's mark goes with the final save
+            save_checkpoint(result.rollback_file, *history);
+            unsaved = 0;
+            last_save = std::chrono::steady_clock::now();
+        }
+    }
+    // The files have been copied or moved by now: a history that cannot be saved must not hide
+    // which file went where, so the result still comes back with the failure as its first problem.
+    if (auto saved = save_history(run_folder, *history); !saved) result.problems.push_back(saved.error().text());
+    auto problems = verify_run(run);
+    result.problems.insert(result.problems.end(), problems.begin(), problems.end());
+    result.run = run;
+    return result;
+}
+
+}  // namespace ovik

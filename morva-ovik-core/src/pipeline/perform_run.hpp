@@ -1,0 +1,53 @@
+#pragma once
+
+// One whole copy or move run, the way the process job performs it: the run is recorded in the run
+// folder's rollback history before any file is touched; each file is then copied or moved and its
+// entry marked; the marks reach the history file as the run goes, so a run cut off by a crash or a
+// kill loses at most the marks of its last few files; the finished run is saved and checked.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core_error.hpp"
+#include "pipeline/rename_op.hpp"
+#include "rollback/history_files.hpp"
+#include "rollback/records.hpp"
+
+namespace ovik {
+
+// When the marks made so far are saved while the run goes: after this many files or once this much
+// time has passed since the last save, whichever comes first.
+struct CheckpointPolicy {
+    std::size_t files = 256;
+    std::chrono::milliseconds interval{1000};
+};
+
+struct PerformedRun {
+    std::filesystem::path rollback_file;                                // the history file written
+    std::vector<PathPair> succeeded;                                    // (source, target), plan order
+    std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
+    std::vector<std::string> problems;  // a failed final save first, then what the check found
+    RollbackRecord run;                 // the run as last marked
+    std::size_t run_index = 0;          // its position among the runs of the folder's history
+};
+
+// Told after each file: how many are done, of how many.
+using RunProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// The operation must be "copy" or "move": any other text fails with the naming-pattern error
+// "Invalid operation: {} (expected copy or move)" before anything is written. Failing to take the
+// folder's history, to record the run or to read it back fails the whole run before any file is
+// touched. Once files have been copied or moved the run always returns them: a final save that fails
+// becomes the first problem. Partial copies left in a target folder by an earlier copy that died are
+// removed before the run starts.
+CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, const std::vector<RenameOp>& operations,
+                                     const std::string& operation, const RunProgress& progress = {},
+                                     const CheckpointPolicy& checkpoints = {});
+
+}  // namespace ovik

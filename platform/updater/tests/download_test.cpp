@@ -1,0 +1,155 @@
+// Downloading and verifying a package from a real HTTPS server on loopback.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/https_test_server.hpp"
+#include "support/minisign_oracle.hpp"
+#include "updater/updater.hpp"
+
+namespace updater {
+namespace {
+
+using updater_test::HttpsTestServer;
+using updater_test::MinisignOracle;
+using updater_test::ScratchFolder;
+using updater_test::test_certificates;
+using updater_test::to_base64;
+
+class DownloadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new ScratchFolder();
+        server_ = new HttpsTestServer(root_->path());
+        signer_ = new MinisignOracle();
+        package_ = new std::string();
+        for (int i = 0; i < 300'000; ++i) *package_ += static_cast<char>(i * 7 % 251);
+        root_->write("package.exe", *package_);
+        signature_ = new std::string(to_base64(signer_->sign(*package_)));
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete root_;
+        delete signer_;
+        delete package_;
+        delete signature_;
+    }
+
+    Updater updater() const {
+        Updater result;
+        result.pubkey = signer_->public_key_base64();
+        result.current_version = *parse_semver("0.1.6");
+        result.client.test_ca_file = test_certificates().ca_file();
+        return result;
+    }
+    UpdateRecord record(const std::string& path) const {
+        UpdateRecord result;
+        result.version = "0.2.0";
+        result.download_url = server_->url(path);
+        result.signature = *signature_;
+        return result;
+    }
+
+    struct Seen {
+        std::uint64_t bytes = 0;
+        std::vector<std::size_t> pieces;
+        std::optional<std::uint64_t> last_total;
+        int finished = 0;
+    };
+    static DownloadCallbacks watch(Seen& seen) {
+        return {[&seen](std::size_t piece, std::optional<std::uint64_t> total) {
+                    EXPECT_EQ(seen.finished, 0) << "a piece after the end";
+                    seen.bytes += piece;
+                    seen.pieces.push_back(piece);
+                    seen.last_total = total;
+                },
+                [&seen] { ++seen.finished; }};
+    }
+
+    static ScratchFolder* root_;
+    static HttpsTestServer* server_;
+    static MinisignOracle* signer_;
+    static std::string* package_;
+    static std::string* signature_;
+};
+ScratchFolder* DownloadTest::root_ = nullptr;
+HttpsTestServer* DownloadTest::server_ = nullptr;
+MinisignOracle* DownloadTest::signer_ = nullptr;
+std::string* DownloadTest::package_ = nullptr;
+std::string* DownloadTest::signature_ = nullptr;
+
+TEST_F(DownloadTest, WithAndWithoutContentLength) {
+    for (const bool chunked : {false, true}) {
+        Seen seen;
+        const auto bytes =
+            download_and_verify(updater(), record(chunked ? "chunked/package.exe" : "files/package.exe"), watch(seen));
+        ASSERT_TRUE(bytes.has_value()) << bytes.error();
+        EXPECT_EQ(*bytes, *package_);
+        EXPECT_EQ(seen.bytes, package_->size());
+        EXPECT_EQ(seen.finished, 1);
+        ASSERT_GE(seen.pieces.size(), 2U);
+        EXPECT_EQ(seen.pieces.back(), 0U) << "the end is one more piece of nothing";
+        EXPECT_EQ(seen.last_total, chunked ? std::nullopt : std::optional<std::uint64_t>(package_->size()));
+    }
+}
+
+TEST_F(DownloadTest, RefusesAWrongSignatureAfterTheWholeBody) {
+    UpdateRecord forged = record("files/package.exe");
+    forged.signature = to_base64(signer_->sign("another package"));
+    Seen seen;
+    const auto bytes = download_and_verify(updater(), forged, watch(seen));
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_EQ(bytes.error(), "signature verification failed");
+    EXPECT_EQ(seen.finished, 1);
+}
+
+TEST_F(DownloadTest, AStatusOutsideTwoHundredsFailsWithCodeAndReason) {
+    Seen seen;
+    const auto bytes = download_and_verify(updater(), record("files/missing.exe"), watch(seen));
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_EQ(bytes.error(), "Download request failed with status: 404 Not Found");
+    EXPECT_TRUE(seen.pieces.empty());
+    EXPECT_EQ(seen.finished, 0);
+}
+
+TEST_F(DownloadTest, TheSizeLimitHoldsWithAndWithoutContentLength) {
+    Updater small = updater();
+    small.limits.download.max_body_bytes = 100'000;
+    for (const char* path : {"files/package.exe", "chunked/package.exe"}) {
+        Seen seen;
+        const auto bytes = download_and_verify(small, record(path), watch(seen));
+        ASSERT_FALSE(bytes.has_value()) << path;
+        EXPECT_EQ(bytes.error(), "the response is larger than the limit of 100000 bytes") << path;
+        EXPECT_LE(seen.bytes, 100'000U) << path;
+        EXPECT_EQ(seen.finished, 0) << path;
+    }
+}
+
+TEST_F(DownloadTest, AStalledBodyEndsByTheStallTimeout) {
+    Updater impatient = updater();
+    impatient.limits.download.stall_timeout = std::chrono::milliseconds{300};
+    Seen seen;
+    const auto bytes = download_and_verify(impatient, record("stall-body/package.exe"), watch(seen));
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_TRUE(bytes.error().starts_with("Timeout was reached")) << bytes.error();
+    EXPECT_EQ(seen.finished, 0);
+}
+
+TEST_F(DownloadTest, OnlyHttpsIsFetched) {
+    UpdateRecord plain = record("files/package.exe");
+    plain.download_url = "http://127.0.0.1:" + std::to_string(server_->port()) + "/files/package.exe";
+    const auto bytes = download_and_verify(updater(), plain, {});
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_EQ(bytes.error(), "invalid URL '" + plain.download_url + "': only https URLs are allowed");
+
+    const auto redirected = download_and_verify(updater(), record("redirect-http/files/package.exe"), {});
+    ASSERT_FALSE(redirected.has_value());
+    EXPECT_TRUE(redirected.error().starts_with("Unsupported protocol")) << redirected.error();
+}
+
+}  // namespace
+}  // namespace updater

@@ -1,0 +1,65 @@
+#include "theme/theme.hpp"
+
+namespace sorvel {
+
+Theme default_theme() {
+    return Theme{
+        .bg_app = "#111113",
+        .bg_surface = "#1a1a1c",
+        .bg_subtle = "rgba(255,255,255,0.03)",
+        .bg_inset = "#111118",
+        .bg_hover = "rgba(255,255,255,0.05)",
+        .bg_raised = "rgba(255,255,255,0.04)",
+        .accent_soft = "rgba(20,184,166,0.15)",
+        .accent = "#14b8a6",
+        .accent_hover = "#2dd4bf",
+        .accent_faint = "rgba(20,184,166,0.12)",
+        .accent_strong = "rgba(20,184,166,0.40)",
+        .text_primary = "#f0f0f2",
+        .text_secondary = "#c0c0c8",
+        .text_muted = "#9090a8",
+        .text_dim = "#606068",
+        .text_on_accent = "#ffffff",
+        .success = "#22c55e",
+        .success_soft = "#86efac",
+        .danger = "#ef4444",
+        .danger_soft = "#e05050",
+        .warning = "#eab308",
+        .warning_alt = "#fb923c",
+        .info = "#4a9eff",
+        .border = "rgba(255,255,255,0.07)",
+        .border_strong = "rgba(255,255,255,0.09)",
+        .accent_border = "rgba(20,184,166,0.38)",
+        .accent_tint = "rgba(20,184,166,0.40)",
+        .overlay = "rgba(0,0,0,0.65)",
+        .shadow_dialog = "0 24px 64px rgba(0,0,0,0.7)",
+        .shadow_card = "0 4px 20px rgba(0,0,0,0.5)",
+        .font_family = "'Outfit', -apple-system, BlinkMacSystemFont, 'Segoe UI', sans-serif",
+        .font_size_xs = "11px",
+        .font_size_sm = "12px",
+        .font_size_md = "13px",
+        .font_size_lg = "14px",
+        .font_size_xl = "18px",
+        .font_weight_normal = 400,
+        .font_weight_medium = 500,
+        .font_weight_semibold = 600,
+        .font_weight_bold = 700,
+        .radius_sm = "4px",
+        .radius_md = "6px",
+        .radius_lg = "8px",
+        .radius_xl = "12px",
+        .radius_round = "50%",
+        .space_xs = 4,
+        .space_sm = 6,
+        .space_md = 8,
+        .space_lg = 12,
+        .space_xl = 16,
+        .space_extra_1 = 6,
+        .space_extra_2 = 4,
+        .space_extra_3 = 20,
+    };
+}
+
+std::string px(std::uint16_t step) { return std::to_string(step) + "px"; }
+
+}  // namespace sorvel

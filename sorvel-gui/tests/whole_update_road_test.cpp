@@ -1,0 +1,247 @@
+// The whole update road against a real HTTPS server on loopback: the tick starts the automatic
+// check, the offered release opens the window, "Install Update" downloads and verifies the package,
+// and on this platform the installer start is refused with nothing written or run.
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/https_test_server.hpp"
+#include "support/minisign_oracle.hpp"
+#include "update_manager/update_manager_state.hpp"
+#include "update_manager/update_tick.hpp"
+#include "update_manager/update_workers.hpp"
+
+namespace sorvel {
+namespace {
+
+using updater_test::HttpsTestServer;
+using updater_test::MinisignOracle;
+using updater_test::ScratchFolder;
+using updater_test::test_certificates;
+using updater_test::to_base64;
+
+class WholeUpdateRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new ScratchFolder();
+        server_ = new HttpsTestServer(root_->path());
+        signer_ = new MinisignOracle();
+        package_ = new std::string();
+        for (int i = 0; i < 200'000; ++i) *package_ += static_cast<char>(i % 253);
+        root_->write("ovik-0.2.0.exe", *package_);
+        signature_ = new std::string(to_base64(signer_->sign(*package_)));
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete root_;
+        delete signer_;
+        delete package_;
+        delete signature_;
+    }
+
+    // Serves a feed offering 0.2.0 from `package_path` and returns the configuration that reads it.
+    static UpdateConfig serve_feed(const std::string& name, const std::string& package_path,
+                                   const std::string& signature) {
+        const nlohmann::json feed = {
+            {"version", "0.2.0"},
+            {"notes", "Faster scans"},
+            {"pub_date", "2026-03-01T10:00:00Z"},
+            {"platforms",
+             {{"windows-x86_64",
+               {{"url", server_->url(package_path)}, {"signature", signature}, {"format", "nsis"}}}}}};
+        root_->write(name, feed.dump());
+        return UpdateConfig{{server_->url("files/" + name)}, signer_->public_key_base64(), "0.1.6"};
+    }
+
+    static UpdaterEnvironment test_environment() {
+        UpdaterEnvironment environment;
+        environment.client.test_ca_file = test_certificates().ca_file();
+        environment.limits.feed.total_timeout = std::chrono::milliseconds{1'500};
+        environment.limits.feed.stall_timeout = std::chrono::milliseconds{300};
+        environment.limits.download.stall_timeout = std::chrono::milliseconds{300};
+        return environment;
+    }
+
+    // Ticks (faster than the window's 500 ms) until the status leaves `busy`, for at most 10 s.
+    template <class Busy>
+    static void tick_while(UpdateTick& tick, UpdateManagerState& state, UpdateWorkers& workers) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds{10};
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds{10});
+            tick.tick(state, workers);
+        } while (std::holds_alternative<Busy>(state.status) && std::chrono::steady_clock::now() < give_up);
+    }
+
+    static std::vector<InstallMessage> install_messages(const UpdateConfig& config, const UpdateRelease& release,
+                                                        const UpdaterEnvironment& environment) {
+        auto [sender, receiver] = event_channel::channel<InstallMessage>();
+        run_update_install(config, release, environment, sender);
+        std::vector<InstallMessage> messages;
+        while (auto message = receiver.try_recv()) messages.push_back(std::move(*message));
+        return messages;
+    }
+
+    static std::optional<UpdateRelease> offered_release(const UpdateConfig& config) {
+        auto [sender, receiver] = event_channel::channel<UpdateCheckResult>();
+        run_update_check(config, test_environment(), sender);
+        auto result = receiver.try_recv();
+        if (!result || !result->has_value() || !result->value()) return std::nullopt;
+        return *result->value();
+    }
+
+    static ScratchFolder* root_;
+    static HttpsTestServer* server_;
+    static MinisignOracle* signer_;
+    static std::string* package_;
+    static std::string* signature_;
+};
+ScratchFolder* WholeUpdateRoad::root_ = nullptr;
+HttpsTestServer* WholeUpdateRoad::server_ = nullptr;
+MinisignOracle* WholeUpdateRoad::signer_ = nullptr;
+std::string* WholeUpdateRoad::package_ = nullptr;
+std::string* WholeUpdateRoad::signature_ = nullptr;
+
+TEST_F(WholeUpdateRoad, FromTheFirstTickToTheRefusedInstall) {
+    ThreadUpdateWorkers workers(test_environment());
+    UpdateManagerState state = make_update_manager_state(serve_feed("road.json", "files/ovik-0.2.0.exe", *signature_));
+    UpdateTick tick;
+    tick.tick(state, workers);
+    tick.tick(state, workers);
+    tick_while<status::Checking>(tick, state, workers);
+
+    const auto* available = std::get_if<status::Available>(&state.status);
+    ASSERT_NE(available, nullptr) << "status index " << state.status.index();
+    EXPECT_EQ(available->release.version, "0.2.0");
+    EXPECT_EQ(available->release.notes, "Faster scans");
+    EXPECT_EQ(available->release.date, "2026-03-01T10:00:00Z");
+    EXPECT_TRUE(state.window_visible) << "the automatic check found a release";
+
+    const auto before = std::chrono::file_clock::now();
+    start_install(state, workers, false);
+    tick_while<status::Installing>(tick, state, workers);
+    EXPECT_EQ(state.status, UpdateStatus(status::InstallFailed{"Unsupported update format for the current target"}));
+
+    // Nothing downloaded was written: no new file of ours in the temporary folder.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ignored)) {
+        const auto name = entry.path().filename().string();
+        if (!name.starts_with("update-")) continue;
+        EXPECT_LT(entry.last_write_time(ignored), before) << name;
+    }
+}
+
+TEST_F(WholeUpdateRoad, InstallMessagesComeInOrderWithAndWithoutContentLength) {
+    for (const bool chunked : {false, true}) {
+        const std::string path = chunked ? "chunked/ovik-0.2.0.exe" : "files/ovik-0.2.0.exe";
+        const UpdateConfig config = serve_feed(chunked ? "chunked.json" : "plain.json", path, *signature_);
+        const auto release = offered_release(config);
+        ASSERT_TRUE(release.has_value());
+
+        UpdaterEnvironment environment = test_environment();
+        std::string handed_over;
+        environment.start_installer = [&](const updater::UpdateRecord&, std::string_view bytes) {
+            handed_over = std::string(bytes);
+            return std::expected<void, std::string>();
+        };
+        const auto messages = install_messages(config, *release, environment);
+        ASSERT_GE(messages.size(), 6U);
+        std::vector<UpdatePhase> phases;
+        std::vector<UpdateProgress> progress;
+        for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
+            const auto* step = std::get_if<install_message::Progress>(&messages[i]);
+            ASSERT_NE(step, nullptr);
+            progress.push_back(step->progress);
+            if (phases.empty() || phases.back() != step->progress.phase) phases.push_back(step->progress.phase);
+        }
+        EXPECT_EQ(phases, (std::vector<UpdatePhase>{UpdatePhase::Preparing, UpdatePhase::Downloading,
+                                                   UpdatePhase::Verifying, UpdatePhase::Installing}));
+        const auto& finished = std::get<install_message::Finished>(messages.back());
+        EXPECT_TRUE(finished.outcome.has_value());
+        EXPECT_EQ(handed_over, *package_) << "the installer gets the verified bytes";
+
+        const std::uint64_t size = package_->size();
+        const UpdateProgress& first = progress.front();
+        EXPECT_EQ(first.total, std::nullopt);
+        EXPECT_EQ(first.downloaded, 0U);
+        EXPECT_EQ(first.elapsed, std::chrono::nanoseconds{0});
+        const UpdateProgress& last_read = progress[progress.size() - 3];
+        const UpdateProgress& before_last_read = progress[progress.size() - 4];
+        EXPECT_EQ(last_read.downloaded, size) << "the body's end is one more read of nothing";
+        EXPECT_EQ(before_last_read.downloaded, size);
+        const UpdateProgress& installing = progress.back();
+        EXPECT_EQ(installing.total, size) << "without Content-Length the bytes received stand for the total";
+        EXPECT_EQ(last_read.total, chunked ? std::nullopt : std::optional<std::uint64_t>(size));
+    }
+}
+
+TEST_F(WholeUpdateRoad, NothingUnverifiedReachesTheInstallerAndNoFailureEndsTheWorker) {
+    const UpdateConfig config = serve_feed("forged.json", "files/ovik-0.2.0.exe", to_base64(signer_->sign("other")));
+    const auto release = offered_release(config);
+    ASSERT_TRUE(release.has_value());
+    UpdaterEnvironment environment = test_environment();
+    bool started = false;
+    environment.start_installer = [&](const updater::UpdateRecord&, std::string_view) {
+        started = true;
+        return std::expected<void, std::string>();
+    };
+    auto messages = install_messages(config, *release, environment);
+    EXPECT_FALSE(started);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(std::get<install_message::Finished>(messages.back()).outcome.error(), "signature verification failed");
+
+    environment.start_installer = [](const updater::UpdateRecord&,
+                                     std::string_view) -> std::expected<void, std::string> {
+        throw std::runtime_error("disk on fire");
+    };
+    const UpdateConfig good = serve_feed("good.json", "files/ovik-0.2.0.exe", *signature_);
+    messages = install_messages(good, *offered_release(good), environment);
+    EXPECT_EQ(std::get<install_message::Finished>(messages.back()).outcome.error(),
+              "the update install stopped: disk on fire");
+}
+
+TEST_F(WholeUpdateRoad, AStalledServerEndsAsAFailureNotAWait) {
+    ThreadUpdateWorkers workers(test_environment());
+    UpdateTick tick;
+
+    UpdateManagerState checking =
+        make_update_manager_state(UpdateConfig{{server_->url("stall-head")}, signer_->public_key_base64(), "0.1.6"});
+    check_now(checking, workers);
+    tick_while<status::Checking>(tick, checking, workers);
+    const auto* check_failed = std::get_if<status::CheckFailed>(&checking.status);
+    ASSERT_NE(check_failed, nullptr);
+    EXPECT_TRUE(check_failed->message.starts_with("Timeout was reached")) << check_failed->message;
+
+    UpdateManagerState installing =
+        make_update_manager_state(serve_feed("stall.json", "stall-body/ovik-0.2.0.exe", *signature_));
+    check_now(installing, workers);
+    tick_while<status::Checking>(tick, installing, workers);
+    start_install(installing, workers, false);
+    tick_while<status::Installing>(tick, installing, workers);
+    const auto* install_failed = std::get_if<status::InstallFailed>(&installing.status);
+    ASSERT_NE(install_failed, nullptr);
+    EXPECT_TRUE(install_failed->message.starts_with("Timeout was reached")) << install_failed->message;
+}
+
+TEST_F(WholeUpdateRoad, AServerWhoseCertificateTheCaDidNotIssueIsRefused) {
+    ScratchFolder foreign_root;
+    foreign_root.write("update.json",
+                       R"({"version":"0.2.0","url":"https://127.0.0.1/x","signature":"x","format":"nsis"})");
+    const HttpsTestServer foreign(foreign_root.path(), true);
+    ThreadUpdateWorkers workers(test_environment());
+    UpdateTick tick;
+    UpdateManagerState state = make_update_manager_state(
+        UpdateConfig{{foreign.url("files/update.json")}, signer_->public_key_base64(), "0.1.6"});
+    check_now(state, workers);
+    tick_while<status::Checking>(tick, state, workers);
+    const auto* failed = std::get_if<status::CheckFailed>(&state.status);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_NE(failed->message.find("certificate"), std::string::npos) << failed->message;
+}
+
+}  // namespace
+}  // namespace sorvel
