@@ -31,6 +31,29 @@ TEST(JobTitle, IsTheFirstFolderLastComponentOrJob) {
     EXPECT_EQ(job_title({std::filesystem::path("/media/bad\xff")}), "bad\xEF\xBF\xBD");
 }
 
+TEST(LastComponentText, IgnoresTrailingSeparatorsAndNamesNothingForARoot) {
+    struct Case {
+        std::filesystem::path path;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"/media/A001", "A001"},
+        {"/media/A001/", "A001"},
+        {"/media/A001//", "A001"},  // more than one trailing separator
+        {"A001/", "A001"},          // relative, one component
+        {"clip.mxf", "clip.mxf"},
+        {"/", ""},
+        {"//", ""},
+        {"", ""},
+        {"/media/.", ""},
+        {"/media/..", ""},
+        {std::filesystem::path("/m/bad\xff.mxf"), "bad\xEF\xBF\xBD.mxf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(last_component_text(c.path), c.name) << c.path;
+    EXPECT_EQ(job_title({"/media/A001//"}), "A001");
+    EXPECT_EQ(job_title({"//"}), "Job");
+}
+
 TEST(ProjectDisplayName, NamesTheDefaultProjectDefault) {
     EXPECT_EQ(project_display_name(std::nullopt), "Default");
     EXPECT_EQ(project_display_name("_default"), "Default");

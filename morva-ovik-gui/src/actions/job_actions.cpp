@@ -77,9 +77,11 @@ void on_select_job(AppStore& store, JobId job_id) {
 
 void on_remove_job(AppStore& store, JobId job_id) {
     auto state = store.write();
-    std::erase_if(state->jobs, [job_id](const SourceJob& job) {
+    const auto removed = std::erase_if(state->jobs, [job_id](const SourceJob& job) {
         return job.id == job_id && !status_is<job_status::Processing>(job.status);
     });
+    // A selection that names no job would leave the Analysis column pointing at nothing.
+    if (removed > 0 && state->selected_job == job_id) state->selected_job.reset();
 }
 
 void on_process(Controller& controller) {

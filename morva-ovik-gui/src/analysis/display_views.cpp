@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, std::string>> path_pair_strings(const std::ve
     std::vector<std::pair<std::string, std::string>> texts;
     texts.reserve(pairs.size());
     for (const auto& [before, after] : pairs) {
-        texts.emplace_back(display_path(before.filename()), display_path(after.filename()));
+        texts.emplace_back(last_component_text(before), last_component_text(after));
     }
     return texts;
 }

@@ -13,6 +13,7 @@
 #include "pipeline/path_text.hpp"
 #include "pipeline/validate_plan.hpp"
 #include "plan/rename_plan.hpp"
+#include "state/display.hpp"
 
 namespace ovik {
 namespace {
@@ -108,7 +109,7 @@ JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings,
             if (index >= operations->size()) continue;
             const auto& op = (*operations)[index];
             view.rows.push_back(RenameRowView{op.file.track.label(), op.file.file_name,
-                                              display_path(op.target.filename()),
+                                              last_component_text(op.target),
                                               check_targets && row_conflict(op, presence[index], counts)});
         }
         view.name = group.name;

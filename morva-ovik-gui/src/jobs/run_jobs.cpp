@@ -49,7 +49,18 @@ void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesyst
                 return;
             }
             std::uint64_t restored = 0, failed = 0;
-            for (const auto& outcome : *outcomes) (outcome.error ? failed : restored) += 1;
+            const std::string* first_error = nullptr;
+            for (const auto& outcome : *outcomes) {
+                (outcome.error ? failed : restored) += 1;
+                if (outcome.error && first_error == nullptr) first_error = &*outcome.error;
+            }
+            // Nothing came back: the files still carry the run's names, so this is no rollback and
+            // the job stays Done, with its Rollback button, instead of reading "Rolled back".
+            if (restored == 0 && failed > 0) {
+                sender.send(job_event::RollbackFinished{
+                    job_id, true, fmt::format("nothing restored, {} failed ({})", failed, *first_error)});
+                return;
+            }
             sender.send(job_event::RollbackFinished{
                 job_id, false, fmt::format("Rollback complete: {} restored, {} failed", restored, failed)});
         },

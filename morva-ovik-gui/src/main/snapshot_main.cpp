@@ -1,12 +1,14 @@
-// ovik_snapshot OUTPUT.png [FOLDER...]: opens the program's window (under Xvfb, see
-// scripts/screenshot.sh), adds the folders as one job, waits until its scan has ended and the
-// page shows the state, and saves a picture of the web view.
+// ovik_snapshot OUTPUT.png [--process FOLDER]... [FOLDER...]: opens the program's window (under
+// Xvfb, see scripts/screenshot.sh); each --process folder becomes a job that is scanned and then
+// processed (in place) to its end; the other folders are added as one job; waits until its scan
+// has ended and the page shows the state, and saves a picture of the web view.
 #include <cairo.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "main/app_window.hpp"
@@ -28,6 +30,13 @@ bool scanning(const ovik::AppState& state) {
     return false;
 }
 
+bool processing(const ovik::AppState& state) {
+    for (const auto& job : state.jobs) {
+        if (std::holds_alternative<ovik::job_status::Processing>(job.status)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,10 +53,25 @@ int main(int argc, char** argv) {
     auto& window = *opened.value();
     gtk_widget_show_all(GTK_WIDGET(window.window()));
 
-    std::vector<std::filesystem::path> folders(argv + 2, argv + argc);
+    std::vector<std::filesystem::path> folders;
+    std::vector<std::filesystem::path> processed;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--process" && i + 1 < argc) {
+            processed.emplace_back(argv[++i]);
+        } else {
+            folders.emplace_back(argv[i]);
+        }
+    }
     if (!spin_until([&] { return window.host().settled(); }, std::chrono::seconds(20))) {
         std::fputs("the page did not load\n", stderr);
         return 1;
+    }
+    auto& store = window.runtime().store();
+    for (const auto& folder : processed) {
+        ovik::add_source_folder(window.runtime().controller(), {folder});
+        spin_until([&] { return !scanning(store.read()); }, std::chrono::seconds(60));
+        ovik::on_process(window.runtime().controller());
+        spin_until([&] { return !processing(store.read()); }, std::chrono::seconds(60));
     }
     if (!folders.empty()) {
         ovik::add_source_folder(window.runtime().controller(), folders);

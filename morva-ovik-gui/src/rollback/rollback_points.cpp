@@ -3,25 +3,18 @@
 #include "pipeline/path_text.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/run_entries.hpp"
+#include "state/display.hpp"
 
 namespace ovik {
 namespace {
-
-std::string file_name_text(const std::filesystem::path& path) {
-    // "/media/a.mxf/" still names a.mxf; a root names nothing.
-    auto name = path.filename();
-    if (name.empty() && path.has_relative_path()) name = path.parent_path().filename();
-    if (name == "." || name == "..") return {};
-    return display_path(name);
-}
 
 RollbackPoint point_of(const RollbackRecord& run) {
     RollbackPoint point;
     point.created_utc = run.created_utc;
     point.operation = run.operation;
     if (!run.entries.empty()) {
-        point.example_before = file_name_text(run.entries.front().original_path);
-        point.example_after = file_name_text(run.entries.front().new_path);
+        point.example_before = last_component_text(run.entries.front().original_path);
+        point.example_after = last_component_text(run.entries.front().new_path);
     }
     point.files = run.entries.size();
     point.undoable = count_entries(run, RollbackStatus::Done);

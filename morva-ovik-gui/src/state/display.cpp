@@ -31,14 +31,22 @@ StatusBadge job_status_badge(const JobStatus& status) {
         status);
 }
 
+std::string last_component_text(const std::filesystem::path& path) {
+    // Trailing separators name the folder before them: "/media/1//" is the folder "1".
+    const std::string& native = path.native();
+    std::size_t end = native.size();
+    while (end > 0 && native[end - 1] == '/') --end;
+    const std::size_t start = native.rfind('/', end == 0 ? 0 : end - 1);
+    const std::size_t begin = (start == std::string::npos || end == 0) ? 0 : start + 1;
+    const std::string_view name = std::string_view(native).substr(begin, end - begin);
+    if (name.empty() || name == "." || name == "..") return {};
+    return display_path(std::filesystem::path(std::string(name)));
+}
+
 std::string job_title(const std::vector<std::filesystem::path>& folders) {
     if (folders.empty()) return "Job";
-    // A trailing separator names the folder before it: "/media/1/" is the folder "1".
-    auto folder = folders.front();
-    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
-    const auto name = folder.filename();
-    if (name.empty() || name == "." || name == "..") return "Job";
-    return display_path(name);
+    auto name = last_component_text(folders.front());
+    return name.empty() ? std::string("Job") : name;
 }
 
 std::string project_display_name(const std::optional<std::string>& project) {

@@ -20,6 +20,11 @@ struct StatusBadge {
 
 StatusBadge job_status_badge(const JobStatus& status);
 
+// The last component of a path as text (invalid Unicode replaced), trailing separators ignored:
+// "/media/A001/" gives "A001". Empty when the path has none ("/", "") or ends in "." or "..".
+// Every file or folder name the columns show comes from here.
+std::string last_component_text(const std::filesystem::path& path);
+
 // The last component of the first folder, as text; "Job" when there is none.
 std::string job_title(const std::vector<std::filesystem::path>& folders);
 

@@ -71,13 +71,27 @@ std::vector<web_view::Node> AppRuntime::render() {
         .theme = theme_,
         .year = utc_year(services_.clock()),
         .emit = [this](UiAction action) { apply(action); },
+        .selected_analysis = &analysis_memo_.get(store_->read(), store_->completed_writes()),
+        .analysis_generation = analysis_memo_.generation(),
     };
     return app(view);
 }
 
 void AppRuntime::attach(web_view::Root& root) {
     root_ = &root;
-    if (!subscription_) subscription_ = store_->subscribe([this] { request_render(); });
+    if (!subscription_) {
+        subscription_ = store_->subscribe([this] {
+            request_render();
+            // The columns' effect sees every published state; a write it makes tells the
+            // listeners again, and then its guards stop it.
+            auto services = columns_services();
+            reload_history_if_open(services);
+        });
+    }
+}
+
+ColumnsServices AppRuntime::columns_services() {
+    return ColumnsServices{*controller_, services_.folder_picker, shell_.columns, [this] { request_render(); }};
 }
 
 void AppRuntime::request_render() {
@@ -121,6 +135,10 @@ void AppRuntime::apply(const UiAction& action) {
                        request_render();
                    },
                    [&](const DialogAction& dialog) { apply_dialog_action(*controller_, dialog); },
+                   [&](const ColumnAction& column) {
+                       auto services = columns_services();
+                       apply_column_action(column, services);
+                   },
                },
                action);
 }

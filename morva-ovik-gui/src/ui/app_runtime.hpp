@@ -21,7 +21,9 @@
 #include "link_opener/link_opener.hpp"
 #include "state/app_state.hpp"
 #include "ui/app_assets.hpp"
+#include "ui/analysis_memo.hpp"
 #include "ui/app_view.hpp"
+#include "ui/column_actions.hpp"
 #include "ui/ui_action.hpp"
 #include "update_manager/update_tick.hpp"
 #include "update_manager/update_workers.hpp"
@@ -71,6 +73,7 @@ public:
     sorvel::UpdateManagerState& update_manager() { return update_manager_; }
     const AppResources& resources() const { return resources_; }
     Controller& controller() { return *controller_; }
+    const AnalysisMemo& analysis_memo() const { return analysis_memo_; }
     JobReceiver& receiver() { return channel_.second; }
     // A clone of the sending end, as components and jobs get it.
     JobSender sender() const { return channel_.first; }
@@ -78,6 +81,7 @@ public:
 private:
     AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<AppStore> store);
     void request_render();
+    ColumnsServices columns_services();
 
     AppServices services_;
     std::unique_ptr<AppStore> store_;
@@ -90,6 +94,7 @@ private:
     sorvel::UpdateManagerState update_manager_;
     sorvel::UpdateTick update_tick_;
     ShellState shell_;
+    AnalysisMemo analysis_memo_;
     web_view::Root* root_ = nullptr;
     std::optional<state_store::Listeners::Id> subscription_;
 };

@@ -6,18 +6,24 @@
 
 #include <string>
 
+#include <optional>
+
+#include "analysis/job_analysis.hpp"
 #include "state/app_state.hpp"
 #include "theme/theme.hpp"
+#include "ui/columns_state.hpp"
 #include "update_manager/update_manager_state.hpp"
 #include "ui/ui_action.hpp"
 
 namespace ovik::ui {
 
-// The window's own state that is not the application's: the About dialog's open flag, and the flag
-// of the licences dialog inside it (cleared whenever the About dialog closes).
+// The window's own state that is not the application's: the About dialog's open flag, the flag
+// of the licences dialog inside it (cleared whenever the About dialog closes), and what the
+// columns show of their own (drag highlight, collapsed cards and history).
 struct ShellState {
     bool about_open = false;
     bool licenses_open = false;
+    ColumnsViewState columns;
     bool operator==(const ShellState&) const = default;
 };
 
@@ -38,6 +44,11 @@ struct AppView {
     const sorvel::Theme& theme;  // the maker's library styles itself from it
     int year = 1970;  // the current calendar year in UTC
     Emit emit;
+    // The selected job's analysis, kept by the runtime between renders; null draws none. The
+    // generation names what it was made from: while it stays, the Analysis column's body is kept
+    // as it was drawn (0: drawn every time).
+    const std::optional<JobAnalysis>* selected_analysis = nullptr;
+    std::uint64_t analysis_generation = 0;
 };
 
 }  // namespace ovik::ui

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "ui/column_actions.hpp"
 #include "ui/dialog_action.hpp"
 #include "web_view/node.hpp"
 
@@ -56,7 +57,7 @@ struct CloseUpdateWindow {
 using UiAction = std::variant<ui_action::OpenProjectDialog, ui_action::OpenWizard, ui_action::OpenLearn,
                               ui_action::OpenAbout, ui_action::SetAboutOpen, ui_action::SetLicensesOpen,
                               ui_action::OpenLink, ui_action::CheckForUpdates, ui_action::InstallUpdate,
-                              ui_action::CloseUpdateWindow, DialogAction>;
+                              ui_action::CloseUpdateWindow, DialogAction, ColumnAction>;
 
 using Emit = std::function<void(UiAction)>;
 

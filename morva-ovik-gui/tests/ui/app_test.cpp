@@ -24,7 +24,7 @@ TEST(App, DrawsTheStylesheetsHeaderColumnsAndFooter) {
     const auto columns = doc.node(doc.by_class("columns").at(0)).children;
     ASSERT_EQ(columns.size(), 3u);
     std::vector<std::string> titles;
-    for (auto column : columns) titles.push_back(doc.text_content(column));
+    for (auto title : doc.by_tag("h2")) titles.push_back(doc.text_content(title));
     EXPECT_EQ(titles, (std::vector<std::string>{"Jobs", "Analysis", "Processed"}));
     EXPECT_EQ(doc.by_class("header").size(), 1u);
     EXPECT_EQ(doc.by_class("status-bar").size(), 1u);

@@ -15,7 +15,11 @@ namespace {
 struct Diff {
     IdSource& ids;
     const ReportedValues& reported;
+    bool consume_old = false;  // the old tree is the caller's to give up (see diff.hpp)
     std::vector<Operation> ops;
+
+    void make_children(Node& node);
+    bool keep_memo_children(const Node& old, Node& fresh);
 
     void create(NodeId parent, NodeId before, Node& node);
     void update(const Node& old, Node& fresh);
@@ -97,7 +101,29 @@ bool same_listeners(const std::vector<Listener>& a, const std::vector<Listener>&
     return true;
 }
 
+// Called at most once per render of the node; the function is dropped afterwards, so the kept
+// tree holds no closure over what a component saw during that render.
+void Diff::make_children(Node& node) {
+    if (!node.make_children) return;
+    node.children = node.make_children();
+    node.make_children = nullptr;
+}
+
+// The old node drew the same memo number: its children are taken over with their ids, unbuilt
+// and undiffed (MemoChildren tests).
+bool Diff::keep_memo_children(const Node& old, Node& fresh) {
+    if (fresh.children_memo == 0 || fresh.children_memo != old.children_memo) return false;
+    if (consume_old) {
+        // Only the rvalue entry point sets consume_old: the old tree is not const there.
+        fresh.children = std::move(const_cast<Node&>(old).children);
+    } else {
+        fresh.children = old.children;
+    }
+    return true;
+}
+
 void Diff::create(NodeId parent, NodeId before, Node& node) {
+    make_children(node);
     node.id = ids.take();
     ops.push_back(op::Create{node.id, parent, before, node.tag, view_text(node.text), view_text(node.key)});
     if (node.is_text()) return;
@@ -144,7 +170,10 @@ void Diff::update(const Node& old, Node& fresh) {
     if (!same_listeners(old.listeners, fresh.listeners)) {
         ops.push_back(op::SetListeners{fresh.id, listener_spec(fresh.listeners)});
     }
-    children(fresh.id, old.children, fresh.children);
+    if (!keep_memo_children(old, fresh)) {
+        make_children(fresh);
+        children(fresh.id, old.children, fresh.children);
+    }
     properties(&old, fresh);
 }
 
@@ -200,7 +229,14 @@ void Diff::children(NodeId parent, const std::vector<Node>& old, std::vector<Nod
 
 std::vector<Operation> diff_children(NodeId parent, const std::vector<Node>& old, std::vector<Node>& fresh,
                                      IdSource& ids, const ReportedValues& reported) {
-    Diff diff{ids, reported, {}};
+    Diff diff{ids, reported, false, {}};
+    diff.children(parent, old, fresh);
+    return std::move(diff.ops);
+}
+
+std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
+                                     const ReportedValues& reported) {
+    Diff diff{ids, reported, true, {}};
     diff.children(parent, old, fresh);
     return std::move(diff.ops);
 }

@@ -90,6 +90,13 @@ Node& Node::add(std::vector<Node> more) & {
 
 Node& Node::add_text(std::string t) & { return add(web_view::text(std::move(t))); }
 
+Node& Node::memo_children(std::uint64_t memo, std::function<std::vector<Node>()> make) & {
+    children.clear();
+    children_memo = memo;
+    make_children = std::move(make);
+    return *this;
+}
+
 Node element(std::string tag) {
     Node node;
     node.tag = std::move(tag);

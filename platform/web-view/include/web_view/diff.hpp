@@ -32,5 +32,9 @@ using ReportedValues = std::unordered_map<NodeId, std::string>;
 // every node of `fresh` its id and returns the operations that turn the one into the other.
 std::vector<Operation> diff_children(NodeId parent, const std::vector<Node>& old, std::vector<Node>& fresh,
                                      IdSource& ids, const ReportedValues& reported = {});
+// The same, consuming the old tree: memoized children (Node::memo_children) move over instead of
+// being copied. The root's render uses it, since the old tree goes right after.
+std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
+                                     const ReportedValues& reported = {});
 
 }  // namespace web_view

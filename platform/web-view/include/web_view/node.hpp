@@ -62,6 +62,10 @@ struct Node {
     std::string text;  // text nodes only
     std::vector<Listener> listeners;
     std::vector<Node> children;
+    // Children made only when needed (see memo_children): kept from the last render while the
+    // memo number is the same, made by the function otherwise.
+    std::uint64_t children_memo = 0;
+    std::function<std::vector<Node>()> make_children;
     NodeId id = 0;  // set when the node is rendered
 
     bool is_text() const { return tag.empty(); }
@@ -97,6 +101,15 @@ struct Node {
     // Adds a text node.
     Node& add_text(std::string t) &;
     Node&& add_text(std::string t) && { return std::move(add_text(std::move(t))); }
+    // Children drawn from data the component names by a nonzero number (a version of a cached
+    // view): when the last render drew this node (same place, tag and key) with the same number,
+    // its children are taken over as they were, unbuilt and undiffed; otherwise `make` is called
+    // once, in the diff, to make them. Thousands of rows then cost nothing on renders that change
+    // something else. Replaces children added before.
+    Node& memo_children(std::uint64_t memo, std::function<std::vector<Node>()> make) &;
+    Node&& memo_children(std::uint64_t memo, std::function<std::vector<Node>()> make) && {
+        return std::move(memo_children(memo, std::move(make)));
+    }
 };
 
 Node element(std::string tag);
