@@ -8,7 +8,9 @@ build_dir="${OVIK_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" --parallel "$(nproc)"
 
-if [ -x "$build_dir/morva-ovik-gui/ovik" ]; then
-  exec "$build_dir/morva-ovik-gui/ovik"
+program="$build_dir/morva-ovik-gui/ovik"
+if [ ! -x "$program" ]; then
+  echo "run: the build made no $program" >&2
+  exit 1
 fi
-echo "Ovik's libraries and tests are built in $build_dir; the window does not exist yet, so there is nothing to start."
+exec "$program"
