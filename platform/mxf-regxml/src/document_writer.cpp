@@ -373,7 +373,7 @@ private:
         if (leaf == Leaf::Malformed) return false;
         if (leaf == Leaf::Written) {
             if (scratch_.empty()) {
-                xml_->empty_element(name_space, name, depth);
+                write_empty(name_space, name, depth);
             } else {
                 xml_->start_element(name_space, name, depth, {});
                 xml_->text(scratch_);
@@ -460,7 +460,7 @@ private:
             }
         }
         if (count == 0) {
-            xml_->empty_element(name_space, name, depth);
+            write_empty(name_space, name, depth);
             return true;
         }
         xml_->start_element(name_space, name, depth, {});
@@ -679,6 +679,16 @@ private:
         return taken != nullptr;
     }
 
+    // Most leaf values of a header are empty elements to a sink that takes no text of them; one
+    // that drops them is asked once per name.
+    void write_empty(std::string_view name_space, std::string_view name, std::size_t depth) {
+        if (discarding()) return;
+        bool found = false;
+        const void*& taken = empty_taken_.slot(name.data(), found);
+        if (!found) taken = output_.takes_empty(name) ? name.data() : nullptr;
+        if (taken != nullptr) xml_->empty_element(name_space, name, depth);
+    }
+
     const HeaderMetadata& header_;
     const smpte::Dictionary& dictionary_;
     const Options& options_;
@@ -693,6 +703,7 @@ private:
     mutable PointerCache element_cache_;
     mutable PointerCache group_cache_;
     PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
+    PointerCache empty_taken_;  // the same, for empty elements
     mutable std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
     std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;
