@@ -273,7 +273,7 @@ private:
                 if (bytes.size() == 16 && guard == 0) {
                     Uuid id;
                     std::memcpy(id.data(), bytes.data(), 16);
-                    const std::size_t* found = header_.by_instance.find(id);
+                    const std::optional<std::size_t> found = header_.by_instance.find(id);
                     if (found && identifier_text(*found, text)) {
                         return Leaf::Written;
                     }
@@ -514,7 +514,7 @@ private:
     std::expected<void, ConvertError> write_reference(Bytes id_bytes, std::size_t depth) {
         Uuid id;
         std::memcpy(id.data(), id_bytes.data(), 16);
-        const std::size_t* found = header_.by_instance.find(id);
+        const std::optional<std::size_t> found = header_.by_instance.find(id);
         if (!found) {
             xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
             return {};

@@ -129,13 +129,19 @@ std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t 
 
 }  // namespace
 
+void InstanceIndex::reserve(std::size_t sets) {
+    std::size_t capacity = 64;
+    while (capacity < sets * 2) capacity *= 2;
+    if (capacity > entries_.size()) grow(capacity);
+}
+
 bool InstanceIndex::insert(const Uuid& id, std::size_t index) {
-    if ((count_ + 1) * 2 > entries_.size()) grow();
+    if ((count_ + 1) * 2 > entries_.size()) grow(entries_.empty() ? 64 : entries_.size() * 2);
     const std::size_t mask = entries_.size() - 1;
     for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
         Entry& entry = entries_[i];
-        if (!entry.used) {
-            entry = Entry{id, index, true};
+        if (entry.index_plus_one == 0) {
+            entry = Entry{id, index + 1};
             ++count_;
             return true;
         }
@@ -143,22 +149,22 @@ bool InstanceIndex::insert(const Uuid& id, std::size_t index) {
     }
 }
 
-const std::size_t* InstanceIndex::find(const Uuid& id) const noexcept {
-    if (entries_.empty()) return nullptr;
+std::optional<std::size_t> InstanceIndex::find(const Uuid& id) const noexcept {
+    if (entries_.empty()) return std::nullopt;
     const std::size_t mask = entries_.size() - 1;
     for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
         const Entry& entry = entries_[i];
-        if (!entry.used) return nullptr;
-        if (entry.id == id) return &entry.index;
+        if (entry.index_plus_one == 0) return std::nullopt;
+        if (entry.id == id) return entry.index_plus_one - 1;
     }
 }
 
-void InstanceIndex::grow() {
+void InstanceIndex::grow(std::size_t capacity) {
     std::vector<Entry> old = std::move(entries_);
-    entries_.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
+    entries_.assign(capacity, Entry{});
     count_ = 0;
     for (const Entry& entry : old) {
-        if (entry.used) insert(entry.id, entry.index);
+        if (entry.index_plus_one != 0) insert(entry.id, entry.index_plus_one - 1);
     }
 }
 
@@ -239,6 +245,12 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
     bool have_preface = false;
     // Room for the sets of a typical header up front; a header that claims more grows as it is read.
     header.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(header_end - std::min(pos, header_end), 1 << 20)));
+    // A counted header's sets average a few hundred bytes: the index is sized for them up front
+    // rather than grown and filled again as they come.
+    if (bounded) {
+        header.by_instance.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>((header_end - std::min(pos, header_end)) / 256, 1 << 14)));
+    }
     while (pos < header_end && header_end - pos >= 17) {
         auto klv = read_kl(source, pos);
         if (!klv) {
