@@ -28,6 +28,14 @@ struct PackageFacts {
     std::optional<std::string> essence_modified;
     pugi::xml_node essence_package;  // the last source package that describes the file's own essence
 
+    // What the other parts of the walk look for first in the whole document, found on the way:
+    // the first OperationalPattern element, the first own essence's descriptor set (the first
+    // element child of the first EssenceDescription that describes own essence) and the first
+    // MaterialPackage.
+    pugi::xml_node operational_pattern;
+    pugi::xml_node essence_descriptor;
+    pugi::xml_node first_material;
+
     // What `names` and `referenced_ids` already hold, as views into the document: a header can
     // carry hundreds of thousands of packages and references, so repeats are found by hashing.
     std::unordered_set<std::string_view> seen_names;
@@ -86,7 +94,12 @@ PackageFacts walk_packages(const pugi::xml_node& root) {
     PackageFacts facts;
     for_each_element(root, [&](const pugi::xml_node& node) {
         const std::string_view name = local_name(node);
+        if (!facts.operational_pattern && name == "OperationalPattern") facts.operational_pattern = node;
+        if (!facts.essence_descriptor && name == "EssenceDescription" && describes_own_essence(node)) {
+            facts.essence_descriptor = first_element_child(node);
+        }
         const bool material = name == "MaterialPackage";
+        if (material && !facts.first_material) facts.first_material = node;
         if (!material && name != "SourcePackage") return true;
         if (const auto package_name = find_text(node, "PackageName")) {
             if (facts.seen_names.insert(*package_name).second) facts.names.emplace_back(*package_name);
@@ -147,9 +160,9 @@ CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint
     if (!root) return std::unexpected(CoreError::mxf_native("RegXML parse: the document has no root element"));
 
     MxfMetadata metadata;
-    metadata.operational_pattern = operational_pattern_text(find_text(root, "OperationalPattern"));
-
     PackageFacts packages = walk_packages(root);
+    metadata.operational_pattern = operational_pattern_text(trimmed_text(packages.operational_pattern));
+
     if (packages.names.empty()) return std::unexpected(CoreError::missing_field("PackageName"));
     metadata.package_name = join_names(packages.names);
     metadata.material_package_id = std::move(packages.material_id);
@@ -157,7 +170,7 @@ CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint
     metadata.referenced_package_ids = std::move(packages.referenced_ids);
     metadata.essence_package_id = std::move(packages.essence_id);
 
-    EssenceFacts essence = read_essence_facts(root, file_size);
+    EssenceFacts essence = read_essence_facts(packages.essence_descriptor, packages.first_material, file_size);
     metadata.codec = std::move(essence.codec);
     metadata.picture = essence.picture;
     metadata.bitrate = essence.bitrate;

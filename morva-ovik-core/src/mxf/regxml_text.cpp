@@ -85,7 +85,10 @@ pugi::xml_node find_descendant(const pugi::xml_node& element, std::string_view n
 }
 
 std::optional<std::string_view> find_text(const pugi::xml_node& element, std::string_view name) {
-    const pugi::xml_node found = find_descendant(element, name);
+    return trimmed_text(find_descendant(element, name));
+}
+
+std::optional<std::string_view> trimmed_text(const pugi::xml_node& found) {
     if (!found) return std::nullopt;
     const std::optional<std::string_view> text = element_text(found);
     if (!text) return std::nullopt;
