@@ -89,15 +89,20 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
     if (std::uint64_t{count} * 18 > value.size() - 8) {
         return fail("primer pack count " + std::to_string(count) + " larger than its value" + at(offset));
     }
-    header.primer.reserve(count);
+    // Sorted by tag, entries of one tag kept in the order listed: the tags and their positions are
+    // sorted as plain numbers, then the entries are taken in that order.
+    std::vector<std::uint64_t> order(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = value.data() + 8 + std::size_t{i} * 18;
+        order[i] = (std::uint64_t{be16(value.data() + 8 + std::size_t{i} * 18)} << 32) | i;
+    }
+    std::sort(order.begin(), order.end());
+    header.primer.reserve(count);
+    for (const std::uint64_t tag_and_position : order) {
+        const std::uint8_t* p = value.data() + 8 + std::size_t{tag_and_position & 0xffff'ffff} * 18;
         smpte::UL ul;
         std::memcpy(ul.bytes.data(), p + 2, 16);
         header.primer.emplace_back(be16(p), ul);
     }
-    std::stable_sort(header.primer.begin(), header.primer.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return {};
 }
 
