@@ -561,6 +561,48 @@ private:
         return {};
     }
 
+    struct TagDefinitions {
+        const smpte::UL* ul = nullptr;
+        const smpte::ElementDefinition* element = nullptr;
+        const smpte::TypeDefinition* type = nullptr;
+    };
+
+    TagDefinitions definitions_of(const smpte::UL* ul) const {
+        TagDefinitions definitions{ul};
+        definitions.element = ul ? element_of(*ul) : nullptr;
+        if (definitions.element && definitions.element->type) definitions.type = type_of(*definitions.element->type);
+        return definitions;
+    }
+
+    // The element and type of a local tag. Every property of every set asks, and a header uses a
+    // few hundred tags at most: the tags that the primer pack lists (the same in every set) are
+    // looked up once per conversion.
+    TagDefinitions tag_definitions(const smpte::GroupDefinition* group, std::uint16_t tag) {
+        if ((tag_count_ + 1) * 2 > tag_slots_.size()) grow_tags();
+        const std::size_t mask = tag_slots_.size() - 1;
+        std::size_t i = (tag * 0x9e37u >> 4) & mask;
+        for (; tag_slots_[i].used; i = (i + 1) & mask) {
+            if (tag_slots_[i].tag == tag) return tag_slots_[i].definitions;
+        }
+        const smpte::UL* listed = header_.primer_ul(tag);
+        if (!listed) return definitions_of(static_tag(group, tag));
+        tag_slots_[i] = TagSlot{tag, true, definitions_of(listed)};
+        ++tag_count_;
+        return tag_slots_[i].definitions;
+    }
+
+    void grow_tags() {
+        std::vector<TagSlot> old = std::move(tag_slots_);
+        tag_slots_.assign(old.empty() ? 128 : old.size() * 2, TagSlot{});
+        const std::size_t mask = tag_slots_.size() - 1;
+        for (const TagSlot& slot : old) {
+            if (!slot.used) continue;
+            std::size_t i = (slot.tag * 0x9e37u >> 4) & mask;
+            while (tag_slots_[i].used) i = (i + 1) & mask;
+            tag_slots_[i] = slot;
+        }
+    }
+
     const smpte::UL* tag_element(const smpte::GroupDefinition* group, std::uint16_t tag) const {
         if (const smpte::UL* ul = header_.primer_ul(tag)) return ul;
         return static_tag(group, tag);
@@ -615,9 +657,10 @@ private:
 
     std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group, std::uint16_t tag,
                                                      Bytes item, std::size_t depth) {
-        const smpte::UL* ul = tag_element(group, tag);
-        const smpte::ElementDefinition* element = ul ? element_of(*ul) : nullptr;
-        const smpte::TypeDefinition* type = element && element->type ? type_of(*element->type) : nullptr;
+        const TagDefinitions definitions = tag_definitions(group, tag);
+        const smpte::UL* ul = definitions.ul;
+        const smpte::ElementDefinition* element = definitions.element;
+        const smpte::TypeDefinition* type = definitions.type;
         if (discarding()) {
             // Inside an unwritten property only sets, and the values that hold them, can fail: a
             // property that would be a comment or a leaf value is passed over.
@@ -705,6 +748,13 @@ private:
     PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
     PointerCache empty_taken_;  // the same, for empty elements
     mutable std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
+    struct TagSlot {
+        std::uint16_t tag = 0;
+        bool used = false;
+        TagDefinitions definitions;
+    };
+    std::vector<TagSlot> tag_slots_;  // a power of two in size, at most half full
+    std::size_t tag_count_ = 0;
     std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;
 };
