@@ -1,5 +1,6 @@
 #include "mxf/regxml_tree.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ constexpr std::array<std::string_view, 22> text_read_by_the_walk = {
     "StoredWidth",        "StoredHeight",   "SampledWidth",      "SampledHeight",       "FrameLayout",
     "ComponentDepth",     "AverageBytesPerSecond",
 };
+
+// takes_text files them by length.
+static_assert(std::ranges::all_of(text_read_by_the_walk,
+                                  [](std::string_view name) { return !name.empty() && name.size() < 32; }));
 
 // Elements the walk looks for by name without reading their text: the packages, the essence
 // description, timecode components and every element whose name ends with "Track".
