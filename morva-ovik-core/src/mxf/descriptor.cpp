@@ -27,12 +27,7 @@ std::optional<double> find_rational(const pugi::xml_node& element, std::string_v
 }
 
 // The bitrate from the length and edit rate of the material package's first track.
-std::optional<std::uint64_t> bitrate_from_first_track(const pugi::xml_node& root, std::uint64_t file_size) {
-    pugi::xml_node material;
-    for_each_element(root, [&](const pugi::xml_node& node) {
-        if (local_name(node) == "MaterialPackage") material = node;
-        return !material;
-    });
+std::optional<std::uint64_t> bitrate_from_first_track(const pugi::xml_node& material, std::uint64_t file_size) {
     if (!material) return std::nullopt;
     pugi::xml_node track;
     for (pugi::xml_node child = material.first_child(); child && !track; child = child.next_sibling()) {
@@ -51,13 +46,13 @@ std::optional<std::uint64_t> bitrate_from_first_track(const pugi::xml_node& root
 
 // The computed bitrate: file size over the essence's duration, else the material package's first
 // track. An essence duration of zero gives nothing and is final.
-std::optional<std::uint64_t> computed_bitrate(const pugi::xml_node& root, const pugi::xml_node& descriptor,
+std::optional<std::uint64_t> computed_bitrate(const pugi::xml_node& material, const pugi::xml_node& descriptor,
                                               std::optional<double> sample_rate, std::uint64_t file_size) {
     const auto length = descriptor ? find_u64(descriptor, "EssenceLength") : std::nullopt;
     if (length && sample_rate && *sample_rate > 0.0) {
         return bitrate_over(file_size, static_cast<double>(*length) / *sample_rate);
     }
-    return bitrate_from_first_track(root, file_size);
+    return bitrate_from_first_track(material, file_size);
 }
 
 // Field-based pictures store one field per edit unit: the frame is twice as tall.
@@ -107,16 +102,25 @@ pugi::xml_node find_essence_descriptor(const pugi::xml_node& root) {
 }
 
 EssenceFacts read_essence_facts(const pugi::xml_node& root, std::uint64_t file_size) {
+    pugi::xml_node material;
+    for_each_element(root, [&](const pugi::xml_node& node) {
+        if (local_name(node) == "MaterialPackage") material = node;
+        return !material;
+    });
+    return read_essence_facts(find_essence_descriptor(root), material, file_size);
+}
+
+EssenceFacts read_essence_facts(const pugi::xml_node& descriptor, const pugi::xml_node& first_material,
+                                std::uint64_t file_size) {
     EssenceFacts facts;
-    const pugi::xml_node descriptor = find_essence_descriptor(root);
     if (!descriptor) {
-        facts.sound_bitrate = computed_bitrate(root, descriptor, std::nullopt, file_size);
+        facts.sound_bitrate = computed_bitrate(first_material, descriptor, std::nullopt, file_size);
         return facts;
     }
     std::optional<std::string_view> coding = find_text(descriptor, "PictureCompression");
     if (!coding) coding = find_text(descriptor, "PictureEssenceCoding");
     const std::optional<double> sample_rate = find_rational(descriptor, "SampleRate");
-    const std::optional<std::uint64_t> bitrate = computed_bitrate(root, descriptor, sample_rate, file_size);
+    const std::optional<std::uint64_t> bitrate = computed_bitrate(first_material, descriptor, sample_rate, file_size);
     if (coding) {
         const std::string family = codec_family(*coding);
         facts.picture = read_picture(descriptor, sample_rate);

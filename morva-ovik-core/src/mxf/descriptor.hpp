@@ -30,4 +30,9 @@ pugi::xml_node find_essence_descriptor(const pugi::xml_node& root);
 // over the whole file.
 EssenceFacts read_essence_facts(const pugi::xml_node& root, std::uint64_t file_size);
 
+// The same, given the essence descriptor set and the document's first MaterialPackage element as
+// a walk of the whole document found them (empty nodes when there are none).
+EssenceFacts read_essence_facts(const pugi::xml_node& descriptor, const pugi::xml_node& first_material,
+                                std::uint64_t file_size);
+
 }  // namespace ovik

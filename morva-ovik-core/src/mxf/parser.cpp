@@ -28,6 +28,15 @@ struct PackageFacts {
     std::optional<std::string> essence_modified;
     pugi::xml_node essence_package;  // the last source package that describes the file's own essence
 
+    // What the other parts of the walk look for in the whole document, found on the way: the
+    // first OperationalPattern element, the first own essence's descriptor set (the first element
+    // child of the first EssenceDescription that describes own essence) and the package elements
+    // of each kind, in document order.
+    pugi::xml_node operational_pattern;
+    pugi::xml_node essence_descriptor;
+    std::vector<pugi::xml_node> material_packages;
+    std::vector<pugi::xml_node> source_packages;
+
     // What `names` and `referenced_ids` already hold, as views into the document: a header can
     // carry hundreds of thousands of packages and references, so repeats are found by hashing.
     std::unordered_set<std::string_view> seen_names;
@@ -86,13 +95,22 @@ PackageFacts walk_packages(const pugi::xml_node& root) {
     PackageFacts facts;
     for_each_element(root, [&](const pugi::xml_node& node) {
         const std::string_view name = local_name(node);
+        if (!facts.operational_pattern && name == "OperationalPattern") facts.operational_pattern = node;
+        if (!facts.essence_descriptor && name == "EssenceDescription" && describes_own_essence(node)) {
+            facts.essence_descriptor = first_element_child(node);
+        }
         const bool material = name == "MaterialPackage";
         if (!material && name != "SourcePackage") return true;
         if (const auto package_name = find_text(node, "PackageName")) {
             if (facts.seen_names.insert(*package_name).second) facts.names.emplace_back(*package_name);
         }
-        if (material) read_material_package(node, facts);
-        else read_source_package(node, facts);
+        if (material) {
+            facts.material_packages.push_back(node);
+            read_material_package(node, facts);
+        } else {
+            facts.source_packages.push_back(node);
+            read_source_package(node, facts);
+        }
         return true;
     });
     return facts;
@@ -147,9 +165,9 @@ CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint
     if (!root) return std::unexpected(CoreError::mxf_native("RegXML parse: the document has no root element"));
 
     MxfMetadata metadata;
-    metadata.operational_pattern = operational_pattern_text(find_text(root, "OperationalPattern"));
-
     PackageFacts packages = walk_packages(root);
+    metadata.operational_pattern = operational_pattern_text(trimmed_text(packages.operational_pattern));
+
     if (packages.names.empty()) return std::unexpected(CoreError::missing_field("PackageName"));
     metadata.package_name = join_names(packages.names);
     metadata.material_package_id = std::move(packages.material_id);
@@ -157,7 +175,9 @@ CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint
     metadata.referenced_package_ids = std::move(packages.referenced_ids);
     metadata.essence_package_id = std::move(packages.essence_id);
 
-    EssenceFacts essence = read_essence_facts(root, file_size);
+    const pugi::xml_node first_material =
+        packages.material_packages.empty() ? pugi::xml_node{} : packages.material_packages.front();
+    EssenceFacts essence = read_essence_facts(packages.essence_descriptor, first_material, file_size);
     metadata.codec = std::move(essence.codec);
     metadata.picture = essence.picture;
     metadata.bitrate = essence.bitrate;
@@ -167,7 +187,8 @@ CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint
         packages.material_modified ? std::move(packages.material_modified) : std::move(packages.essence_modified);
     if (modified) metadata.last_modified = normalise_last_modified(std::move(*modified));
 
-    metadata.start_timecode = start_timecode(root, packages.essence_package);
+    metadata.start_timecode =
+        start_timecode(packages.material_packages, packages.source_packages, packages.essence_package);
     return metadata;
 }
 

@@ -3,6 +3,7 @@
 #include "text/utf8.hpp"
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace ovik {
@@ -51,14 +52,13 @@ std::optional<double> parse_decimal(std::string_view text) {
 }  // namespace
 
 std::string_view local_name(const pugi::xml_node& node) {
-    // One pass over the name: every element of a walk comes through here.
+    // Every element of a walk comes through here: the library's string scans, not a loop by byte.
     const char* name = node.name();
-    const char* local = name;
-    const char* end = name;
-    for (; *end != '\0'; ++end) {
-        if (*end == ':') local = end + 1;
-    }
-    return std::string_view(local, static_cast<std::size_t>(end - local));
+    const std::size_t length = std::strlen(name);
+    const void* colon = ::memrchr(name, ':', length);
+    if (colon == nullptr) return std::string_view(name, length);
+    const char* local = static_cast<const char*>(colon) + 1;
+    return std::string_view(local, static_cast<std::size_t>(name + length - local));
 }
 
 bool is_element(const pugi::xml_node& node, std::string_view name) {
@@ -85,7 +85,10 @@ pugi::xml_node find_descendant(const pugi::xml_node& element, std::string_view n
 }
 
 std::optional<std::string_view> find_text(const pugi::xml_node& element, std::string_view name) {
-    const pugi::xml_node found = find_descendant(element, name);
+    return trimmed_text(find_descendant(element, name));
+}
+
+std::optional<std::string_view> trimmed_text(const pugi::xml_node& found) {
     if (!found) return std::nullopt;
     const std::optional<std::string_view> text = element_text(found);
     if (!text) return std::nullopt;

@@ -28,6 +28,10 @@ pugi::xml_node find_descendant(const pugi::xml_node& element, std::string_view n
 // first one has no text or only white space.
 std::optional<std::string_view> find_text(const pugi::xml_node& element, std::string_view name);
 
+// The element's own text trimmed, as find_text reads the element it finds: absent for an empty
+// node, an element without text, or one of only white space.
+std::optional<std::string_view> trimmed_text(const pugi::xml_node& element);
+
 // An optional "+" and one or more ASCII digits whose value is at most `max`.
 std::optional<std::uint64_t> parse_unsigned(std::string_view text, std::uint64_t max);
 std::optional<std::uint64_t> parse_u64(std::string_view text);

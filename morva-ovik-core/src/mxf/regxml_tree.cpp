@@ -1,8 +1,9 @@
 #include "mxf/regxml_tree.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace ovik {
 namespace {
@@ -26,6 +27,10 @@ constexpr std::array<std::string_view, 22> text_read_by_the_walk = {
     "ComponentDepth",     "AverageBytesPerSecond",
 };
 
+// takes_text files them by length.
+static_assert(std::ranges::all_of(text_read_by_the_walk,
+                                  [](std::string_view name) { return !name.empty() && name.size() < 32; }));
+
 // Elements the walk looks for by name without reading their text: the packages, the essence
 // description, timecode components and every element whose name ends with "Track".
 bool looked_for_by_name(std::string_view name) {
@@ -36,9 +41,18 @@ bool looked_for_by_name(std::string_view name) {
 }  // namespace
 
 bool RegxmlTreeSink::takes_text(std::string_view name) const {
-    // Asked for every empty element as well: a hashed look-up rather than a comparison with each.
-    static const std::unordered_set<std::string_view> names(text_read_by_the_walk.begin(), text_read_by_the_walk.end());
-    return names.contains(name);
+    // Asked once per name and conversion, tens of times a file: the names of one length are few,
+    // so they are compared after the length alone rather than hashed.
+    static const auto by_length = [] {
+        std::array<std::vector<std::string_view>, 32> table;
+        for (const std::string_view read : text_read_by_the_walk) table[read.size()].push_back(read);
+        return table;
+    }();
+    if (name.size() >= by_length.size()) return false;
+    for (const std::string_view read : by_length[name.size()]) {
+        if (read.front() == name.front() && read == name) return true;
+    }
+    return false;
 }
 
 pugi::xml_node RegxmlTreeSink::append_element(std::string_view name) {
@@ -55,10 +69,10 @@ void RegxmlTreeSink::start_element(std::string_view, std::string_view name, std:
 }
 
 // An empty element that the walk neither reads nor looks for by name can change nothing it finds,
-// and most elements are such leaf values.
-void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) {
-    if (takes_text(name) || looked_for_by_name(name)) append_element(name);
-}
+// and most elements are such leaf values: the converter does not hand them over.
+bool RegxmlTreeSink::takes_empty(std::string_view name) const { return takes_text(name) || looked_for_by_name(name); }
+
+void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) { append_element(name); }
 
 void RegxmlTreeSink::text(std::string_view utf8) {
     scratch_.clear();

@@ -29,6 +29,8 @@ public:
     bool takes_attributes() const override { return false; }
     // Only the elements whose text the walk reads.
     bool takes_text(std::string_view name) const override;
+    // Only the elements the walk reads or looks for by name.
+    bool takes_empty(std::string_view name) const override;
 
     void start_element(std::string_view name_space, std::string_view name, std::size_t depth,
                        std::span<const Attribute> attributes) override;

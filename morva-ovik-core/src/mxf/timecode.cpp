@@ -71,10 +71,20 @@ struct FoundTimecode {
     pugi::xml_node package;
 };
 
-std::optional<FoundTimecode> find_timecode(const pugi::xml_node& root, std::string_view kind) {
+// The document's elements named `kind`, in document order.
+std::vector<pugi::xml_node> packages_of_kind(const pugi::xml_node& root, std::string_view kind) {
+    std::vector<pugi::xml_node> packages;
+    for_each_element(root, [&](const pugi::xml_node& node) {
+        if (local_name(node) == kind) packages.push_back(node);
+        return true;
+    });
+    return packages;
+}
+
+// The first readable Timecode component inside the first package that holds one.
+std::optional<FoundTimecode> find_timecode(std::span<const pugi::xml_node> packages) {
     std::optional<FoundTimecode> found;
-    for_each_element(root, [&](const pugi::xml_node& package) {
-        if (local_name(package) != kind) return true;
+    for (const pugi::xml_node& package : packages) {
         for (pugi::xml_node child = package.first_child(); child && !found; child = child.next_sibling()) {
             for_each_element(child, [&](const pugi::xml_node& node) {
                 if (local_name(node) != "Timecode") return true;
@@ -82,8 +92,8 @@ std::optional<FoundTimecode> find_timecode(const pugi::xml_node& root, std::stri
                 return !found;
             });
         }
-        return !found;
-    });
+        if (found) return found;
+    }
     return found;
 }
 
@@ -154,7 +164,7 @@ std::optional<std::string> read_timecode(const pugi::xml_node& timecode) {
 }
 
 std::optional<std::string> find_start_timecode(const pugi::xml_node& root, std::string_view kind) {
-    const auto found = find_timecode(root, kind);
+    const auto found = find_timecode(packages_of_kind(root, kind));
     if (!found) return std::nullopt;
     return format_start(found->start);
 }
@@ -177,8 +187,15 @@ std::string format_timecode(std::uint64_t frames, std::uint64_t base, double rat
 }
 
 std::optional<std::string> start_timecode(const pugi::xml_node& root, const pugi::xml_node& essence_package) {
-    if (auto material = find_timecode(root, "MaterialPackage")) return format_start(material->start);
-    auto source = find_timecode(root, "SourcePackage");
+    return start_timecode(packages_of_kind(root, "MaterialPackage"), packages_of_kind(root, "SourcePackage"),
+                          essence_package);
+}
+
+std::optional<std::string> start_timecode(std::span<const pugi::xml_node> material_packages,
+                                          std::span<const pugi::xml_node> source_packages,
+                                          const pugi::xml_node& essence_package) {
+    if (auto material = find_timecode(material_packages)) return format_start(material->start);
+    auto source = find_timecode(source_packages);
     if (!source) return std::nullopt;
     if (essence_package && source->package != essence_package) {
         if (const auto offset = reference_offset(essence_package, source->package, source->start.rate)) {

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -41,5 +43,11 @@ std::string format_timecode(std::uint64_t frames, std::uint64_t base, double rat
 // empty) references, the reference's StartPosition is added: the clip starts that far into the
 // tape or import source.
 std::optional<std::string> start_timecode(const pugi::xml_node& root, const pugi::xml_node& essence_package);
+
+// The same, given the document's MaterialPackage and SourcePackage elements in document order, as
+// a walk of the whole document found them.
+std::optional<std::string> start_timecode(std::span<const pugi::xml_node> material_packages,
+                                          std::span<const pugi::xml_node> source_packages,
+                                          const pugi::xml_node& essence_package);
 
 }  // namespace ovik

@@ -273,7 +273,7 @@ private:
                 if (bytes.size() == 16 && guard == 0) {
                     Uuid id;
                     std::memcpy(id.data(), bytes.data(), 16);
-                    const std::size_t* found = header_.by_instance.find(id);
+                    const std::optional<std::size_t> found = header_.by_instance.find(id);
                     if (found && identifier_text(*found, text)) {
                         return Leaf::Written;
                     }
@@ -373,7 +373,7 @@ private:
         if (leaf == Leaf::Malformed) return false;
         if (leaf == Leaf::Written) {
             if (scratch_.empty()) {
-                xml_->empty_element(name_space, name, depth);
+                write_empty(name_space, name, depth);
             } else {
                 xml_->start_element(name_space, name, depth, {});
                 xml_->text(scratch_);
@@ -460,7 +460,7 @@ private:
             }
         }
         if (count == 0) {
-            xml_->empty_element(name_space, name, depth);
+            write_empty(name_space, name, depth);
             return true;
         }
         xml_->start_element(name_space, name, depth, {});
@@ -514,7 +514,7 @@ private:
     std::expected<void, ConvertError> write_reference(Bytes id_bytes, std::size_t depth) {
         Uuid id;
         std::memcpy(id.data(), id_bytes.data(), 16);
-        const std::size_t* found = header_.by_instance.find(id);
+        const std::optional<std::size_t> found = header_.by_instance.find(id);
         if (!found) {
             xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
             return {};
@@ -559,6 +559,48 @@ private:
         xml_->end_element(group->name_space, group->symbol, depth);
         state_[index] = State::Done;
         return {};
+    }
+
+    struct TagDefinitions {
+        const smpte::UL* ul = nullptr;
+        const smpte::ElementDefinition* element = nullptr;
+        const smpte::TypeDefinition* type = nullptr;
+    };
+
+    TagDefinitions definitions_of(const smpte::UL* ul) const {
+        TagDefinitions definitions{ul};
+        definitions.element = ul ? element_of(*ul) : nullptr;
+        if (definitions.element && definitions.element->type) definitions.type = type_of(*definitions.element->type);
+        return definitions;
+    }
+
+    // The element and type of a local tag. Every property of every set asks, and a header uses a
+    // few hundred tags at most: the tags that the primer pack lists (the same in every set) are
+    // looked up once per conversion.
+    TagDefinitions tag_definitions(const smpte::GroupDefinition* group, std::uint16_t tag) {
+        if ((tag_count_ + 1) * 2 > tag_slots_.size()) grow_tags();
+        const std::size_t mask = tag_slots_.size() - 1;
+        std::size_t i = (tag * 0x9e37u >> 4) & mask;
+        for (; tag_slots_[i].used; i = (i + 1) & mask) {
+            if (tag_slots_[i].tag == tag) return tag_slots_[i].definitions;
+        }
+        const smpte::UL* listed = header_.primer_ul(tag);
+        if (!listed) return definitions_of(static_tag(group, tag));
+        tag_slots_[i] = TagSlot{tag, true, definitions_of(listed)};
+        ++tag_count_;
+        return tag_slots_[i].definitions;
+    }
+
+    void grow_tags() {
+        std::vector<TagSlot> old = std::move(tag_slots_);
+        tag_slots_.assign(old.empty() ? 128 : old.size() * 2, TagSlot{});
+        const std::size_t mask = tag_slots_.size() - 1;
+        for (const TagSlot& slot : old) {
+            if (!slot.used) continue;
+            std::size_t i = (slot.tag * 0x9e37u >> 4) & mask;
+            while (tag_slots_[i].used) i = (i + 1) & mask;
+            tag_slots_[i] = slot;
+        }
     }
 
     const smpte::UL* tag_element(const smpte::GroupDefinition* group, std::uint16_t tag) const {
@@ -615,9 +657,10 @@ private:
 
     std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group, std::uint16_t tag,
                                                      Bytes item, std::size_t depth) {
-        const smpte::UL* ul = tag_element(group, tag);
-        const smpte::ElementDefinition* element = ul ? element_of(*ul) : nullptr;
-        const smpte::TypeDefinition* type = element && element->type ? type_of(*element->type) : nullptr;
+        const TagDefinitions definitions = tag_definitions(group, tag);
+        const smpte::UL* ul = definitions.ul;
+        const smpte::ElementDefinition* element = definitions.element;
+        const smpte::TypeDefinition* type = definitions.type;
         if (discarding()) {
             // Inside an unwritten property only sets, and the values that hold them, can fail: a
             // property that would be a comment or a leaf value is passed over.
@@ -679,6 +722,16 @@ private:
         return taken != nullptr;
     }
 
+    // Most leaf values of a header are empty elements to a sink that takes no text of them; one
+    // that drops them is asked once per name.
+    void write_empty(std::string_view name_space, std::string_view name, std::size_t depth) {
+        if (discarding()) return;
+        bool found = false;
+        const void*& taken = empty_taken_.slot(name.data(), found);
+        if (!found) taken = output_.takes_empty(name) ? name.data() : nullptr;
+        if (taken != nullptr) xml_->empty_element(name_space, name, depth);
+    }
+
     const HeaderMetadata& header_;
     const smpte::Dictionary& dictionary_;
     const Options& options_;
@@ -693,7 +746,15 @@ private:
     mutable PointerCache element_cache_;
     mutable PointerCache group_cache_;
     PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
+    PointerCache empty_taken_;  // the same, for empty elements
     mutable std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
+    struct TagSlot {
+        std::uint16_t tag = 0;
+        bool used = false;
+        TagDefinitions definitions;
+    };
+    std::vector<TagSlot> tag_slots_;  // a power of two in size, at most half full
+    std::size_t tag_count_ = 0;
     std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;
 };

@@ -89,15 +89,20 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
     if (std::uint64_t{count} * 18 > value.size() - 8) {
         return fail("primer pack count " + std::to_string(count) + " larger than its value" + at(offset));
     }
-    header.primer.reserve(count);
+    // Sorted by tag, entries of one tag kept in the order listed: the tags and their positions are
+    // sorted as plain numbers, then the entries are taken in that order.
+    std::vector<std::uint64_t> order(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = value.data() + 8 + std::size_t{i} * 18;
+        order[i] = (std::uint64_t{be16(value.data() + 8 + std::size_t{i} * 18)} << 32) | i;
+    }
+    std::sort(order.begin(), order.end());
+    header.primer.reserve(count);
+    for (const std::uint64_t tag_and_position : order) {
+        const std::uint8_t* p = value.data() + 8 + std::size_t{tag_and_position & 0xffff'ffff} * 18;
         smpte::UL ul;
         std::memcpy(ul.bytes.data(), p + 2, 16);
         header.primer.emplace_back(be16(p), ul);
     }
-    std::stable_sort(header.primer.begin(), header.primer.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return {};
 }
 
@@ -129,13 +134,19 @@ std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t 
 
 }  // namespace
 
+void InstanceIndex::reserve(std::size_t sets) {
+    std::size_t capacity = 64;
+    while (capacity < sets * 2) capacity *= 2;
+    if (capacity > entries_.size()) grow(capacity);
+}
+
 bool InstanceIndex::insert(const Uuid& id, std::size_t index) {
-    if ((count_ + 1) * 2 > entries_.size()) grow();
+    if ((count_ + 1) * 2 > entries_.size()) grow(entries_.empty() ? 64 : entries_.size() * 2);
     const std::size_t mask = entries_.size() - 1;
     for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
         Entry& entry = entries_[i];
-        if (!entry.used) {
-            entry = Entry{id, index, true};
+        if (entry.index_plus_one == 0) {
+            entry = Entry{id, index + 1};
             ++count_;
             return true;
         }
@@ -143,22 +154,22 @@ bool InstanceIndex::insert(const Uuid& id, std::size_t index) {
     }
 }
 
-const std::size_t* InstanceIndex::find(const Uuid& id) const noexcept {
-    if (entries_.empty()) return nullptr;
+std::optional<std::size_t> InstanceIndex::find(const Uuid& id) const noexcept {
+    if (entries_.empty()) return std::nullopt;
     const std::size_t mask = entries_.size() - 1;
     for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
         const Entry& entry = entries_[i];
-        if (!entry.used) return nullptr;
-        if (entry.id == id) return &entry.index;
+        if (entry.index_plus_one == 0) return std::nullopt;
+        if (entry.id == id) return entry.index_plus_one - 1;
     }
 }
 
-void InstanceIndex::grow() {
+void InstanceIndex::grow(std::size_t capacity) {
     std::vector<Entry> old = std::move(entries_);
-    entries_.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
+    entries_.assign(capacity, Entry{});
     count_ = 0;
     for (const Entry& entry : old) {
-        if (entry.used) insert(entry.id, entry.index);
+        if (entry.index_plus_one != 0) insert(entry.id, entry.index_plus_one - 1);
     }
 }
 
@@ -239,6 +250,12 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
     bool have_preface = false;
     // Room for the sets of a typical header up front; a header that claims more grows as it is read.
     header.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(header_end - std::min(pos, header_end), 1 << 20)));
+    // A counted header's sets average a few hundred bytes: the index is sized for them up front
+    // rather than grown and filled again as they come.
+    if (bounded) {
+        header.by_instance.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>((header_end - std::min(pos, header_end)) / 256, 1 << 14)));
+    }
     while (pos < header_end && header_end - pos >= 17) {
         auto klv = read_kl(source, pos);
         if (!klv) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,18 +37,19 @@ struct UuidHash {
 // a header of thousands of sets costs no allocation per set.
 class InstanceIndex {
 public:
+    // Room for about `sets` sets without growing.
+    void reserve(std::size_t sets);
     // Adds `id` for the set at `index`; false when a set with that InstanceUID is there already.
     bool insert(const Uuid& id, std::size_t index);
     // The index of the set with that InstanceUID, or nothing.
-    const std::size_t* find(const Uuid& id) const noexcept;
+    std::optional<std::size_t> find(const Uuid& id) const noexcept;
 
 private:
     struct Entry {
         Uuid id{};
-        std::size_t index = 0;
-        bool used = false;
+        std::size_t index_plus_one = 0;  // 0 for an unused entry
     };
-    void grow();
+    void grow(std::size_t capacity);
 
     std::vector<Entry> entries_;  // a power of two in size, at most half full
     std::size_t count_ = 0;

@@ -61,6 +61,9 @@ public:
     // False for the elements named `name` whose text the sink has no use for: they come as empty
     // elements, their values checked but not formatted. Asked once per name and conversion.
     virtual bool takes_text(std::string_view /*name*/) const { return true; }
+    // False for the elements named `name` that the sink would drop when they come without content:
+    // they are then not handed to empty_element at all. Asked once per name and conversion.
+    virtual bool takes_empty(std::string_view /*name*/) const { return true; }
     // An element whose content (child elements or text) follows, up to its end_element. The root
     // is at depth 0.
     virtual void start_element(std::string_view name_space, std::string_view name, std::size_t depth,
