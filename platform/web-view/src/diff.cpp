@@ -15,6 +15,8 @@ namespace {
 struct Diff {
     IdSource& ids;
     const ReportedValues& reported;
+    // Set when the caller gave up the old tree: memoized subtrees are then moved, not walked.
+    bool take_old;
     std::vector<Operation> ops;
 
     void create(NodeId parent, NodeId before, Node& node);
@@ -128,18 +130,30 @@ void Diff::properties(const Node* old, const Node& fresh) {
 }
 
 void Diff::update(const Node& old, Node& fresh) {
+    if (take_old && fresh.memo_key != 0 && fresh.memo_key == old.memo_key) {
+        // The component promised the same subtree: the node keeps its fresh fields (equal to the
+        // old ones) and takes the old descendants, ids and all. `old` is ours to take (see
+        // diff_children taking it by rvalue), so the cast only undoes our own const. A swap: the
+        // fresh descendants are freed with the old tree, never inside the diff.
+        fresh.id = old.id;
+        std::swap(fresh.children, const_cast<Node&>(old).children);
+        return;
+    }
     fresh.id = old.id;
     if (fresh.is_text()) {
         if (old.text != fresh.text) ops.push_back(op::SetText{fresh.id, view_text(fresh.text)});
         return;
     }
-    // Attributes: remove the ones that are gone, then write the ones that changed.
-    for (const auto& [name, value] : old.attributes) {
-        if (fresh.attribute(name) == nullptr) ops.push_back(op::RemoveAttribute{fresh.id, name});
-    }
-    for (const auto& [name, value] : fresh.attributes) {
-        const std::string* before = old.attribute(name);
-        if (before == nullptr || *before != value) ops.push_back(op::SetAttribute{fresh.id, name, view_text(value)});
+    // Attributes: remove the ones that are gone, then write the ones that changed. Most renders
+    // build them in the same order with the same values, which one pass settles.
+    if (old.attributes != fresh.attributes) {
+        for (const auto& [name, value] : old.attributes) {
+            if (fresh.attribute(name) == nullptr) ops.push_back(op::RemoveAttribute{fresh.id, name});
+        }
+        for (const auto& [name, value] : fresh.attributes) {
+            const std::string* before = old.attribute(name);
+            if (before == nullptr || *before != value) ops.push_back(op::SetAttribute{fresh.id, name, view_text(value)});
+        }
     }
     if (!same_listeners(old.listeners, fresh.listeners)) {
         ops.push_back(op::SetListeners{fresh.id, listener_spec(fresh.listeners)});
@@ -157,7 +171,15 @@ void Diff::children(NodeId parent, const std::vector<Node>& old, std::vector<Nod
         same_places = old[i].tag == fresh[i].tag && old[i].key == fresh[i].key;
     }
     if (same_places) {
-        for (std::size_t i = fresh.size(); i-- > 0;) update(old[i], fresh[i]);
+        for (std::size_t i = fresh.size(); i-- > 0;) {
+            // A long list outgrows the caches: fetch the next pair of rows' children while this
+            // pair is compared.
+            if (i > 0) {
+                __builtin_prefetch(old[i - 1].children.data());
+                __builtin_prefetch(fresh[i - 1].children.data());
+            }
+            update(old[i], fresh[i]);
+        }
         return;
     }
 
@@ -200,7 +222,14 @@ void Diff::children(NodeId parent, const std::vector<Node>& old, std::vector<Nod
 
 std::vector<Operation> diff_children(NodeId parent, const std::vector<Node>& old, std::vector<Node>& fresh,
                                      IdSource& ids, const ReportedValues& reported) {
-    Diff diff{ids, reported, {}};
+    Diff diff{ids, reported, false, {}};
+    diff.children(parent, old, fresh);
+    return std::move(diff.ops);
+}
+
+std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
+                                     const ReportedValues& reported) {
+    Diff diff{ids, reported, true, {}};
     diff.children(parent, old, fresh);
     return std::move(diff.ops);
 }

@@ -16,7 +16,7 @@ void Root::request_render() {
 void Root::render() {
     requested_ = false;
     std::vector<Node> fresh = component_();
-    const auto ops = diff_children(mount_id, tree_, fresh, ids_, reported_);
+    const auto ops = diff_children(mount_id, std::move(tree_), fresh, ids_, reported_);
     tree_ = std::move(fresh);
     reported_.clear();
     ++renders_;

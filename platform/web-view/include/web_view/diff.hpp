@@ -33,4 +33,10 @@ using ReportedValues = std::unordered_map<NodeId, std::string>;
 std::vector<Operation> diff_children(NodeId parent, const std::vector<Node>& old, std::vector<Node>& fresh,
                                      IdSource& ids, const ReportedValues& reported = {});
 
+// The same operations, but `old` is consumed: where a matched pair of nodes has the same non-zero
+// memo key, the fresh node takes the old node's id and descendants (ids, handlers and all) in
+// place of its own, without the diff walking them. `old` is left holding an unspecified mix of both trees, to be dropped. The root renders through this one.
+std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
+                                     const ReportedValues& reported = {});
+
 }  // namespace web_view
