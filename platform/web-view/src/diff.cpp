@@ -171,15 +171,7 @@ void Diff::children(NodeId parent, const std::vector<Node>& old, std::vector<Nod
         same_places = old[i].tag == fresh[i].tag && old[i].key == fresh[i].key;
     }
     if (same_places) {
-        for (std::size_t i = fresh.size(); i-- > 0;) {
-            // A long list outgrows the caches: fetch the next pair of rows' children while this
-            // pair is compared.
-            if (i > 0) {
-                __builtin_prefetch(old[i - 1].children.data());
-                __builtin_prefetch(fresh[i - 1].children.data());
-            }
-            update(old[i], fresh[i]);
-        }
+        for (std::size_t i = fresh.size(); i-- > 0;) update(old[i], fresh[i]);
         return;
     }
 
