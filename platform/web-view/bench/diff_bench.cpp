@@ -8,7 +8,9 @@
 namespace web_view {
 namespace {
 
-std::vector<Node> rows(int count, int changed) {
+// `memo`: each row is marked with its version (the changed row has a new one), as a list built
+// from a memoized analysis marks its rows.
+std::vector<Node> rows(int count, int changed, bool memo = false) {
     std::vector<Node> out;
     out.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -16,6 +18,7 @@ std::vector<Node> rows(int count, int changed) {
         out.push_back(element("div")
                           .cls("rename-row")
                           .with_key(k)
+                          .memo(memo ? (i == changed ? 2u : 1u) : 0u)
                           .on(EventType::Click, [](const UiEvent&) {})
                           .add(element("span").cls("old-name").add_text("A001C00" + k + "_V01.mxf"))
                           .add(element("span").cls("arrow").add_text("->"))
@@ -63,6 +66,30 @@ void BM_DiffOneChangedTextAmong10000PlainRows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DiffOneChangedTextAmong10000PlainRows)->Unit(benchmark::kMicrosecond);
+
+// The root's way: the old tree is given up, so rows whose memo key is unchanged are kept without
+// being walked. A fresh tree is built for every render, as a component does.
+void BM_DiffOneChangedTextAmong10000MemoRows(benchmark::State& state) {
+    const std::vector<Node> versions[2] = {{element("div").add(rows(10000, 5000, true))},
+                                           {element("div").add(rows(10000, -1, true))}};
+    IdSource ids;
+    std::vector<Node> old = versions[1];
+    (void)diff_children(mount_id, {}, old, ids);
+    std::size_t ops = 0, turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Node> fresh = versions[turn++ % 2];
+        state.ResumeTiming();
+        auto result = diff_children(mount_id, std::move(old), fresh, ids);
+        ops = result.size();
+        benchmark::DoNotOptimize(result);
+        state.PauseTiming();
+        old = std::move(fresh);
+        state.ResumeTiming();
+    }
+    state.counters["operations"] = static_cast<double>(ops);
+}
+BENCHMARK(BM_DiffOneChangedTextAmong10000MemoRows)->Unit(benchmark::kMicrosecond);
 
 void BM_FirstRenderOf10000Rows(benchmark::State& state) {
     const std::vector<Node> tree = {element("div").add(rows(10000, -1))};

@@ -55,14 +55,49 @@
     }
   };
 
-  const applyOne = (o) => {
-    if (o[0] === 'c') {
-      const node = o[4] === '' ? document.createTextNode(o[5]) : document.createElement(o[4]);
-      node.__ovikId = o[1];
-      if (nodes.has(o[1]) || !place(o[2], node, o[3])) return false;
-      nodes.set(o[1], node);
-      return true;
+  // Nodes created under a parent that is in the document are gathered, detached, in a fragment
+  // that goes in with one insertion: a first render of a long list then touches the live
+  // document once per run of new siblings, not once per node. The diff creates siblings from the
+  // last to the first, each before the one created just before it, and a node's own subtree right
+  // after it, into the detached node. `run` is that fragment while it is being filled.
+  let run = null;  // { parent, before, fragment, firstId }
+
+  const flush = () => {
+    if (run === null) return true;
+    const { parent, before, fragment } = run;
+    run = null;
+    parent.insertBefore(fragment, before);
+    return true;
+  };
+
+  const create = (o) => {
+    if (nodes.has(o[1])) return false;
+    const parent = find(o[2]);
+    if (!parent || parent.nodeType !== Node.ELEMENT_NODE) return false;
+    const node = o[4] === '' ? document.createTextNode(o[5]) : document.createElement(o[4]);
+    node.__ovikId = o[1];
+    if (!parent.isConnected) {
+      // Inside a run still being built (every other node of ours is in the document).
+      if (!place(o[2], node, o[3])) return false;
+    } else if (run !== null && run.parent === parent && o[3] === run.firstId) {
+      run.fragment.insertBefore(node, run.fragment.firstChild);
+      run.firstId = o[1];
+    } else {
+      flush();
+      const before = o[3] === 0 ? null : nodes.get(o[3]);
+      if (o[3] !== 0 && (!before || before.parentNode !== parent)) return false;
+      run = { parent, before, fragment: document.createDocumentFragment(), firstId: o[1] };
+      run.fragment.appendChild(node);
     }
+    nodes.set(o[1], node);
+    return true;
+  };
+
+  const applyOne = (o) => {
+    if (o[0] === 'c') return create(o);
+    // A move or a removal may name the run's nodes or its place, and a property may need the
+    // options of a select still in it (see above): those see the run in the document.
+    if (o[0] === 'm' || o[0] === 'r' || o[0] === 'p') flush();
     const node = nodes.get(o[1]);
     if (!node) return false;
     switch (o[0]) {
@@ -84,6 +119,7 @@
       try { done = applyOne(o); } catch (e) { done = false; }
       if (!done) faults += 1;
     }
+    try { flush(); } catch (e) { faults += 1; }
     return faults;
   };
 

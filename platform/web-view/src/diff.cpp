@@ -15,7 +15,9 @@ namespace {
 struct Diff {
     IdSource& ids;
     const ReportedValues& reported;
-    bool consume_old = false;  // the old tree is the caller's to give up (see diff.hpp)
+    // Set when the caller gave up the old tree (see diff.hpp): memoized children and subtrees are
+    // then moved, not copied or walked.
+    bool consume_old = false;
     std::vector<Operation> ops;
 
     void make_children(Node& node);
@@ -154,18 +156,30 @@ void Diff::properties(const Node* old, const Node& fresh) {
 }
 
 void Diff::update(const Node& old, Node& fresh) {
+    if (consume_old && fresh.memo_key != 0 && fresh.memo_key == old.memo_key) {
+        // The component promised the same subtree: the node keeps its fresh fields (equal to the
+        // old ones) and takes the old descendants, ids and all. `old` is ours to take (see
+        // diff_children taking it by rvalue), so the cast only undoes our own const. A swap: the
+        // fresh descendants are freed with the old tree, never inside the diff.
+        fresh.id = old.id;
+        std::swap(fresh.children, const_cast<Node&>(old).children);
+        return;
+    }
     fresh.id = old.id;
     if (fresh.is_text()) {
         if (old.text != fresh.text) ops.push_back(op::SetText{fresh.id, view_text(fresh.text)});
         return;
     }
-    // Attributes: remove the ones that are gone, then write the ones that changed.
-    for (const auto& [name, value] : old.attributes) {
-        if (fresh.attribute(name) == nullptr) ops.push_back(op::RemoveAttribute{fresh.id, name});
-    }
-    for (const auto& [name, value] : fresh.attributes) {
-        const std::string* before = old.attribute(name);
-        if (before == nullptr || *before != value) ops.push_back(op::SetAttribute{fresh.id, name, view_text(value)});
+    // Attributes: remove the ones that are gone, then write the ones that changed. Most renders
+    // build them in the same order with the same values, which one pass settles.
+    if (old.attributes != fresh.attributes) {
+        for (const auto& [name, value] : old.attributes) {
+            if (fresh.attribute(name) == nullptr) ops.push_back(op::RemoveAttribute{fresh.id, name});
+        }
+        for (const auto& [name, value] : fresh.attributes) {
+            const std::string* before = old.attribute(name);
+            if (before == nullptr || *before != value) ops.push_back(op::SetAttribute{fresh.id, name, view_text(value)});
+        }
     }
     if (!same_listeners(old.listeners, fresh.listeners)) {
         ops.push_back(op::SetListeners{fresh.id, listener_spec(fresh.listeners)});

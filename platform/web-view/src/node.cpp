@@ -59,6 +59,11 @@ Node& Node::attr_if(bool condition, std::string name, std::string v) & {
     return *this;
 }
 
+Node& Node::memo(std::uint64_t version) & {
+    memo_key = version;
+    return *this;
+}
+
 Node& Node::with_value(std::string v) & {
     value = std::move(v);
     return *this;

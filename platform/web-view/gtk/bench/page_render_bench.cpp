@@ -66,15 +66,25 @@ void BM_PageFirstRenderOf10000Rows(benchmark::State& state) {
 BENCHMARK(BM_PageFirstRenderOf10000Rows)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The page's own share, on its own clock: parsing and applying the operations (our script), then
-// WebKit laying the rows out; the counters give the two parts.
+// WebKit laying the rows out; the counters give the two parts, and how much of applying is only
+// parsing the JSON text (measured apart, on a copy). Argument 1 gives the rows
+// "content-visibility: auto" (a style sheet's lever, not ours): WebKit then lays out only the rows
+// on screen.
 void BM_PageApplyAndLayoutOf10000Rows(benchmark::State& state) {
+    const bool skip_offscreen = state.range(0) == 1;
     std::vector<Node> tree = {element("div").add(rows(10000, -1))};
     IdSource ids{1000};  // clear of the ids of the line already on the page
     const std::string ops = encode_operations(diff_children(mount_id, {}, tree, ids));
-    double apply_ms = 0, layout_ms = 0;
+    double apply_ms = 0, layout_ms = 0, parse_ms = 0;
     for (auto _ : state) {
         testing::PageHarness page([] { return std::vector<Node>{element("p").add_text("Morva | Ovik")}; });
+        if (skip_offscreen) {
+            page.run("const s = document.createElement('style');"
+                     "s.textContent = '.rename-row { content-visibility: auto; contain-intrinsic-size: auto 18px; }';"
+                     "document.head.appendChild(s); return '';");
+        }
         page.run("return String(document.body.scrollHeight);");
+        parse_ms += std::stod(page.run("const t0 = performance.now(); JSON.parse(arg); return String(performance.now() - t0);", ops));
         const std::string times = page.run(
             "const t0 = performance.now(); window.ovikView.apply(arg); const t1 = performance.now();"
             "void document.body.scrollHeight; return (t1 - t0) + ' ' + (performance.now() - t1);",
@@ -87,8 +97,9 @@ void BM_PageApplyAndLayoutOf10000Rows(benchmark::State& state) {
     }
     state.counters["apply_ms"] = benchmark::Counter(apply_ms, benchmark::Counter::kAvgIterations);
     state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
+    state.counters["parse_ms"] = benchmark::Counter(parse_ms, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PageApplyAndLayoutOf10000Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageApplyAndLayoutOf10000Rows)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PageOneChangedTextAmong10000Rows(benchmark::State& state) {
     int changed = -1;

@@ -32,8 +32,11 @@ using ReportedValues = std::unordered_map<NodeId, std::string>;
 // every node of `fresh` its id and returns the operations that turn the one into the other.
 std::vector<Operation> diff_children(NodeId parent, const std::vector<Node>& old, std::vector<Node>& fresh,
                                      IdSource& ids, const ReportedValues& reported = {});
-// The same, consuming the old tree: memoized children (Node::memo_children) move over instead of
-// being copied. The root's render uses it, since the old tree goes right after.
+// The same, consuming the old tree, which the root's render drops right after. Memoized children
+// (Node::memo_children) move over instead of being copied; and where a matched pair of nodes has
+// the same non-zero memo key (Node::memo_key), the fresh node takes the old node's id and
+// descendants (ids, handlers and all) without the diff walking them. `old` is left holding an
+// unspecified mix of both trees, to be dropped.
 std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
                                      const ReportedValues& reported = {});
 

@@ -60,6 +60,10 @@ struct Node {
     std::optional<std::string> value;
     std::optional<bool> checked;
     std::string text;  // text nodes only
+    // A promise from the component: two matched nodes with the same non-zero memo key hold the
+    // same subtree (attributes, texts, listeners and all). The diff then keeps the old subtree as
+    // it is, without walking it; see memo() and diff.hpp.
+    std::uint64_t memo_key = 0;
     std::vector<Listener> listeners;
     std::vector<Node> children;
     // Children made only when needed (see memo_children): kept from the last render while the
@@ -86,6 +90,10 @@ struct Node {
     Node&& attr_if(bool condition, std::string name, std::string v = {}) && {
         return std::move(attr_if(condition, std::move(name), std::move(v)));
     }
+    // Marks the subtree as built from data of this version (an analysis' generation, say): a
+    // render that builds it from the same version again costs the diff nothing. 0 marks nothing.
+    Node& memo(std::uint64_t version) &;
+    Node&& memo(std::uint64_t version) && { return std::move(memo(version)); }
     Node& with_value(std::string v) &;
     Node&& with_value(std::string v) && { return std::move(with_value(std::move(v))); }
     Node& with_checked(bool on) &;
