@@ -20,7 +20,7 @@ namespace {
 
 using testing::ControllerHarness;
 using testing::MemoryDbScope;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 const std::vector<std::string> card_files = {"DNXHD_36_23976.V01.0A1B2C01.mxf", "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf",
                                              "PCM24_25.A01.0A1B2C0B.mxf"};
@@ -61,7 +61,7 @@ protected:
         return sorted(std::move(names));
     }
 
-    TempFolder temp;
+    ScratchFolder temp;
     MemoryDbScope db{temp.path()};
     std::filesystem::path card = temp / "card";
 };

@@ -43,7 +43,7 @@ public:
     web_view::FireResult click(web_view::NodeId id);
     web_view::FireResult drop(std::vector<std::filesystem::path> folders);
 
-    ovik::testing::TempFolder temp;
+    ovik::testing::ScratchFolder temp;
     ovik::testing::MemoryDbScope memory{temp.path()};
     job_runner::QueuedRunner runner;
     web_view::FakeFolderPicker picker;

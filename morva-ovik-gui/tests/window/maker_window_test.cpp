@@ -139,7 +139,7 @@ protected:
     static updater_test::MinisignOracle* signer_;
     static std::string* signature_;
 
-    ovik::testing::TempFolder folder;
+    ovik::testing::ScratchFolder folder;
     ovik::testing::MemoryDbScope memory{folder.path()};
     job_runner::QueuedRunner runner;
     web_view::FakeFolderPicker picker;
