@@ -25,6 +25,7 @@ using updater_test::ScratchFolder;
 using updater_test::SignedPackageSite;
 using updater_test::test_certificates;
 using updater_test::to_base64;
+using updater_test::write_in;
 
 class WholeUpdateRoad : public ::testing::Test {
 protected:
@@ -44,7 +45,7 @@ protected:
             {"platforms",
              {{"windows-x86_64",
                {{"url", site_->server.url(package_path)}, {"signature", signature}, {"format", "nsis"}}}}}};
-        site_->root.write(name, feed.dump());
+        write_in(site_->root, name, feed.dump());
         return UpdateConfig{{site_->server.url("files/" + name)}, site_->signer.public_key_base64(), "0.1.6"};
     }
 
@@ -211,7 +212,7 @@ TEST_F(WholeUpdateRoad, AStalledServerEndsAsAFailureNotAWait) {
 
 TEST_F(WholeUpdateRoad, AServerWhoseCertificateTheCaDidNotIssueIsRefused) {
     ScratchFolder foreign_root;
-    foreign_root.write("update.json",
+    write_in(foreign_root, "update.json",
                        R"({"version":"0.2.0","url":"https://127.0.0.1/x","signature":"x","format":"nsis"})");
     const HttpsTestServer foreign(foreign_root.path(), true);
     ThreadUpdateWorkers workers(test_environment());

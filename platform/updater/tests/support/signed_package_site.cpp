@@ -10,9 +10,10 @@ std::string patterned_bytes(int size, int step, int modulus) {
     return bytes;
 }
 
-SignedPackageSite::SignedPackageSite(std::string_view file_name, std::string package_bytes)
-    : package(std::move(package_bytes)) {
-    root.write(file_name, package);
+SignedPackageSite::SignedPackageSite(std::string_view file_name, std::string package_bytes,
+                                     std::chrono::seconds lifetime)
+    : server(root.path(), false, lifetime), package(std::move(package_bytes)) {
+    write_in(root, file_name, package);
     signature = to_base64(signer.sign(package));
 }
 
