@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,17 +17,13 @@
 #include "pipeline/rename_op.hpp"
 #include "pipeline/validate_plan.hpp"
 #include "rollback/undo.hpp"
+#include "support/fresh_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ovik;
-
-fs::path fresh_folder(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-}
+using ovik::bench::fresh_folder;
 
 // 10,000 small files of 2,500 packages with four tracks each, grouped as a scan would group them.
 std::vector<PackageGroup> make_groups(const fs::path& folder, int count) {

@@ -7,7 +7,6 @@
 
 #include <stdlib.h>
 
-#include <fstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -15,6 +14,7 @@
 #include "analysis/job_analysis.hpp"
 #include "pipeline/validate_plan.hpp"
 #include "plan/rename_plan.hpp"
+#include "support/clip_files.hpp"
 
 namespace ovik {
 namespace {
@@ -29,26 +29,14 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         folder_ = pattern;
         for (std::size_t clip = 0; clip < kClips; ++clip) {
-            const std::string package = fmt::format("A{:03}C{:03}_230415_R1AB", clip / 1000 + 1, clip % 1000);
             std::vector<std::string> ids;
             for (int track = 0; track < (incomplete ? 5 : 4); ++track) {
                 ids.push_back(fmt::format("urn:smpte:umid:{:08}.{}", clip, track));
             }
             for (unsigned track = 0; track < 4; ++track) {
-                MxfFile file;
-                const bool video = track == 0;
-                file.file_name = fmt::format("{}.{}{:02}.{:08X}.mxf", package, video ? 'V' : 'A', video ? 1 : track,
-                                             clip * 4 + track);
-                file.path = folder_ / file.file_name;
-                std::ofstream(file.path).put('\0');
-                file.track.kind = video ? TrackKind::Video : TrackKind::Audio;
-                file.track.number = static_cast<std::uint8_t>(video ? 1 : track);
-                file.metadata.package_name = package;
-                file.metadata.codec = video ? std::optional<std::string>("DNxHD 36") : std::nullopt;
-                file.metadata.bitrate = video ? std::optional<std::uint64_t>(36'000'000) : std::nullopt;
+                MxfFile file = bench::clip_track_file(folder_, clip, track);
                 file.metadata.referenced_package_ids = ids;
                 file.metadata.essence_package_id = ids[track];
-                file.metadata.start_timecode = "14400200";
                 scan_.files.push_back(std::move(file));
             }
         }

@@ -57,7 +57,7 @@ TEST_F(AfterScanDialogs, MediaDifferOnlyFromAStoredDefaultSignatureThatIsNotTheS
     int run_number = 0;
     for (const Case& c : {Case{std::nullopt, false}, Case{own, false}, Case{own + ",B", true}}) {
         SCOPED_TRACE(c.stored.value_or("(none)"));
-        testing::TempFolder other;
+        testing::ScratchFolder other;
         testing::MemoryDbScope scope(other.path());
         if (c.stored) {
             auto connection = memory();

@@ -11,7 +11,8 @@
 namespace ovik {
 namespace {
 
-using testing::TempFolder;
+using testing::EnvScope;
+using testing::ScratchFolder;
 
 struct Events {
     Events() {
@@ -42,7 +43,7 @@ RenameOp op(const std::filesystem::path& source, const std::filesystem::path& ta
 }
 
 TEST(ScanJob, ListsEveryFolderThenReadsEachFileWithProgressAfterEach) {
-    TempFolder temp;
+    ScratchFolder temp;
     const auto first = temp / "first";
     const auto second = temp / "second";
     testing::copy_fixtures(first, {"DNXHD_36_23976.V01.0A1B2C01.mxf", "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf",
@@ -68,7 +69,7 @@ TEST(ScanJob, ListsEveryFolderThenReadsEachFileWithProgressAfterEach) {
 }
 
 TEST(ScanJob, NoFilesGiveOnlyAnEmptyFinish) {
-    TempFolder temp;
+    ScratchFolder temp;
     Events events;
     run_scan_job(*events.sender, 1, {});
     run_scan_job(*events.sender, 2, {temp.path(), temp / "missing"});
@@ -82,7 +83,7 @@ TEST(ScanJob, NoFilesGiveOnlyAnEmptyFinish) {
 // same order, the same records and the same failures as one thread, over real media of both kinds
 // (the shared editing-system samples with their large headers, the ffmpeg fixtures) and a broken file.
 TEST(ScanJob, SeveralReadingThreadsReportExactlyWhatOneThreadDoes) {
-    TempFolder temp;
+    ScratchFolder temp;
     const auto avid = temp / "avid";
     const auto fixtures = temp / "fixtures";
     std::filesystem::create_directories(avid);
@@ -116,7 +117,7 @@ TEST(ScanJob, SeveralReadingThreadsReportExactlyWhatOneThreadDoes) {
 }
 
 TEST(ProcessJob, AnUnknownOperationFailsBeforeAnythingIsWritten) {
-    TempFolder temp;
+    ScratchFolder temp;
     testing::write_text(temp / "a.mxf", "a");
     Events events;
     run_process_job(*events.sender, 1, {op(temp / "a.mxf", temp / "b.mxf")}, "Copy", temp.path());
@@ -129,7 +130,7 @@ TEST(ProcessJob, AnUnknownOperationFailsBeforeAnythingIsWritten) {
 }
 
 TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
-    TempFolder temp;
+    ScratchFolder temp;
     const auto dest = temp / "dest";
     std::filesystem::create_directories(dest);
     for (auto name : {"a.mxf", "b.mxf", "c.mxf"}) testing::write_text(temp / name, name);
@@ -161,7 +162,7 @@ TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
 }
 
 TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
-    TempFolder temp;
+    ScratchFolder temp;
     const auto run_folder = temp / "run";
     std::filesystem::create_directories(run_folder);
     testing::write_text(run_folder / "a.mxf", "a");
@@ -179,7 +180,7 @@ TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
 }
 
 TEST(ProcessJob, EventsToAGoneReceiverAreDroppedAndTheFilesAreStillDone) {
-    TempFolder temp;
+    ScratchFolder temp;
     testing::write_text(temp / "a.mxf", "a");
     Events events;
     events.receiver.reset();
@@ -189,7 +190,7 @@ TEST(ProcessJob, EventsToAGoneReceiverAreDroppedAndTheFilesAreStillDone) {
 }
 
 TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
-    TempFolder temp;
+    ScratchFolder temp;
     for (auto name : {"a.mxf", "b.mxf"}) testing::write_text(temp / name, name);
     Events events;
     run_process_job(*events.sender, 1, {op(temp / "a.mxf", temp / "A.mxf"), op(temp / "b.mxf", temp / "B.mxf")}, "move",
@@ -210,12 +211,14 @@ TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
 }
 
 TEST(HistoryJob, AMemoryThatCannotBeOpenedGivesAnEmptyHistory) {
-    TempFolder temp;
+    ScratchFolder temp;
     testing::write_text(temp / "file", "a file, not a folder");
-    setenv("OVIK_MEMORY_DB", (temp / "file" / "ovik.db").c_str(), 1);
     Events events;
-    run_load_project_history_job(*events.sender, "Show A");
-    unsetenv("OVIK_MEMORY_DB");
+    {
+        EnvScope env;
+        env.set("OVIK_MEMORY_DB", (temp / "file" / "ovik.db").string());
+        run_load_project_history_job(*events.sender, "Show A");
+    }
     const auto got = events.take();
     ASSERT_EQ(got.size(), 1U);
     EXPECT_EQ(as<job_event::HistoryLoaded>(got[0]), (job_event::HistoryLoaded{"Show A", {}}));

@@ -20,7 +20,7 @@ namespace {
 
 using testing::ControllerHarness;
 using testing::MemoryDbScope;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 const std::vector<std::string> card_files = {"DNXHD_36_23976.V01.0A1B2C01.mxf", "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf",
                                              "PCM24_25.A01.0A1B2C0B.mxf"};
@@ -52,6 +52,18 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // A second card of one file, beside the first.
+    std::filesystem::path second_card() {
+        const auto folder = temp / "other";
+        testing::copy_fixtures(folder, {"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
+        return folder;
+    }
+    // Makes the destination folder and has the harness's runs write there rather than in place.
+    static void process_into(ControllerHarness& h, const std::filesystem::path& dest) {
+        std::filesystem::create_directories(dest);
+        set_in_place(h.store, false);
+        set_destination(h.store, dest);
+    }
     static std::vector<std::string> sorted(std::vector<std::string> names) {
         std::sort(names.begin(), names.end());
         return names;
@@ -61,7 +73,7 @@ protected:
         return sorted(std::move(names));
     }
 
-    TempFolder temp;
+    ScratchFolder temp;
     MemoryDbScope db{temp.path()};
     std::filesystem::path card = temp / "card";
 };
@@ -206,12 +218,9 @@ TEST_F(ControllerFlow, ProcessActsOnlyForASelectedReadyJobWithACleanNonEmptyPlan
 
 TEST_F(ControllerFlow, NoSecondProcessOrRollbackJobStartsOnAFolderWithAJobInFlight) {
     const auto dest = temp / "dest";
-    const auto other_card = temp / "other";
-    std::filesystem::create_directories(dest);
-    testing::copy_fixtures(other_card, {"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
+    const auto other_card = second_card();
     ControllerHarness h(load_initial_state());
-    set_in_place(h.store, false);
-    set_destination(h.store, dest);
+    process_into(h, dest);
 
     const JobId first = add_and_scan(h, card);
     on_process(h.controller);
@@ -244,12 +253,9 @@ TEST_F(ControllerFlow, TheCardsRollbackUndoesItsOwnRunAndLaterOnesButNotEarlierO
     // "Rollback" leaves the first job's run alone; the first card's undoes its run (and the second's,
     // already undone).
     const auto dest = temp / "dest";
-    const auto other_card = temp / "other";
-    std::filesystem::create_directories(dest);
-    testing::copy_fixtures(other_card, {"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
+    const auto other_card = second_card();
     ControllerHarness h(load_initial_state());
-    set_in_place(h.store, false);
-    set_destination(h.store, dest);
+    process_into(h, dest);
     const JobId first = add_and_scan(h, card);
     on_process(h.controller);
     h.run_jobs();

@@ -16,7 +16,7 @@ namespace {
 
 using testing::ControllerHarness;
 using testing::MemoryDbScope;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 const std::string dnxhd = "DNXHD_36_23976.V01.0A1B2C01.mxf";
 const std::string dnxhr = "DNXHR_HQ_25.V01.0A1B2C03.mxf";
@@ -54,7 +54,7 @@ protected:
         return nullptr;
     }
 
-    TempFolder temp;
+    ScratchFolder temp;
     MemoryDbScope db{temp.path()};
     std::filesystem::path card = temp / "card";
     ControllerHarness h{load_initial_state()};

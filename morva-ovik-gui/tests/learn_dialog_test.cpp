@@ -16,7 +16,7 @@ namespace {
 
 using testing::ControllerHarness;
 using testing::MemoryDbScope;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 const std::string cama_video = "SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf";
 const std::string cama_a1 = "SHOW_CAMA_230415_1010.A01.0B1C2D05.mxf";
@@ -39,7 +39,7 @@ protected:
     }
     std::string new_name_of(const std::string& old_name) { return testing::proposed_name(h.state(), old_name); }
 
-    TempFolder temp;
+    ScratchFolder temp;
     MemoryDbScope db{temp.path()};
     ControllerHarness h{load_initial_state()};
 };

@@ -8,7 +8,7 @@ namespace ovik {
 namespace {
 
 using testing::MemoryDbScope;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 MxfFile video_file(const std::string& package, std::uint8_t track, const std::string& folder = "/media/1") {
     MxfFile file;
@@ -70,7 +70,7 @@ TEST(Reducer, AFinishedScanIsStoredWithItsIncompletePackagesAndMakesTheJobReady)
 }
 
 TEST(Reducer, AFinishedRunRemembersItsFolderAndMediaForTheCurrentProject) {
-    TempFolder temp;
+    ScratchFolder temp;
     MemoryDbScope db(temp.path());
     AppState state = state_with_job(job_status::Processing{1, 1});
     state.current_project = "Show A";
@@ -93,7 +93,7 @@ TEST(Reducer, AFinishedRunRemembersItsFolderAndMediaForTheCurrentProject) {
 }
 
 TEST(Reducer, AFailedRunRemembersNothingAndEndsTheClaim) {
-    TempFolder temp;
+    ScratchFolder temp;
     MemoryDbScope db(temp.path());
     AppState state = state_with_job(job_status::Processing{0, 0});
     state.run_folders_in_flight = {{4, RunFolderClaim::Kind::Process, "/media/1"},

@@ -95,7 +95,7 @@ TEST(CheckRenameOperations, TheFirstFailingGroupEndsThePlan) {
 }
 
 TEST(BuildRenamePlan, ReportsTargetsThatExistAsProblems) {
-    testing::TempFolder temp;
+    testing::ScratchFolder temp;
     WorkingSettings settings;
     settings.in_place = false;
     settings.destination = temp.path();

@@ -14,7 +14,7 @@ namespace {
 
 using testing::ControllerHarness;
 using testing::MemoryDbScope;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 const std::string dnxhr = "DNXHR_HQ_25.V01.0A1B2C03.mxf";
 const std::string prores = "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf";
@@ -49,7 +49,7 @@ protected:
         return h.state().jobs.back().id;
     }
 
-    TempFolder temp;
+    ScratchFolder temp;
     MemoryDbScope db{temp.path()};
     ControllerHarness h{load_initial_state()};
 };

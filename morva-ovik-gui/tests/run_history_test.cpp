@@ -8,7 +8,7 @@
 namespace ovik {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 RollbackRecord run_at(std::string created, std::vector<RollbackStatus> statuses, std::string operation = "move") {
     RollbackRecord run;
@@ -23,7 +23,7 @@ RollbackRecord run_at(std::string created, std::vector<RollbackStatus> statuses,
     return run;
 }
 
-std::filesystem::path folder_with(const TempFolder& temp, const std::string& name, std::vector<RollbackRecord> runs) {
+std::filesystem::path folder_with(const ScratchFolder& temp, const std::string& name, std::vector<RollbackRecord> runs) {
     const auto folder = temp / name;
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(save_history(folder, RollbackHistory{std::move(runs)}).has_value());
@@ -31,7 +31,7 @@ std::filesystem::path folder_with(const TempFolder& temp, const std::string& nam
 }
 
 TEST(RunHistory, ListsEveryFoldersRunsNewestFirstAndKeepsTiesInFolderOrder) {
-    TempFolder temp;
+    ScratchFolder temp;
     using S = RollbackStatus;
     const auto a = folder_with(temp, "a", {run_at("2024-03-01T10:00:00Z", {S::Done}),
                                            run_at("2024-03-02T09:00:00Z", {S::Done}), run_at("2024-03-05T00:00:00Z", {})});
@@ -72,7 +72,7 @@ TEST(RunHistory, OutcomeAndCountsFollowTheEntriesStatuses) {
         {{}, "RolledBack", 0, 0},
     };
     for (const auto& c : cases) {
-        TempFolder temp;
+        ScratchFolder temp;
         const auto folder = folder_with(temp, "f", {run_at("2024-01-01T00:00:00Z", c.statuses)});
         const auto entries = collect_run_history({folder});
         ASSERT_EQ(entries.size(), 1U);
@@ -84,7 +84,7 @@ TEST(RunHistory, OutcomeAndCountsFollowTheEntriesStatuses) {
 }
 
 TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {
-    TempFolder temp;
+    ScratchFolder temp;
     using S = RollbackStatus;
     const auto folder = folder_with(temp, "f", {run_at("2024-01-01T00:00:00Z", {S::Done, S::Failed, S::Done}),
                                                 run_at("2024-01-02T00:00:00Z", {}, "copy"),
@@ -100,7 +100,7 @@ TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {
 }
 
 TEST(RollbackPoints, FoldersWithoutReadableRunsAreLeftOut) {
-    TempFolder temp;
+    ScratchFolder temp;
     const auto with_runs = folder_with(temp, "runs", {run_at("2024-01-01T00:00:00Z", {RollbackStatus::Done})});
     const auto empty_history = folder_with(temp, "empty", {});
     const auto broken = temp / "broken";

@@ -18,7 +18,7 @@ namespace {
 
 using testing::ControllerHarness;
 using testing::MemoryDbScope;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 const std::string a_video = "DAY1_CLIP_A.V01.0B1C2D01.mxf";
 const std::string a_audio = "DAY1_CLIP_A.A01.0B1C2D02.mxf";
@@ -43,7 +43,7 @@ protected:
     std::string new_name_of(const std::string& old_name) { return testing::proposed_name(h.state(), old_name); }
     const SlashChoices& choices() { return h.job(id).slash_choices; }
 
-    TempFolder temp;
+    ScratchFolder temp;
     MemoryDbScope db{temp.path()};
     std::filesystem::path card = temp / "card";
     ControllerHarness h{load_initial_state()};

@@ -8,11 +8,8 @@ namespace sorvel {
 namespace {
 
 using sorvel_test::FakeUpdateWorkers;
+using sorvel_test::fresh_state;
 using sorvel_test::sample_release;
-
-UpdateManagerState fresh_state() {
-    return make_update_manager_state(UpdateConfig{{"https://feed.example.invalid/update.json"}, "key", "0.1.6"});
-}
 
 UpdateProgress progress(std::uint64_t downloaded, UpdatePhase phase = UpdatePhase::Downloading) {
     return UpdateProgress{1000, std::chrono::milliseconds{5}, downloaded, phase};

@@ -8,11 +8,8 @@ namespace sorvel {
 namespace {
 
 using sorvel_test::FakeUpdateWorkers;
+using sorvel_test::fresh_state;
 using sorvel_test::sample_release;
-
-UpdateManagerState fresh_state() {
-    return make_update_manager_state(UpdateConfig{{"https://feed.example.invalid/update.json"}, "key", "0.1.6"});
-}
 
 TEST(UpdateTick, TheFirstTickAsksTheSecondStartsTheAutomaticCheckOnce) {
     FakeUpdateWorkers workers;

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/https_test_server.hpp"
-#include "support/minisign_oracle.hpp"
+#include "support/signed_package_site.hpp"
 #include "update_manager/update_manager_state.hpp"
 #include "update_manager/update_tick.hpp"
 #include "update_manager/update_workers.hpp"
@@ -20,28 +20,19 @@ namespace sorvel {
 namespace {
 
 using updater_test::HttpsTestServer;
-using updater_test::MinisignOracle;
+using updater_test::patterned_bytes;
 using updater_test::ScratchFolder;
+using updater_test::SignedPackageSite;
 using updater_test::test_certificates;
 using updater_test::to_base64;
+using updater_test::write_in;
 
 class WholeUpdateRoad : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        root_ = new ScratchFolder();
-        server_ = new HttpsTestServer(root_->path());
-        signer_ = new MinisignOracle();
-        package_ = new std::string();
-        for (int i = 0; i < 200'000; ++i) *package_ += static_cast<char>(i % 253);
-        root_->write("ovik-0.2.0.exe", *package_);
-        signature_ = new std::string(to_base64(signer_->sign(*package_)));
-    }
+    static void SetUpTestSuite() { site_ = new SignedPackageSite("ovik-0.2.0.exe", patterned_bytes(200'000, 1, 253)); }
     static void TearDownTestSuite() {
-        delete server_;
-        delete root_;
-        delete signer_;
-        delete package_;
-        delete signature_;
+        delete site_;
+        site_ = nullptr;
     }
 
     // Serves a feed offering 0.2.0 from `package_path` and returns the configuration that reads it.
@@ -53,9 +44,9 @@ protected:
             {"pub_date", "2026-03-01T10:00:00Z"},
             {"platforms",
              {{"windows-x86_64",
-               {{"url", server_->url(package_path)}, {"signature", signature}, {"format", "nsis"}}}}}};
-        root_->write(name, feed.dump());
-        return UpdateConfig{{server_->url("files/" + name)}, signer_->public_key_base64(), "0.1.6"};
+               {{"url", site_->server.url(package_path)}, {"signature", signature}, {"format", "nsis"}}}}}};
+        write_in(site_->root, name, feed.dump());
+        return UpdateConfig{{site_->server.url("files/" + name)}, site_->signer.public_key_base64(), "0.1.6"};
     }
 
     static UpdaterEnvironment test_environment() {
@@ -94,21 +85,13 @@ protected:
         return *result->value();
     }
 
-    static ScratchFolder* root_;
-    static HttpsTestServer* server_;
-    static MinisignOracle* signer_;
-    static std::string* package_;
-    static std::string* signature_;
+    static SignedPackageSite* site_;
 };
-ScratchFolder* WholeUpdateRoad::root_ = nullptr;
-HttpsTestServer* WholeUpdateRoad::server_ = nullptr;
-MinisignOracle* WholeUpdateRoad::signer_ = nullptr;
-std::string* WholeUpdateRoad::package_ = nullptr;
-std::string* WholeUpdateRoad::signature_ = nullptr;
+SignedPackageSite* WholeUpdateRoad::site_ = nullptr;
 
 TEST_F(WholeUpdateRoad, FromTheFirstTickToTheRefusedInstall) {
     ThreadUpdateWorkers workers(test_environment());
-    UpdateManagerState state = make_update_manager_state(serve_feed("road.json", "files/ovik-0.2.0.exe", *signature_));
+    UpdateManagerState state = make_update_manager_state(serve_feed("road.json", "files/ovik-0.2.0.exe", site_->signature));
     UpdateTick tick;
     tick.tick(state, workers);
     tick.tick(state, workers);
@@ -138,7 +121,7 @@ TEST_F(WholeUpdateRoad, FromTheFirstTickToTheRefusedInstall) {
 TEST_F(WholeUpdateRoad, InstallMessagesComeInOrderWithAndWithoutContentLength) {
     for (const bool chunked : {false, true}) {
         const std::string path = chunked ? "chunked/ovik-0.2.0.exe" : "files/ovik-0.2.0.exe";
-        const UpdateConfig config = serve_feed(chunked ? "chunked.json" : "plain.json", path, *signature_);
+        const UpdateConfig config = serve_feed(chunked ? "chunked.json" : "plain.json", path, site_->signature);
         const auto release = offered_release(config);
         ASSERT_TRUE(release.has_value());
 
@@ -162,9 +145,9 @@ TEST_F(WholeUpdateRoad, InstallMessagesComeInOrderWithAndWithoutContentLength) {
                                                    UpdatePhase::Verifying, UpdatePhase::Installing}));
         const auto& finished = std::get<install_message::Finished>(messages.back());
         EXPECT_TRUE(finished.outcome.has_value());
-        EXPECT_EQ(handed_over, *package_) << "the installer gets the verified bytes";
+        EXPECT_EQ(handed_over, site_->package) << "the installer gets the verified bytes";
 
-        const std::uint64_t size = package_->size();
+        const std::uint64_t size = site_->package.size();
         const UpdateProgress& first = progress.front();
         EXPECT_EQ(first.total, std::nullopt);
         EXPECT_EQ(first.downloaded, 0U);
@@ -180,7 +163,7 @@ TEST_F(WholeUpdateRoad, InstallMessagesComeInOrderWithAndWithoutContentLength) {
 }
 
 TEST_F(WholeUpdateRoad, NothingUnverifiedReachesTheInstallerAndNoFailureEndsTheWorker) {
-    const UpdateConfig config = serve_feed("forged.json", "files/ovik-0.2.0.exe", to_base64(signer_->sign("other")));
+    const UpdateConfig config = serve_feed("forged.json", "files/ovik-0.2.0.exe", to_base64(site_->signer.sign("other")));
     const auto release = offered_release(config);
     ASSERT_TRUE(release.has_value());
     UpdaterEnvironment environment = test_environment();
@@ -198,7 +181,7 @@ TEST_F(WholeUpdateRoad, NothingUnverifiedReachesTheInstallerAndNoFailureEndsTheW
                                      std::string_view) -> std::expected<void, std::string> {
         throw std::runtime_error("disk on fire");
     };
-    const UpdateConfig good = serve_feed("good.json", "files/ovik-0.2.0.exe", *signature_);
+    const UpdateConfig good = serve_feed("good.json", "files/ovik-0.2.0.exe", site_->signature);
     messages = install_messages(good, *offered_release(good), environment);
     EXPECT_EQ(std::get<install_message::Finished>(messages.back()).outcome.error(),
               "the update install stopped: disk on fire");
@@ -209,7 +192,7 @@ TEST_F(WholeUpdateRoad, AStalledServerEndsAsAFailureNotAWait) {
     UpdateTick tick;
 
     UpdateManagerState checking =
-        make_update_manager_state(UpdateConfig{{server_->url("stall-head")}, signer_->public_key_base64(), "0.1.6"});
+        make_update_manager_state(UpdateConfig{{site_->server.url("stall-head")}, site_->signer.public_key_base64(), "0.1.6"});
     check_now(checking, workers);
     tick_while<status::Checking>(tick, checking, workers);
     const auto* check_failed = std::get_if<status::CheckFailed>(&checking.status);
@@ -217,7 +200,7 @@ TEST_F(WholeUpdateRoad, AStalledServerEndsAsAFailureNotAWait) {
     EXPECT_TRUE(check_failed->message.starts_with("Timeout was reached")) << check_failed->message;
 
     UpdateManagerState installing =
-        make_update_manager_state(serve_feed("stall.json", "stall-body/ovik-0.2.0.exe", *signature_));
+        make_update_manager_state(serve_feed("stall.json", "stall-body/ovik-0.2.0.exe", site_->signature));
     check_now(installing, workers);
     tick_while<status::Checking>(tick, installing, workers);
     start_install(installing, workers, false);
@@ -229,13 +212,13 @@ TEST_F(WholeUpdateRoad, AStalledServerEndsAsAFailureNotAWait) {
 
 TEST_F(WholeUpdateRoad, AServerWhoseCertificateTheCaDidNotIssueIsRefused) {
     ScratchFolder foreign_root;
-    foreign_root.write("update.json",
+    write_in(foreign_root, "update.json",
                        R"({"version":"0.2.0","url":"https://127.0.0.1/x","signature":"x","format":"nsis"})");
     const HttpsTestServer foreign(foreign_root.path(), true);
     ThreadUpdateWorkers workers(test_environment());
     UpdateTick tick;
     UpdateManagerState state = make_update_manager_state(
-        UpdateConfig{{foreign.url("files/update.json")}, signer_->public_key_base64(), "0.1.6"});
+        UpdateConfig{{foreign.url("files/update.json")}, site_->signer.public_key_base64(), "0.1.6"});
     check_now(state, workers);
     tick_while<status::Checking>(tick, state, workers);
     const auto* failed = std::get_if<status::CheckFailed>(&state.status);

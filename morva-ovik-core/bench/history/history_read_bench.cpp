@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <stdlib.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "rollback/history_files.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
+#include "support/fresh_folder.hpp"
 
 namespace {
 
@@ -53,12 +52,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace ovik;
-
-fs::path fresh_folder(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-}
+using ovik::bench::fresh_folder;
 
 void write_text(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 

@@ -34,8 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testing::exists_no_follow;
-using testing::file_at;
 using testing::read_file;
+using testing::rename_op;
 using testing::ScratchFolder;
 using testing::write_file;
 
@@ -43,8 +43,6 @@ constexpr int move_count = 300, move_rounds = 12;
 // Each copy is flushed to disk before it is named, some milliseconds apiece on a busy disk.
 constexpr int copy_count = 120, copy_rounds = 8;
 const CheckpointPolicy checkpoints{32, std::chrono::milliseconds(1000)};
-
-RenameOp op(const fs::path& source, const fs::path& target) { return RenameOp{file_at(source), target}; }
 
 // When to kill: once `files` of the plan's targets exist, and `jitter` later, so that the kill falls
 // anywhere in the work of the next file (in a copy, in a checkpoint) however fast the disk is today.
@@ -106,7 +104,7 @@ TEST(KilledRun, AMoveKilledAnywhereLeavesEveryFileWholeAndUndoable) {
         for (int i = 0; i < move_count; ++i) {
             const std::string clip = "clip" + std::to_string(i);
             write_file(dir / (clip + ".mxf"), clip);
-            plan.push_back(op(dir / (clip + ".mxf"), dir / ("Show_" + std::to_string(i) + "_V01.mxf")));
+            plan.push_back(rename_op(dir / (clip + ".mxf"), dir / ("Show_" + std::to_string(i) + "_V01.mxf")));
         }
         if (run_in_child(dir.path(), plan, "move", random_kill_point(random, plan.size()))) ++killed;
         SCOPED_TRACE("round " + std::to_string(round));
@@ -163,7 +161,7 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
         fs::create_directories(dest);
         std::vector<RenameOp> plan;
         for (int i = 0; i < copy_count; ++i) {
-            plan.push_back(op(dir / "src" / ("clip" + std::to_string(i) + ".mxf"),
+            plan.push_back(rename_op(dir / "src" / ("clip" + std::to_string(i) + ".mxf"),
                               dest / ("Show_" + std::to_string(i) + "_V01.mxf")));
         }
         if (run_in_child(dest, plan, "copy", random_kill_point(random, plan.size()))) ++killed;
@@ -197,7 +195,7 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
         EXPECT_LE(copied_unmarked, checkpoints.files);
 
         // The next run into the folder clears what the killed one left half-written.
-        ASSERT_TRUE(perform_run(dest, {op(dir / "src" / "clip0.mxf", dest / "Next_V01.mxf")}, "copy").has_value());
+        ASSERT_TRUE(perform_run(dest, {rename_op(dir / "src" / "clip0.mxf", dest / "Next_V01.mxf")}, "copy").has_value());
         for (const auto& entry : fs::directory_iterator(dest)) {
             const std::string name = entry.path().filename().string();
             EXPECT_FALSE(is_partial_copy_name(name) || is_history_temporary(name)) << name << " left behind";
@@ -252,7 +250,7 @@ TEST(KilledRun, ACopyKilledMidFileLeavesNothingUnderTheTargetsName) {
         EXPECT_LE(partials, 1U);
         // The next run into the folder removes it.
         write_file(dir / "small.mxf", "s");
-        ASSERT_TRUE(perform_run(dest, {op(dir / "small.mxf", dest / "Small_V01.mxf")}, "copy").has_value());
+        ASSERT_TRUE(perform_run(dest, {rename_op(dir / "small.mxf", dest / "Small_V01.mxf")}, "copy").has_value());
         for (const auto& entry : fs::directory_iterator(dest)) {
             EXPECT_FALSE(is_partial_copy_name(entry.path().filename().string())) << entry.path();
         }

@@ -24,19 +24,11 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::exists_no_follow;
-using testing::file_at;
+using testing::names_in;
 using testing::read_file;
+using testing::rename_op;
 using testing::ScratchFolder;
 using testing::write_file;
-
-RenameOp op(const fs::path& source, const fs::path& target) { return RenameOp{file_at(source), target}; }
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The statuses that the history file on disk holds for the folder's last run.
 std::vector<RollbackStatus> statuses_on_disk(const fs::path& folder) {
@@ -73,7 +65,7 @@ TEST(PerformRun, MarksReachTheHistoryFileWhileTheRunGoes) {
         for (int i = 0; i < c.files; ++i) {
             const std::string name = "clip" + std::to_string(i);
             write_file(dir / (name + ".mxf"), name);
-            plan.push_back(op(dir / (name + ".mxf"), dir / (name + "_V01.mxf")));
+            plan.push_back(rename_op(dir / (name + ".mxf"), dir / (name + "_V01.mxf")));
         }
         std::vector<RollbackStatus> seen;
         const auto performed = perform_run(
@@ -108,10 +100,10 @@ TEST(PerformRun, AFinalSaveThatFailsKeepsTheMarksOfTheLastCheckpoint) {
     std::vector<RenameOp> plan;
     for (const char* name : {"a", "b", "c"}) {
         write_file(run_folder / (std::string(name) + ".mxf"), name);
-        plan.push_back(op(run_folder / (std::string(name) + ".mxf"), run_folder / (std::string(name) + "_V01.mxf")));
+        plan.push_back(rename_op(run_folder / (std::string(name) + ".mxf"), run_folder / (std::string(name) + "_V01.mxf")));
     }
     // The last operation takes the run folder itself away, so the final save cannot be written.
-    plan.push_back(op(run_folder, dir / "moved"));
+    plan.push_back(rename_op(run_folder, dir / "moved"));
     const auto performed = perform_run(run_folder, plan, "move", {}, {1, std::chrono::hours(1)});
     ASSERT_TRUE(performed.has_value());
     ASSERT_FALSE(performed->problems.empty());
@@ -159,7 +151,7 @@ TEST(PerformRun, ARunRemovesOnlyAbandonedPartialCopiesFromItsTargetFolders) {
     // A folder that the run does not write into keeps its leftovers.
     write_file(dir / ".ovik-partial-Other0.tmp", "elsewhere");
 
-    const auto performed = perform_run(dest, {op(dir / "a.mxf", dest / "A_V01.mxf")}, "copy");
+    const auto performed = perform_run(dest, {rename_op(dir / "a.mxf", dest / "A_V01.mxf")}, "copy");
     ::close(writer);
     ASSERT_TRUE(performed.has_value());
     EXPECT_THAT(performed->problems, IsEmpty());
@@ -177,7 +169,7 @@ TEST(PerformRun, AHistoryWriteCutOffEarlierIsClearedAndOnlyThatName) {
     write_file(dir / ".rollback.ovik.tmp-x1Y2z3", "{\"runs\": [");  // a save cut off by a kill
     write_file(dir / ".rollback.ovik.tmp-x1Y2z", "not ours");
     write_file(dir / "rollback.ovik.tmp-x1Y2z3", "not ours");
-    ASSERT_TRUE(perform_run(dir.path(), {op(dir / "a.mxf", dir / "A_V01.mxf")}, "move").has_value());
+    ASSERT_TRUE(perform_run(dir.path(), {rename_op(dir / "a.mxf", dir / "A_V01.mxf")}, "move").has_value());
     EXPECT_THAT(names_in(dir.path()), ElementsAre(".rollback.ovik.lock", ".rollback.ovik.tmp-x1Y2z", "A_V01.mxf",
                                                   "rollback.ovik", "rollback.ovik.tmp-x1Y2z3"));
 }
@@ -189,7 +181,7 @@ TEST(PerformRun, ACopyIsNamedOnlyWhenWholeAndLeavesNoPartialFile) {
     write_file(dir / "a.mxf", content);
     write_file(dir / "dest" / "B_V01.mxf", "taken");
     const auto performed = perform_run(
-        dir / "dest", {op(dir / "a.mxf", dir / "dest" / "A_V01.mxf"), op(dir / "a.mxf", dir / "dest" / "B_V01.mxf")},
+        dir / "dest", {rename_op(dir / "a.mxf", dir / "dest" / "A_V01.mxf"), rename_op(dir / "a.mxf", dir / "dest" / "B_V01.mxf")},
         "copy");
     ASSERT_TRUE(performed.has_value());
     EXPECT_EQ(read_file(dir / "dest" / "A_V01.mxf"), content);
@@ -206,14 +198,14 @@ TEST(PerformRun, ALinkedMediaFileIsMovedAsTheLinkAndCopiedAsItsBytesUnderTheReco
     fs::create_symlink("media/real.mxf", dir / "link.mxf");
     fs::create_symlink("media/real.mxf", dir / "moved-link.mxf");
 
-    const auto copied = perform_run(dir / "dest", {op(dir / "link.mxf", dir / "dest" / "Copy_V01.mxf")}, "copy");
+    const auto copied = perform_run(dir / "dest", {rename_op(dir / "link.mxf", dir / "dest" / "Copy_V01.mxf")}, "copy");
     ASSERT_TRUE(copied.has_value());
     EXPECT_THAT(copied->problems, IsEmpty());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "dest" / "Copy_V01.mxf")));
     EXPECT_EQ(read_file(dir / "dest" / "Copy_V01.mxf"), "essence");
     EXPECT_TRUE(fs::is_symlink(dir / "link.mxf"));
 
-    const auto moved = perform_run(dir.path(), {op(dir / "moved-link.mxf", dir / "Moved_V01.mxf")}, "move");
+    const auto moved = perform_run(dir.path(), {rename_op(dir / "moved-link.mxf", dir / "Moved_V01.mxf")}, "move");
     ASSERT_TRUE(moved.has_value());
     EXPECT_THAT(moved->problems, IsEmpty());
     EXPECT_TRUE(fs::is_symlink(dir / "Moved_V01.mxf"));
@@ -244,7 +236,7 @@ TEST(PerformRun, ALinkedMediaFileIsMovedAsTheLinkAndCopiedAsItsBytesUnderTheReco
 TEST(PerformRun, AnUnknownOperationWritesNothing) {
     ScratchFolder dir;
     write_file(dir / "a.mxf", "a");
-    const auto performed = perform_run(dir.path(), {op(dir / "a.mxf", dir / "b.mxf")}, "rename");
+    const auto performed = perform_run(dir.path(), {rename_op(dir / "a.mxf", dir / "b.mxf")}, "rename");
     ASSERT_FALSE(performed.has_value());
     EXPECT_EQ(performed.error().text(), "Invalid naming pattern: Invalid operation: rename (expected copy or move)");
     EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf"));

@@ -13,25 +13,23 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::file_at;
+using testing::rename_op;
 using testing::ScratchFolder;
 using testing::write_file;
-
-RenameOp op(const fs::path& source, const fs::path& target) { return RenameOp{file_at(source), target}; }
 
 TEST(ValidatePlan, ReportsEveryRepeatOfATargetAfterItsFirstUse) {
     ScratchFolder dir;
     const fs::path t = dir / "T.mxf";
-    EXPECT_THAT(validate_plan({op(dir / "a.mxf", t), op(dir / "b.mxf", t)}),
+    EXPECT_THAT(validate_plan({rename_op(dir / "a.mxf", t), rename_op(dir / "b.mxf", t)}),
                 ElementsAre("duplicate target: " + t.string()));
-    EXPECT_THAT(validate_plan({op(dir / "a.mxf", t), op(dir / "b.mxf", t), op(dir / "c.mxf", t)}),
+    EXPECT_THAT(validate_plan({rename_op(dir / "a.mxf", t), rename_op(dir / "b.mxf", t), rename_op(dir / "c.mxf", t)}),
                 ElementsAre("duplicate target: " + t.string(), "duplicate target: " + t.string()));
 }
 
 TEST(ValidatePlan, ComparesTargetsAsPaths) {
     // Letter case counts; the two separators and repeated separators do not.
-    EXPECT_THAT(validate_plan({op("/m/a.mxf", "/m/T.mxf"), op("/m/b.mxf", "/m/t.mxf")}), IsEmpty());
-    EXPECT_THAT(validate_plan({op("/m/a.mxf", "/nowhere-x/T.mxf"), op("/m/b.mxf", "\\nowhere-x\\\\T.mxf")}),
+    EXPECT_THAT(validate_plan({rename_op("/m/a.mxf", "/m/T.mxf"), rename_op("/m/b.mxf", "/m/t.mxf")}), IsEmpty());
+    EXPECT_THAT(validate_plan({rename_op("/m/a.mxf", "/nowhere-x/T.mxf"), rename_op("/m/b.mxf", "\\nowhere-x\\\\T.mxf")}),
                 ElementsAre("duplicate target: \\nowhere-x\\\\T.mxf"));
 }
 
@@ -39,11 +37,11 @@ TEST(ValidatePlan, ExistingTargetIsAProblemUnlessItIsTheSourceItself) {
     ScratchFolder dir;
     write_file(dir / "same.mxf", "x");
     write_file(dir / "other.mxf", "x");
-    EXPECT_THAT(validate_plan({op(dir / "same.mxf", dir / "same.mxf")}), IsEmpty());
-    EXPECT_THAT(validate_plan({op(dir / "a.mxf", dir / "other.mxf")}),
+    EXPECT_THAT(validate_plan({rename_op(dir / "same.mxf", dir / "same.mxf")}), IsEmpty());
+    EXPECT_THAT(validate_plan({rename_op(dir / "a.mxf", dir / "other.mxf")}),
                 ElementsAre("target exists: " + (dir / "other.mxf").string()));
     // Both problems on one operation, "target exists" first.
-    EXPECT_THAT(validate_plan({op(dir / "same.mxf", dir / "same.mxf"), op(dir / "b.mxf", dir / "same.mxf")}),
+    EXPECT_THAT(validate_plan({rename_op(dir / "same.mxf", dir / "same.mxf"), rename_op(dir / "b.mxf", dir / "same.mxf")}),
                 ElementsAre("target exists: " + (dir / "same.mxf").string(),
                             "duplicate target: " + (dir / "same.mxf").string()));
 }
@@ -51,7 +49,7 @@ TEST(ValidatePlan, ExistingTargetIsAProblemUnlessItIsTheSourceItself) {
 TEST(ValidatePlan, LinkAtTheTargetCountsAsExistingEvenWhenBroken) {
     ScratchFolder dir;
     fs::create_symlink(dir / "nowhere.mxf", dir / "t.mxf");
-    EXPECT_THAT(validate_plan({op(dir / "a.mxf", dir / "t.mxf")}),
+    EXPECT_THAT(validate_plan({rename_op(dir / "a.mxf", dir / "t.mxf")}),
                 ElementsAre("target exists: " + (dir / "t.mxf").string()));
 }
 

@@ -28,16 +28,10 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::exists_no_follow;
+using testing::names_in;
 using testing::read_file;
 using testing::ScratchFolder;
 using testing::write_file;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string one_run(const std::string& created, const std::string& from, const std::string& to) {
     return R"({"created_utc": ")" + created + R"(", "operation": "move", "entries": [{"original_path": ")" + from +

@@ -23,13 +23,11 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::exists_no_follow;
-using testing::file_at;
 using testing::process_run;
 using testing::read_file;
+using testing::rename_op;
 using testing::ScratchFolder;
 using testing::write_file;
-
-RenameOp op(const fs::path& source, const fs::path& target) { return RenameOp{file_at(source), target}; }
 
 std::size_t restored(const std::vector<RollbackOutcome>& outcomes) {
     return static_cast<std::size_t>(std::count_if(outcomes.begin(), outcomes.end(), [](auto& o) { return !o.error; }));
@@ -57,8 +55,8 @@ TEST(Undo, InPlaceRunAndItsUndo) {
     write_file(dir / "A002.mxf", "audio");
     write_file(dir / "Kept_V01.mxf", "kept");
     const auto result = process_run(dir.path(),
-                                    {op(dir / "A001.mxf", dir / "Show_V01.mxf"), op(dir / "A002.mxf", dir / "Show_A01.mxf"),
-                                     op(dir / "Kept_V01.mxf", dir / "Kept_V01.mxf")},
+                                    {rename_op(dir / "A001.mxf", dir / "Show_V01.mxf"), rename_op(dir / "A002.mxf", dir / "Show_A01.mxf"),
+                                     rename_op(dir / "Kept_V01.mxf", dir / "Kept_V01.mxf")},
                                     "move");
     EXPECT_THAT(result.failures, IsEmpty());
     EXPECT_THAT(result.problems, IsEmpty());
@@ -86,7 +84,7 @@ TEST(Undo, CopyIntoADestinationAndItsUndoKeepsTheOriginals) {
     write_file(card / "A001.mxf", "video");
     write_file(card / "A002.mxf", "audio");
     const auto result = process_run(
-        dest.path(), {op(card / "A001.mxf", dest / "Show_V01.mxf"), op(card / "A002.mxf", dest / "Show_A01.mxf")}, "copy");
+        dest.path(), {rename_op(card / "A001.mxf", dest / "Show_V01.mxf"), rename_op(card / "A002.mxf", dest / "Show_A01.mxf")}, "copy");
     EXPECT_THAT(result.problems, IsEmpty());
     EXPECT_EQ(result.rollback_file, dest / "rollback.ovik");
     EXPECT_EQ(read_file(dest / "Show_A01.mxf"), "audio");
@@ -108,7 +106,7 @@ TEST(Undo, RunWithOneFailedFileUndoesOnlyWhatItDid) {
     write_file(dir / "c.mxf", "c");
     write_file(dir / "taken.mxf", "someone else's");
     const auto result = process_run(
-        dir.path(), {op(dir / "a.mxf", dir / "A.mxf"), op(dir / "b.mxf", dir / "taken.mxf"), op(dir / "c.mxf", dir / "C.mxf")},
+        dir.path(), {rename_op(dir / "a.mxf", dir / "A.mxf"), rename_op(dir / "b.mxf", dir / "taken.mxf"), rename_op(dir / "c.mxf", dir / "C.mxf")},
         "move");
     EXPECT_THAT(result.failures, ElementsAre(std::make_error_code(std::errc::file_exists).message()));
     EXPECT_EQ(result.run.entries[0].status, RollbackStatus::Done);
@@ -374,8 +372,8 @@ TEST(Undo, RenamesInTheJobsOtherFoldersStayUndoable) {
     write_file(first / "A001.mxf", "one");
     write_file(second / "B001.mxf", "two");
     const auto result = process_run(first.path(),
-                                    {op(first / "A001.mxf", first / "Show_V01.mxf"),
-                                     op(second / "B001.mxf", second / "Show_V02.mxf")},
+                                    {rename_op(first / "A001.mxf", first / "Show_V01.mxf"),
+                                     rename_op(second / "B001.mxf", second / "Show_V02.mxf")},
                                     "move");
     ASSERT_THAT(result.problems, IsEmpty());
     EXPECT_FALSE(exists_no_follow(second / "rollback.ovik"));
@@ -400,14 +398,14 @@ TEST(Undo, ALinkedMediaFileRenamedByARunIsRenamedBack) {
     ASSERT_TRUE(listed.has_value());
     ASSERT_EQ(*listed, std::vector<fs::path>{card / "A001.mxf"});
 
-    const auto copied = process_run(dest.path(), {op(card / "A001.mxf", dest / "Show_V01.mxf")}, "copy");
+    const auto copied = process_run(dest.path(), {rename_op(card / "A001.mxf", dest / "Show_V01.mxf")}, "copy");
     ASSERT_THAT(copied.failures, IsEmpty());
     const auto uncopied = rollback_run(dest.path(), 0);
     ASSERT_TRUE(uncopied.has_value());
     EXPECT_THAT(errors(*uncopied), IsEmpty());
     EXPECT_FALSE(exists_no_follow(dest / "Show_V01.mxf"));
 
-    const auto moved = process_run(card.path(), {op(card / "A001.mxf", card / "Show_V01.mxf")}, "move");
+    const auto moved = process_run(card.path(), {rename_op(card / "A001.mxf", card / "Show_V01.mxf")}, "move");
     ASSERT_THAT(moved.failures, IsEmpty());
     EXPECT_TRUE(fs::is_symlink(card / "Show_V01.mxf"));
     const auto outcomes = rollback_run(card.path(), 0);

@@ -8,13 +8,11 @@
 
 #include <stdlib.h>
 
-#include <fstream>
 #include <stdexcept>
-
-#include <fmt/format.h>
 
 #include "events/reducer.hpp"
 #include "job_runner/runner.hpp"
+#include "support/clip_files.hpp"
 #include "ui/app_runtime.hpp"
 #include "web_view/root.hpp"
 
@@ -24,22 +22,7 @@ namespace {
 ScanOutput clips_in(const std::filesystem::path& folder, std::size_t clips) {
     ScanOutput scan;
     for (std::size_t clip = 0; clip < clips; ++clip) {
-        const std::string package = fmt::format("A{:03}C{:03}_230415_R1AB", clip / 1000 + 1, clip % 1000);
-        for (unsigned track = 0; track < 4; ++track) {
-            MxfFile file;
-            const bool video = track == 0;
-            file.file_name =
-                fmt::format("{}.{}{:02}.{:08X}.mxf", package, video ? 'V' : 'A', video ? 1 : track, clip * 4 + track);
-            file.path = folder / file.file_name;
-            std::ofstream(file.path).put('\0');
-            file.track.kind = video ? TrackKind::Video : TrackKind::Audio;
-            file.track.number = static_cast<std::uint8_t>(video ? 1 : track);
-            file.metadata.package_name = package;
-            file.metadata.codec = video ? std::optional<std::string>("DNxHD 36") : std::nullopt;
-            file.metadata.bitrate = video ? std::optional<std::uint64_t>(36'000'000) : std::nullopt;
-            file.metadata.start_timecode = "14400200";
-            scan.files.push_back(std::move(file));
-        }
+        for (unsigned track = 0; track < 4; ++track) scan.files.push_back(bench::clip_track_file(folder, clip, track));
     }
     return scan;
 }

@@ -1,10 +1,8 @@
-#include <algorithm>
-#include <cctype>
-
 #include <fmt/format.h>
 
 #include "pipeline/path_text.hpp"
 #include "state/display.hpp"
+#include "text/ascii_case.hpp"
 #include "ui/columns.hpp"
 
 namespace ovik::ui {
@@ -21,11 +19,6 @@ const ProjectHistory* matching_history(const AppState& state) {
     return &*state.history;
 }
 
-std::string lower_ascii(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 Node history_entry(const HistoryEntry& entry) {
     const auto folder_text = display_path(entry.folder);
     std::string meta = fmt::format("{} \u00b7 {} \u00b7 {} files", entry.created_utc, entry.operation, entry.entry_count);
@@ -38,7 +31,7 @@ Node history_entry(const HistoryEntry& entry) {
         .add(element("div")
                  .cls("history-entry-main")
                  .add(element("span").cls("path").attr("title", folder_text).add_text(last_component_text(entry.folder)))
-                 .add(element("span").cls("chip").cls(lower_ascii(entry.outcome)).add_text(entry.outcome)))
+                 .add(element("span").cls("chip").cls(ascii_lower(entry.outcome)).add_text(entry.outcome)))
         .add(element("div").cls("history-entry-meta").add_text(std::move(meta)));
 }
 

@@ -2,38 +2,12 @@
 
 #include "analysis/job_analysis.hpp"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace ovik::testing {
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovik-controller-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-MemoryDbScope::MemoryDbScope(const std::filesystem::path& folder) : file_(folder / "memory" / "ovik.db") {
-    if (const char* value = std::getenv("OVIK_MEMORY_DB")) previous_ = value;
-    ::setenv("OVIK_MEMORY_DB", file_.c_str(), 1);
-}
-
-MemoryDbScope::~MemoryDbScope() {
-    if (previous_) {
-        ::setenv("OVIK_MEMORY_DB", previous_->c_str(), 1);
-    } else {
-        ::unsetenv("OVIK_MEMORY_DB");
-    }
-}
 
 std::filesystem::path fixtures_folder() {
     return std::filesystem::path(OVIK_SOURCE_DIR) / "morva-ovik-core" / "tests" / "fixtures" / "mxf";

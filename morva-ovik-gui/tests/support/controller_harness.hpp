@@ -5,41 +5,28 @@
 // whose jobs run on the test thread when the test says so.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "actions/controller.hpp"
 #include "events/reducer.hpp"
 #include "state/app_state.hpp"
+#include "test_support/env_scope.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik::testing {
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Points OVIK_MEMORY_DB at a fresh database file for as long as it lives.
 class MemoryDbScope {
 public:
-    explicit MemoryDbScope(const std::filesystem::path& folder);
-    ~MemoryDbScope();
-    MemoryDbScope(const MemoryDbScope&) = delete;
-    MemoryDbScope& operator=(const MemoryDbScope&) = delete;
+    explicit MemoryDbScope(const std::filesystem::path& folder) : file_(folder / "memory" / "ovik.db") {
+        env_.set("OVIK_MEMORY_DB", file_.string());
+    }
     const std::filesystem::path& file() const { return file_; }
 
 private:
     std::filesystem::path file_;
-    std::optional<std::string> previous_;
+    EnvScope env_;
 };
 
 // The folder of the ffmpeg fixtures in the source tree.

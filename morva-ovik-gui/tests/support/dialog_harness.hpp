@@ -41,6 +41,22 @@ protected:
         change(*state);
     }
 
+    // Sets the prefix, adds the folder as a job (an offered rollback skipped), scans and processes it.
+    void process_with(const std::filesystem::path& folder, const std::string& prefix) {
+        edit([&](AppState& s) { s.settings.prefix = prefix; });
+        add_source_folder(h.controller, {folder});
+        if (h.state().rollback_dialog) skip_rollback(h.controller);
+        h.run_jobs();
+        on_process(h.controller);
+        h.run_jobs();
+    }
+    // The folder's file names without its rollback history.
+    static std::vector<std::string> media_names(const std::filesystem::path& folder) {
+        auto all = file_names(folder);
+        std::erase(all, "rollback.ovik");
+        return all;
+    }
+
     ControllerHarness h;
 };
 

@@ -34,7 +34,7 @@ protected:
         return get_last_project(connection).value();
     }
 
-    TempFolder temp;
+    ScratchFolder temp;
     MemoryDbScope db{temp.path()};
 };
 

@@ -6,12 +6,21 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/controller_harness.hpp"
 #include "ui_test_support.hpp"
 
 namespace ovik::ui::testing {
+
+// A state that holds these jobs, in order; the next job takes the number after the last one's.
+inline AppState state_of(std::vector<SourceJob> jobs) {
+    AppState state;
+    state.jobs = std::move(jobs);
+    state.next_job_id = state.jobs.empty() ? 0 : state.jobs.back().id + 1;
+    return state;
+}
 
 class ColumnsHarness {
 public:
@@ -43,7 +52,7 @@ public:
     web_view::FireResult click(web_view::NodeId id);
     web_view::FireResult drop(std::vector<std::filesystem::path> folders);
 
-    ovik::testing::TempFolder temp;
+    ovik::testing::ScratchFolder temp;
     ovik::testing::MemoryDbScope memory{temp.path()};
     job_runner::QueuedRunner runner;
     web_view::FakeFolderPicker picker;

@@ -11,6 +11,7 @@ namespace ovik::ui {
 namespace {
 
 using testing::ColumnsHarness;
+using testing::state_of;
 
 SourceJob job_with(JobId id, JobStatus status, std::vector<std::filesystem::path> folders = {"/media/card"}) {
     SourceJob job;
@@ -18,13 +19,6 @@ SourceJob job_with(JobId id, JobStatus status, std::vector<std::filesystem::path
     job.status = std::move(status);
     job.folders = std::move(folders);
     return job;
-}
-
-AppState state_of(std::vector<SourceJob> jobs) {
-    AppState state;
-    state.jobs = std::move(jobs);
-    state.next_job_id = state.jobs.empty() ? 0 : state.jobs.back().id + 1;
-    return state;
 }
 
 TEST(JobsColumn, EachStatusGivesItsCardClassChipAndRemoveButton) {

@@ -59,7 +59,7 @@ struct MakerHarness {
         workers.checks.back().send(sorvel::UpdateCheckResult(release));
     }
 
-    ovik::testing::TempFolder folder;
+    ovik::testing::ScratchFolder folder;
     ovik::testing::MemoryDbScope memory{folder.path()};
     job_runner::QueuedRunner runner;
     web_view::FakeFolderPicker picker;

@@ -14,6 +14,7 @@ namespace ovik::ui {
 namespace {
 
 using testing::ColumnsHarness;
+using testing::state_of;
 
 SourceJob job_with(JobId id, JobStatus status, std::optional<RunReport> report = std::nullopt) {
     SourceJob job;
@@ -22,13 +23,6 @@ SourceJob job_with(JobId id, JobStatus status, std::optional<RunReport> report =
     job.status = std::move(status);
     job.report = std::move(report);
     return job;
-}
-
-AppState state_of(std::vector<SourceJob> jobs) {
-    AppState state;
-    state.jobs = std::move(jobs);
-    state.next_job_id = state.jobs.size();
-    return state;
 }
 
 std::vector<web_view::NodeId> cards(const ColumnsHarness& ui) { return ui.in(ui.column("Processed"), "job-card"); }

@@ -140,7 +140,7 @@ TEST_F(ProjectDialogPage, RenameOutcomes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        ovik::testing::TempFolder fresh;
+        ovik::testing::ScratchFolder fresh;
         ovik::testing::MemoryDbScope db_scope{fresh.path()};
         open({"show", "other"}, "show");
         host().click(titled("show", "Rename project"));

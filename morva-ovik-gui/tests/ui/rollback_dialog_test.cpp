@@ -104,14 +104,7 @@ TEST_F(RollbackPage, ADoubleClickOnContinueDoesNotDecideForTheNextJob) {
 }
 
 // A real folder renamed by an earlier run: dropped again, a point picked, "Roll Back".
-class RollbackRoad : public testing::DialogPage {
-protected:
-    static std::vector<std::string> testing_names(const std::filesystem::path& folder) {
-        auto all = ovik::testing::file_names(folder);
-        std::erase(all, "rollback.ovik");
-        return all;
-    }
-};
+class RollbackRoad : public testing::DialogPage {};
 
 TEST_F(RollbackRoad, RollBackRestoresThePickedPointAndRescans) {
     edit([](AppState& s) {
@@ -120,15 +113,8 @@ TEST_F(RollbackRoad, RollBackRestoresThePickedPointAndRescans) {
         s.settings.in_place = true;
     });
     const auto card = folder_of("card", {{"PLAIN.V01.0B000005.mxf", ""}});
-    for (const std::string prefix : {"R1", "R2"}) {
-        edit([&](AppState& s) { s.settings.prefix = prefix; });
-        add_source_folder(h.controller, {card});
-        if (h.state().rollback_dialog) skip_rollback(h.controller);
-        h.run_jobs();
-        on_process(h.controller);
-        h.run_jobs();
-    }
-    ASSERT_EQ(testing_names(card), std::vector<std::string>{"R2_V01.mxf"});
+    for (const std::string prefix : {"R1", "R2"}) process_with(card, prefix);
+    ASSERT_EQ(media_names(card), std::vector<std::string>{"R2_V01.mxf"});
 
     add_source_folder(h.controller, {card});
     const JobId job = h.state().jobs.back().id;
@@ -139,7 +125,7 @@ TEST_F(RollbackRoad, RollBackRestoresThePickedPointAndRescans) {
     host().click_text("Roll Back");
     EXPECT_FALSE(shown());
     h.run_jobs();
-    EXPECT_EQ(testing_names(card), std::vector<std::string>{"R1_V01.mxf"});
+    EXPECT_EQ(media_names(card), std::vector<std::string>{"R1_V01.mxf"});
     EXPECT_EQ(h.job(job).status, JobStatus(job_status::Ready{}));
     EXPECT_EQ(h.job(job).message, "Rollback complete: 1 restored, 0 failed");
     ASSERT_TRUE(h.job(job).scan.has_value());

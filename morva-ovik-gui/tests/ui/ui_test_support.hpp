@@ -47,7 +47,7 @@ struct AppHarness {
     // The one element with this title.
     web_view::NodeId titled(std::string_view title) const { return document().by_attribute("title", title).at(0); }
 
-    ovik::testing::TempFolder folder;
+    ovik::testing::ScratchFolder folder;
     ovik::testing::MemoryDbScope memory{folder.path()};
     job_runner::QueuedRunner runner;
     web_view::FakeFolderPicker picker;

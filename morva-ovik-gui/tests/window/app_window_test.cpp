@@ -32,7 +32,7 @@ protected:
         return a;
     }
 
-    testing::TempFolder folder;
+    testing::ScratchFolder folder;
     testing::MemoryDbScope memory{folder.path()};
     std::unique_ptr<AppWindow> window;
 };

@@ -181,22 +181,7 @@ TEST_F(EssenceWeb, ShowsTheGapsAndTheQueue) {
 
 // A folder renamed by two earlier runs, added again: the dialog offers its points, the user
 // picks the newer run and rolls back; the files get their names back and the job is scanned.
-class RollbackWeb : public testing::DialogWebPage {
-protected:
-    void process_with(const std::filesystem::path& card, const std::string& prefix) {
-        edit([&](AppState& s) { s.settings.prefix = prefix; });
-        add_source_folder(h.controller, {card});
-        if (h.state().rollback_dialog) skip_rollback(h.controller);
-        h.run_jobs();
-        on_process(h.controller);
-        h.run_jobs();
-    }
-    static std::vector<std::string> names(const std::filesystem::path& folder) {
-        auto all = ovik::testing::file_names(folder);
-        std::erase(all, "rollback.ovik");
-        return all;
-    }
-};
+class RollbackWeb : public testing::DialogWebPage {};
 
 TEST_F(RollbackWeb, PickAPointRollBackAndTheFilesComeBack) {
     edit([](AppState& s) {
@@ -207,12 +192,12 @@ TEST_F(RollbackWeb, PickAPointRollBackAndTheFilesComeBack) {
     const auto card = folder_of("card", {{"PLAIN.V01.0B000005.mxf", ""}, {"REEL1.V01.0B000006.mxf", ""}});
     const auto second = folder_of("second", {{"REEL2.V01.0B000007.mxf", ""}});
     process_with(card, "R1");
-    const auto after_first = names(card);
+    const auto after_first = media_names(card);
     process_with(card, "R2");
     process_with(second, "S1");
-    const auto second_renamed = names(second);
+    const auto second_renamed = media_names(second);
     ASSERT_TRUE(std::filesystem::exists(card / "rollback.ovik"));
-    ASSERT_NE(names(card), after_first);
+    ASSERT_NE(media_names(card), after_first);
 
     // The folders dropped again, together: one job, one dialog with two folder blocks.
     add_source_folder(h.controller, {card, second});
@@ -234,8 +219,8 @@ TEST_F(RollbackWeb, PickAPointRollBackAndTheFilesComeBack) {
     EXPECT_EQ(count(".modal"), 0u);
 
     h.run_jobs();
-    EXPECT_EQ(names(card), after_first);
-    EXPECT_EQ(names(second), second_renamed);  // "Don't roll back"
+    EXPECT_EQ(media_names(card), after_first);
+    EXPECT_EQ(media_names(second), second_renamed);  // "Don't roll back"
     EXPECT_EQ(h.job(job).message, "Rollback complete: 2 restored, 0 failed");
     EXPECT_EQ(h.job(job).status, JobStatus(job_status::Ready{}));
     ASSERT_TRUE(h.job(job).scan.has_value());

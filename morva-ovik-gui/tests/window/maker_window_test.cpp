@@ -18,8 +18,8 @@
 #include "link_opener/link_opener.hpp"
 #include "support/controller_harness.hpp"
 #include "support/https_test_server.hpp"
-#include "support/minisign_oracle.hpp"
 #include "support/page_harness.hpp"
+#include "support/signed_package_site.hpp"
 #include "ui/app_assets.hpp"
 #include "ui/app_runtime.hpp"
 #include "ui_test_support.hpp"
@@ -61,19 +61,12 @@ void screenshot(web_view_gtk::GtkHost& host, const std::string& name) {
 class MakerInPage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = new updater_test::ScratchFolder();
-        server_ = new updater_test::HttpsTestServer(root_->path(), false, std::chrono::seconds{120});
-        signer_ = new updater_test::MinisignOracle();
-        std::string package;
-        for (int i = 0; i < 300'000; ++i) package += static_cast<char>(i % 251);
-        root_->write("ovik-0.2.0.exe", package);
-        signature_ = new std::string(updater_test::to_base64(signer_->sign(package)));
+        site_ = new updater_test::SignedPackageSite("ovik-0.2.0.exe", updater_test::patterned_bytes(300'000, 1, 251),
+                                                    std::chrono::seconds{120});
     }
     static void TearDownTestSuite() {
-        delete server_;
-        delete root_;
-        delete signer_;
-        delete signature_;
+        delete site_;
+        site_ = nullptr;
     }
 
     // A feed offering 0.2.0 with these notes; the configuration that reads it.
@@ -84,9 +77,9 @@ protected:
             {"pub_date", "2026-03-01T10:00:00Z"},
             {"platforms",
              {{"windows-x86_64",
-               {{"url", server_->url("files/ovik-0.2.0.exe")}, {"signature", *signature_}, {"format", "nsis"}}}}}};
-        root_->write(name, feed.dump());
-        return sorvel::UpdateConfig{{server_->url("files/" + name)}, signer_->public_key_base64(), "0.1.6"};
+               {{"url", site_->server.url("files/ovik-0.2.0.exe")}, {"signature", site_->signature}, {"format", "nsis"}}}}}};
+        updater_test::write_in(site_->root, name, feed.dump());
+        return sorvel::UpdateConfig{{site_->server.url("files/" + name)}, site_->signer.public_key_base64(), "0.1.6"};
     }
 
     static sorvel::UpdaterEnvironment test_environment() {
@@ -134,12 +127,9 @@ protected:
         page->settle();
     }
 
-    static updater_test::ScratchFolder* root_;
-    static updater_test::HttpsTestServer* server_;
-    static updater_test::MinisignOracle* signer_;
-    static std::string* signature_;
+    static updater_test::SignedPackageSite* site_;
 
-    ovik::testing::TempFolder folder;
+    ovik::testing::ScratchFolder folder;
     ovik::testing::MemoryDbScope memory{folder.path()};
     job_runner::QueuedRunner runner;
     web_view::FakeFolderPicker picker;
@@ -148,10 +138,7 @@ protected:
     std::unique_ptr<AppRuntime> runtime;
     std::unique_ptr<PageHarness> page;
 };
-updater_test::ScratchFolder* MakerInPage::root_ = nullptr;
-updater_test::HttpsTestServer* MakerInPage::server_ = nullptr;
-updater_test::MinisignOracle* MakerInPage::signer_ = nullptr;
-std::string* MakerInPage::signature_ = nullptr;
+updater_test::SignedPackageSite* MakerInPage::site_ = nullptr;
 
 TEST_F(MakerInPage, TheUpdateWindowFromCheckNowToTheRefusedInstall) {
     runtime->update_manager().config = serve_feed("road.json", "Faster scans.\nSmaller window.");

@@ -89,7 +89,7 @@ protected:
         return job != nullptr && std::holds_alternative<Wanted>(job->status);
     }
 
-    testing::TempFolder temp;
+    testing::ScratchFolder temp;
     testing::MemoryDbScope memory{temp.path()};
     std::unique_ptr<AppWindow> window;
 };

@@ -16,6 +16,7 @@ using nlohmann::json;
 using updater_test::HttpsTestServer;
 using updater_test::ScratchFolder;
 using updater_test::test_certificates;
+using updater_test::write_in;
 
 class CheckForUpdateTest : public ::testing::Test {
 protected:
@@ -39,7 +40,7 @@ protected:
 
     // Serves `feed` under a new name and returns its URL.
     static std::string serve(const std::string& name, const std::string& feed) {
-        root_->write(name, feed);
+        write_in(*root_, name, feed);
         return server_->url("files/" + name);
     }
 
@@ -183,7 +184,7 @@ TEST_F(CheckForUpdateTest, FollowsHttpsRedirectsOnlyAndTrustsOnlyTheTestCa) {
 
     // Same address, same name, a certificate the test CA never issued.
     ScratchFolder foreign_root;
-    foreign_root.write("update.json", feed_with("0.2.0").dump());
+    write_in(foreign_root, "update.json", feed_with("0.2.0").dump());
     const HttpsTestServer foreign(foreign_root.path(), true);
     const auto refused = check_for_update(updater_for({foreign.url("files/update.json")}));
     ASSERT_FALSE(refused.has_value());

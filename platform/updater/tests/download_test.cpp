@@ -8,40 +8,28 @@
 #include <gtest/gtest.h>
 
 #include "support/https_test_server.hpp"
-#include "support/minisign_oracle.hpp"
+#include "support/signed_package_site.hpp"
 #include "updater/updater.hpp"
 
 namespace updater {
 namespace {
 
-using updater_test::HttpsTestServer;
-using updater_test::MinisignOracle;
-using updater_test::ScratchFolder;
+using updater_test::patterned_bytes;
+using updater_test::SignedPackageSite;
 using updater_test::test_certificates;
 using updater_test::to_base64;
 
 class DownloadTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        root_ = new ScratchFolder();
-        server_ = new HttpsTestServer(root_->path());
-        signer_ = new MinisignOracle();
-        package_ = new std::string();
-        for (int i = 0; i < 300'000; ++i) *package_ += static_cast<char>(i * 7 % 251);
-        root_->write("package.exe", *package_);
-        signature_ = new std::string(to_base64(signer_->sign(*package_)));
-    }
+    static void SetUpTestSuite() { site_ = new SignedPackageSite("package.exe", patterned_bytes(300'000, 7, 251)); }
     static void TearDownTestSuite() {
-        delete server_;
-        delete root_;
-        delete signer_;
-        delete package_;
-        delete signature_;
+        delete site_;
+        site_ = nullptr;
     }
 
     Updater updater() const {
         Updater result;
-        result.pubkey = signer_->public_key_base64();
+        result.pubkey = site_->signer.public_key_base64();
         result.current_version = *parse_semver("0.1.6");
         result.client.test_ca_file = test_certificates().ca_file();
         return result;
@@ -49,8 +37,8 @@ protected:
     UpdateRecord record(const std::string& path) const {
         UpdateRecord result;
         result.version = "0.2.0";
-        result.download_url = server_->url(path);
-        result.signature = *signature_;
+        result.download_url = site_->server.url(path);
+        result.signature = site_->signature;
         return result;
     }
 
@@ -70,17 +58,9 @@ protected:
                 [&seen] { ++seen.finished; }};
     }
 
-    static ScratchFolder* root_;
-    static HttpsTestServer* server_;
-    static MinisignOracle* signer_;
-    static std::string* package_;
-    static std::string* signature_;
+    static SignedPackageSite* site_;
 };
-ScratchFolder* DownloadTest::root_ = nullptr;
-HttpsTestServer* DownloadTest::server_ = nullptr;
-MinisignOracle* DownloadTest::signer_ = nullptr;
-std::string* DownloadTest::package_ = nullptr;
-std::string* DownloadTest::signature_ = nullptr;
+SignedPackageSite* DownloadTest::site_ = nullptr;
 
 TEST_F(DownloadTest, WithAndWithoutContentLength) {
     for (const bool chunked : {false, true}) {
@@ -88,18 +68,18 @@ TEST_F(DownloadTest, WithAndWithoutContentLength) {
         const auto bytes =
             download_and_verify(updater(), record(chunked ? "chunked/package.exe" : "files/package.exe"), watch(seen));
         ASSERT_TRUE(bytes.has_value()) << bytes.error();
-        EXPECT_EQ(*bytes, *package_);
-        EXPECT_EQ(seen.bytes, package_->size());
+        EXPECT_EQ(*bytes, site_->package);
+        EXPECT_EQ(seen.bytes, site_->package.size());
         EXPECT_EQ(seen.finished, 1);
         ASSERT_GE(seen.pieces.size(), 2U);
         EXPECT_EQ(seen.pieces.back(), 0U) << "the end is one more piece of nothing";
-        EXPECT_EQ(seen.last_total, chunked ? std::nullopt : std::optional<std::uint64_t>(package_->size()));
+        EXPECT_EQ(seen.last_total, chunked ? std::nullopt : std::optional<std::uint64_t>(site_->package.size()));
     }
 }
 
 TEST_F(DownloadTest, RefusesAWrongSignatureAfterTheWholeBody) {
     UpdateRecord forged = record("files/package.exe");
-    forged.signature = to_base64(signer_->sign("another package"));
+    forged.signature = to_base64(site_->signer.sign("another package"));
     Seen seen;
     const auto bytes = download_and_verify(updater(), forged, watch(seen));
     ASSERT_FALSE(bytes.has_value());
@@ -141,7 +121,7 @@ TEST_F(DownloadTest, AStalledBodyEndsByTheStallTimeout) {
 
 TEST_F(DownloadTest, OnlyHttpsIsFetched) {
     UpdateRecord plain = record("files/package.exe");
-    plain.download_url = "http://127.0.0.1:" + std::to_string(server_->port()) + "/files/package.exe";
+    plain.download_url = "http://127.0.0.1:" + std::to_string(site_->server.port()) + "/files/package.exe";
     const auto bytes = download_and_verify(updater(), plain, {});
     ASSERT_FALSE(bytes.has_value());
     EXPECT_EQ(bytes.error(), "invalid URL '" + plain.download_url + "': only https URLs are allowed");

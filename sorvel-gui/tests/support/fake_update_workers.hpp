@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "update_manager/update_manager_state.hpp"
 #include "update_manager/update_workers.hpp"
 
 namespace sorvel_test {
@@ -38,6 +39,12 @@ inline sorvel::UpdateRelease sample_release(std::string version) {
     release.date = "2026-03-01T10:00:00Z";
     release.notes = "Notes of " + version;
     return release;
+}
+
+// A manager state for a feed no test reaches, before any tick.
+inline sorvel::UpdateManagerState fresh_state() {
+    return sorvel::make_update_manager_state(
+        sorvel::UpdateConfig{{"https://feed.example.invalid/update.json"}, "key", "0.1.6"});
 }
 
 }  // namespace sorvel_test

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ovik::testing {
 
@@ -13,5 +14,7 @@ void write_file(const std::filesystem::path& path, const std::string& content);
 std::string read_file(const std::filesystem::path& path);
 // True when something has that name, a dangling link included.
 bool exists_no_follow(const std::filesystem::path& path);
+// The names of everything directly in the folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
 
 }  // namespace ovik::testing

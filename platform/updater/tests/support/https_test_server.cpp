@@ -24,7 +24,7 @@ TestCertificates::TestCertificates() {
             " -days 2 -subj '/CN=Updater Test CA' -addext 'basicConstraints=critical,CA:TRUE'"
             " -addext 'keyUsage=critical,keyCertSign,cRLSign'");
     openssl("req" + ec + " -keyout " + at("server.key") + " -out " + at("server.csr") + " -subj '/CN=127.0.0.1'");
-    folder_.write("server.ext",
+    write_in(folder_, "server.ext",
                   "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
     openssl("x509 -req -in " + at("server.csr") + " -CA " + at("ca.pem") + " -CAkey " + at("ca.key") +
             " -CAcreateserial -days 2 -out " + at("server.pem") + " -extfile " + at("server.ext"));

@@ -17,7 +17,7 @@ MinisignOracle::MinisignOracle() {
 std::string MinisignOracle::sign(std::string_view content, bool legacy, std::string_view trusted_comment) const {
     static std::atomic<int> counter{0};
     const std::string name = "message-" + std::to_string(counter++);
-    const auto message = folder_.write(name, content);
+    const auto message = write_in(folder_, name, content);
     const auto signature = folder_.path() / (name + ".minisig");
     const std::string command = "minisign -S" + std::string(legacy ? " -l" : "") + " -s " +
                                 shell_quoted(folder_.path() / "key.sec") + " -t " +

@@ -4,24 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "test_support/files.hpp"
+#include "test_support/scratch_folder.hpp"
+
 namespace updater_test {
 
-// A new empty folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+using ovik::testing::read_file;
+using ovik::testing::ScratchFolder;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path write(std::string_view name, std::string_view content) const;
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path);
+// Writes the bytes as the file `name` in the folder and returns its path.
+std::filesystem::path write_in(const ScratchFolder& folder, std::string_view name, std::string_view content);
 
 // Runs a shell command line made of our own quoted paths; true when it exits with 0.
 bool run_quietly(const std::string& command);

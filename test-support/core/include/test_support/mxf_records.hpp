@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mxf/mod.hpp"
+#include "pipeline/rename_op.hpp"
 
 namespace ovik::testing {
 
@@ -49,6 +50,11 @@ inline MxfFile file_at(const std::filesystem::path& path) {
     file.path = path;
     file.file_name = path.filename().string();
     return file;
+}
+
+// Renames the file at `source` to `target`.
+inline RenameOp rename_op(const std::filesystem::path& source, const std::filesystem::path& target) {
+    return RenameOp{file_at(source), target};
 }
 
 }  // namespace ovik::testing
