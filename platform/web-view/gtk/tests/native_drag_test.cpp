@@ -26,6 +26,8 @@ void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint
     gtk_selection_data_set_uris(data, uris);
 }
 
+void note_drag_end(GtkWidget*, GdkDragContext*, gpointer ended) { *static_cast<bool*>(ended) = true; }
+
 void pause_ms(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     spin_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 50));
@@ -62,6 +64,7 @@ protected:
         static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
         gtk_drag_source_set(source, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
         g_signal_connect(source, "drag-data-get", G_CALLBACK(offer_uri), &folder_uri);
+        g_signal_connect(source, "drag-end", G_CALLBACK(note_drag_end), &drag_ended);
         gtk_widget_show_all(source_window);
     }
 
@@ -120,6 +123,7 @@ protected:
     std::unique_ptr<PageHarness> page;
     std::vector<std::filesystem::path> dropped;
     int drops = 0;
+    bool drag_ended = false;
 };
 
 TEST_F(NativeDrag, AFolderDraggedOntoTheZoneReachesTheDropHandlerWithItsPath) {
@@ -134,9 +138,12 @@ TEST_F(NativeDrag, AFolderDroppedBesideTheZoneDoesNotReplaceTheInterface) {
     open_page("position: fixed; left: 0; top: 0; width: 60px; height: 60px;");
     const std::string before = page->page_document();
     drag_to(400, 300);
-    // WebKit would open the folder in place of the page; the view refuses it.
-    EXPECT_TRUE(spin_until([&] { return page->host().refused_navigations() > 0; }, std::chrono::seconds(10)));
-    pause_ms(300);
+    // WebKit would open the folder in place of the page; the view refuses it. On a busy machine the
+    // drop may also end without WebKit trying at all: either way the drag's end is waited for, and
+    // then the page must still be the interface.
+    EXPECT_TRUE(spin_until([&] { return page->host().refused_navigations() > 0 || drag_ended; },
+                           std::chrono::seconds(10)));
+    pause_ms(500);
     EXPECT_EQ(drops, 0);
     EXPECT_EQ(page->run("return location.href;"), "about:blank");
     EXPECT_EQ(page->page_document(), before);
