@@ -62,22 +62,7 @@ protected:
         gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
         const std::string uri_list = std::string(uri) + "\r\n";
         g_free(uri);
-        GtkClipboard* clipboard = gtk_clipboard_get(gdk_atom_intern_static_string("OVIK_WINDOW_DROP_TEST"));
-        static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
-        gtk_clipboard_set_with_data(
-            clipboard, targets, 1,
-            [](GtkClipboard*, GtkSelectionData* data, guint, gpointer list) {
-                const auto* text = static_cast<const std::string*>(list);
-                gtk_selection_data_set(data, gdk_atom_intern_static_string("text/uri-list"), 8,
-                                       reinterpret_cast<const guchar*>(text->data()), static_cast<gint>(text->size()));
-            },
-            nullptr, const_cast<std::string*>(&uri_list));
-        GtkSelectionData* data =
-            gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string("text/uri-list"));
-        ASSERT_NE(data, nullptr);
-        window->host().take_drag_data(data);
-        gtk_selection_data_free(data);
-        gtk_clipboard_clear(clipboard);
+        web_view_gtk::testing::give_drag_data(window->host(), uri_list);
         run("document.querySelector('.dropzone').dispatchEvent(new Event('drop', {bubbles: true, cancelable: true}));"
             "return '';");
     }

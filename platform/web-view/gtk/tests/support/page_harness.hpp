@@ -16,6 +16,11 @@ namespace web_view_gtk::testing {
 // Runs the main loop until the condition holds; false after the timeout.
 bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// Hands `host` the drag data that GTK gives the view's drag-data-received when a file manager drops
+// files: `uri_list` as text/uri-list, read back through a clipboard we own. Fails the test when the
+// data cannot be read back.
+void give_drag_data(GtkHost& host, const std::string& uri_list);
+
 class PageHarness {
 public:
     explicit PageHarness(web_view::Root::Component component, GtkHostOptions options = {});
