@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "assets/embedded_registers.hpp"
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf/smpte_dictionary.hpp"
 
 

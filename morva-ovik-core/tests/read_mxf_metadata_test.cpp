@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "test_support/files.hpp"
 #include "test_support/scratch_folder.hpp"
 

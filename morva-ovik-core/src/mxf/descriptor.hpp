@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 
 namespace ovik {
 

@@ -8,7 +8,7 @@
 
 #include "mxf/codec.hpp"
 #include "mxf/descriptor.hpp"
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf/regxml_text.hpp"
 #include "mxf/regxml_tree.hpp"
 #include "mxf/timecode.hpp"

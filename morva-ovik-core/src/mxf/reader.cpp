@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "mxf/buffered_reader.hpp"
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf/regxml_tree.hpp"
 #include "mxf/smpte_dictionary.hpp"
 #include "mxf/utf8_check.hpp"

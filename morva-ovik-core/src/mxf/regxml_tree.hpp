@@ -17,7 +17,7 @@
 #include <pugixml.hpp>
 
 #include "core_error.hpp"
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf_regxml/converter.hpp"
 
 namespace ovik {

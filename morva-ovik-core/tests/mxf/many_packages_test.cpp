@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf_builder.hpp"
 #include "../support/scratch_folder.hpp"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf/smpte_dictionary.hpp"
 #include "mxf_regxml/converter.hpp"
 #include "mxf_regxml/readers.hpp"

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "rollback/undo.hpp"
 
 namespace ovik {
