@@ -12,7 +12,6 @@
 #include "mxf/regxml_text.hpp"
 #include "mxf/regxml_tree.hpp"
 #include "mxf/timecode.hpp"
-#include "mxf/utf8_check.hpp"
 #include "text/utf8.hpp"
 
 namespace ovik {
