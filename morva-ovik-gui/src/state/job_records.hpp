@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mxf/records.hpp"
+#include "rollback/history_files.hpp"
 #include "rollback/undo.hpp"
 
 namespace ovik {
@@ -74,8 +75,6 @@ struct EssenceGapRow {
     std::uint64_t total = 0;
     bool operator==(const EssenceGapRow&) const = default;
 };
-
-using PathPair = std::pair<std::filesystem::path, std::filesystem::path>;
 
 struct RunReport {
     std::filesystem::path rollback_file;
