@@ -12,6 +12,7 @@
 #include "projects/project_selection.hpp"
 #include "state/provide_app_state.hpp"
 #include "rollback/history_files.hpp"
+#include "rollback/rollback_dialog_actions.hpp"
 #include "rollback/run_entries.hpp"
 #include "support/controller_harness.hpp"
 

@@ -7,6 +7,7 @@
 #include "memory/mod.hpp"
 #include "projects/project_selection.hpp"
 #include "rollback/history_files.hpp"
+#include "rollback/rollback_dialog_actions.hpp"
 #include "support/controller_harness.hpp"
 
 namespace ovik {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "memory/mod.hpp"
+#include "rollback/rollback_dialog_actions.hpp"
 #include "support/controller_harness.hpp"
 #include "support/dialog_fixtures.hpp"
 #include "support/gui_fixtures.hpp"
