@@ -10,20 +10,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "jobs/background_jobs.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {
@@ -58,9 +56,6 @@ std::vector<fs::path> mixed_sources() {
 class MixedFolder {
 public:
     explicit MixedFolder(std::size_t count) {
-        std::string pattern = (fs::temp_directory_path() / "ovik-scan-threads-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
         const std::vector<fs::path> sources = mixed_sources();
         const fs::path originals = path_ / "originals";
         fs::create_directories(originals);
@@ -83,14 +78,11 @@ public:
         }
         media_ = media;
     }
-    ~MixedFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
     const fs::path& media() const { return media_; }
 
 private:
-    fs::path path_;
+    ovik::testing::ScratchFolder scratch_;
+    const fs::path path_ = scratch_.path();
     fs::path media_;
 };
 

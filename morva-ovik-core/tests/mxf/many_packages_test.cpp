@@ -8,7 +8,7 @@
 
 #include "mxf/records.hpp"
 #include "mxf_builder.hpp"
-#include "../support/scratch_folder.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "smpte/embedded_dictionary.hpp"
+#include "test_support/mxf_samples.hpp"
 
 namespace mxf_regxml::testing {
 
@@ -19,8 +20,7 @@ const smpte::Dictionary& dictionary() {
 }
 
 std::filesystem::path samples_folder(std::string& why) {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    std::filesystem::path folder = env && *env ? env : OVIK_DEFAULT_MXF_SAMPLES;
+    const std::filesystem::path folder = ovik::testing::mxf_samples_folder();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         why = "MXF samples folder not found: " + folder.string() +
