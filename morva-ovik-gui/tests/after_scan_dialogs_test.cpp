@@ -8,6 +8,7 @@
 #include "dialogs/essence_warning_actions.hpp"
 #include "events/after_scan_dialogs.hpp"
 #include "events/reducer.hpp"
+#include "events/scan_summary.hpp"
 #include "support/dialog_harness.hpp"
 
 namespace ovik {

@@ -8,7 +8,6 @@
 namespace ovik {
 namespace {
 
-
 class ProjectSelection : public testing::ProjectMemoryTest {
 protected:
     // A row whose flag column holds text cannot be read back.
@@ -118,6 +117,28 @@ TEST_F(ProjectSelection, SavingWritesTheCurrentProjectsRowOrTheDefaultOne) {
     apply_project_settings(reloaded, "Show C");
     EXPECT_EQ(to_project_settings(reloaded.settings), to_project_settings(state.settings));
     EXPECT_EQ(reloaded.settings.destination, std::filesystem::path("/kept"));
+}
+
+TEST_F(ProjectSelection, AWriteThatFailsIsLoggedAndTheWorkingCopyKeepsTheChange) {
+    store_row("Show A", row_with("variables", "A"));
+    {
+        auto connection = memory();
+        testing::refuse_writes_to(connection, "projects");
+        testing::refuse_writes_to(connection, "app_state");
+    }
+    AppState state = load_initial_state();
+    ::testing::internal::CaptureStderr();
+    select_project(state, "Show A");
+    state.settings.prefix = "EDITED";
+    save_current_project(state);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(state.current_project, "Show A");
+    EXPECT_EQ(state.settings.prefix, "EDITED");
+    EXPECT_EQ(stored_row("Show A").value().prefix, "A");
+    EXPECT_EQ(last_project(), std::nullopt);
+    EXPECT_NE(log.find("ovik: could not store the last project: "), std::string::npos) << log;
+    EXPECT_NE(log.find("ovik: could not store the settings of the project Show A: "), std::string::npos) << log;
 }
 
 TEST_F(ProjectSelection, ARowThatCannotBeReadKeepsTheWorkingCopyAndIsNeverOverwritten) {

@@ -1,15 +1,13 @@
+// The reducer on a state alone: what each event changes, and what it asks the runner to do.
+
 #include <gtest/gtest.h>
 
 #include "events/reducer.hpp"
-#include "memory/mod.hpp"
-#include "support/controller_harness.hpp"
+#include "events/scan_summary.hpp"
 #include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
-
-using testing::MemoryDbScope;
-using testing::ScratchFolder;
 
 MxfFile video_file(const std::string& package, unsigned track) {
     return testing::make_file(
@@ -64,8 +62,6 @@ TEST(Reducer, AFinishedScanIsStoredWithItsIncompletePackagesAndMakesTheJobReady)
 }
 
 TEST(Reducer, AFinishedRunRemembersItsFolderAndMediaForTheCurrentProject) {
-    ScratchFolder temp;
-    MemoryDbScope db(temp.path());
     AppState state = state_with_job(job_status::Processing{1, 1});
     state.current_project = "Show A";
     state.history = ProjectHistory{"Show A", {}};
@@ -74,31 +70,84 @@ TEST(Reducer, AFinishedRunRemembersItsFolderAndMediaForTheCurrentProject) {
     RunReport report;
     report.rollback_file = "/media/1/rollback.ovik";
     report.operation = "move";
-    reduce_job_event(state, job_event::ProcessFinished{4, report});
+    const auto effects = reduce_job_event(state, job_event::ProcessFinished{4, report});
 
     EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Done{}));
     EXPECT_EQ(state.jobs[0].report, report);
     EXPECT_FALSE(state.history.has_value());
     EXPECT_TRUE(state.run_folders_in_flight.empty());
-    auto memory = open_memory();
-    ASSERT_TRUE(memory.has_value());
-    EXPECT_EQ(list_project_folders(*memory, "Show A").value(), std::vector<std::filesystem::path>{"/media/1"});
-    EXPECT_EQ(get_media_signature(*memory, "Show A").value(), "A12,B7|A");
+    // The folder first: the history that the dropped one makes the window load lists its runs.
+    EXPECT_EQ(effects, (std::vector<Effect>{effect::RememberRunFolder{"Show A", "/media/1"},
+                                            effect::SaveMediaSignature{"Show A", "A12,B7|A"}}));
+}
+
+TEST(Reducer, WhatAFinishedRunRemembersDependsOnItsJobAndReport) {
+    struct Case {
+        const char* label;
+        bool current_project;
+        bool job_scanned;
+        bool job_removed;
+        std::filesystem::path rollback_file;
+        std::vector<Effect> effects;
+        bool history_kept;
+    };
+    const std::vector<Case> cases = {
+        // No project current: the default project's name, and a history (none can be loaded for
+        // it) is left alone.
+        {"default project", false, true, false, "/media/1/rollback.ovik",
+         {effect::RememberRunFolder{"_default", "/media/1"}, effect::SaveMediaSignature{"_default", "A12|A"}}, true},
+        {"no history file: no folder, the history stays", true, true, false, "",
+         {effect::SaveMediaSignature{"Show A", "A12|A"}}, true},
+        {"a history file without a folder", true, true, false, "rollback.ovik",
+         {effect::SaveMediaSignature{"Show A", "A12|A"}}, true},
+        {"a job never scanned stores no signature", true, false, false, "/media/1/rollback.ovik",
+         {effect::RememberRunFolder{"Show A", "/media/1"}}, false},
+        {"a removed job remembers nothing", true, true, true, "/media/1/rollback.ovik", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        AppState state = state_with_job(job_status::Processing{1, 1});
+        if (c.current_project) state.current_project = "Show A";
+        state.history = ProjectHistory{current_project_name(state), {}};
+        if (c.job_scanned) state.jobs[0].scan = ScanOutput{{video_file("A12", 1)}, {}};
+        if (c.job_removed) state.jobs.clear();
+        RunReport report;
+        report.rollback_file = c.rollback_file;
+        EXPECT_EQ(reduce_job_event(state, job_event::ProcessFinished{4, report}), c.effects);
+        EXPECT_EQ(state.history.has_value(), c.history_kept);
+    }
 }
 
 TEST(Reducer, AFailedRunRemembersNothingAndEndsTheClaim) {
-    ScratchFolder temp;
-    MemoryDbScope db(temp.path());
     AppState state = state_with_job(job_status::Processing{0, 0});
+    state.jobs[0].scan = ScanOutput{{video_file("A12", 1)}, {}};
     state.run_folders_in_flight = {{4, RunFolderClaim::Kind::Process, "/media/1"},
                                    {7, RunFolderClaim::Kind::Rollback, "/media/2"}};
-    reduce_job_event(state, job_event::ProcessFinished{4, std::string("IO error: no space")});
+    const auto effects = reduce_job_event(state, job_event::ProcessFinished{4, std::string("IO error: no space")});
     EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Failed{"IO error: no space"}));
     ASSERT_EQ(state.run_folders_in_flight.size(), 1U);
     EXPECT_EQ(state.run_folders_in_flight[0].job_id, 7U);
-    auto memory = open_memory();
-    ASSERT_TRUE(memory.has_value());
-    EXPECT_TRUE(list_project_folders(*memory, "_default").value().empty());
+    EXPECT_TRUE(effects.empty());
+}
+
+TEST(Reducer, NewMediaAreComparedWithTheDefaultProjectsSignatureItIsGiven) {
+    // A scan whose signature is A12,B7|A,B: B7's video is on V02.
+    const ScanOutput scan{{video_file("A12", 1), video_file("B7", 2)}, {}};
+    struct Case {
+        std::optional<std::string> stored;
+        bool differs;
+    };
+    for (const Case& c : {Case{"A12,B7|A", true}, Case{"A12,B7|A,B", false}, Case{std::nullopt, false}}) {
+        SCOPED_TRACE(c.stored.value_or("(none)"));
+        AppState state = state_with_job(job_status::Analyzing{0, 0});
+        state.check_new_media = true;
+        const NewMediaLookup lookup{.project_names = {"_default", "Show A"}, .default_signature = c.stored};
+        EXPECT_TRUE(reduce_job_event(state, job_event::ScanFinished{4, scan}, lookup).empty());
+        ASSERT_TRUE(state.project_dialog.has_value());
+        EXPECT_EQ(state.project_dialog->projects, lookup.project_names);
+        EXPECT_EQ(state.project_dialog->media_differs, c.differs);
+        EXPECT_FALSE(state.check_new_media);
+    }
 }
 
 TEST(Reducer, RollbackResultsSetTheMessageAndDropTheCurrentProjectsHistory) {

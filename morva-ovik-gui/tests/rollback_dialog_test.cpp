@@ -9,6 +9,7 @@
 #include "rollback/history_files.hpp"
 #include "rollback/rollback_dialog_actions.hpp"
 #include "support/controller_harness.hpp"
+#include "support/project_memory_test.hpp"
 
 namespace ovik {
 namespace {
@@ -102,6 +103,25 @@ TEST_F(RollbackDialogFlow, OnlyTheFolderWithHistoryIsOfferedAndBothAreScannedAft
     EXPECT_EQ(names(renamed), std::vector<std::string>{dnxhr});
     EXPECT_EQ(names(fresh), std::vector<std::string>{prores});
     EXPECT_EQ(h.job(id).scan->files.size(), 2U);
+}
+
+TEST_F(RollbackDialogFlow, ADroppedFolderThatCannotBeRememberedIsLoggedAndStillOffered) {
+    const auto card = temp / "card";
+    testing::copy_fixtures(testing::core_fixtures_folder(), card, {dnxhr});
+    rename_with(card, "R1");
+    {
+        auto connection = open_memory();
+        ASSERT_TRUE(connection.has_value());
+        testing::refuse_writes_to(*connection, "project_folders");
+    }
+    ::testing::internal::CaptureStderr();
+    drop({card});
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("ovik: could not remember the folder " + card.string() + " for the project _default: "),
+              std::string::npos)
+        << log;
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    EXPECT_EQ(h.state().rollback_dialog->folders[0].folder, card);
 }
 
 TEST_F(RollbackDialogFlow, AFolderWhoseHistoryBreaksIsTheMessageAndTheOthersStillRollBack) {

@@ -9,6 +9,7 @@
 #include "analysis/job_analysis.hpp"
 #include "dialogs/setup_dialog_actions.hpp"
 #include "learn/learn_actions.hpp"
+#include "naming/mod.hpp"
 #include "projects/project_dialog_actions.hpp"
 #include "projects/project_selection.hpp"
 #include "support/dialog_harness.hpp"

@@ -10,18 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "events/effects.hpp"
 #include "events/job_event.hpp"
 #include "job_runner/runner.hpp"
 #include "state/app_state.hpp"
 
 namespace ovik {
 
-// What the actions need besides the state: the job-event sender they clone into every job and
-// the runner that starts the jobs.
+// What the actions need besides the state: the job-event sender they clone into every job, the
+// runner that starts the jobs, and what the job events' effects reach the project memory through.
 struct Controller {
     AppStore& state;
     JobSender sender;
     job_runner::JobRunner& runner;
+    EffectContext effects;
 };
 
 // The jobs column.
@@ -45,7 +47,7 @@ void reload_project_history(Controller& controller);
 bool run_folder_in_flight(const AppState& state, const std::filesystem::path& folder);
 
 // Applies the final events of a job that could not start, each under a write of its own.
-void apply_final_events(AppStore& store, std::vector<JobEvent> events);
+void apply_final_events(Controller& controller, std::vector<JobEvent> events);
 
 // The Analysis column's settings: each stores the value and saves the current project in the same
 // write; the "/" handling and the separator also forget a remembered "/" choice. The destination

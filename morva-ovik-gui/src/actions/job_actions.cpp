@@ -1,8 +1,11 @@
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "actions/controller.hpp"
 #include "events/reducer.hpp"
 #include "jobs/background_jobs.hpp"
+#include "log/failure_log.hpp"
 #include "memory/mod.hpp"
 #include "pipeline/path_text.hpp"
 #include "plan/rename_plan.hpp"
@@ -23,8 +26,24 @@ void claim(AppState& state, JobId job_id, RunFolderClaim::Kind kind, const std::
     state.run_folders_in_flight.push_back(RunFolderClaim{job_id, kind, resolved(folder)});
 }
 
-void finish_spawn(AppStore& store, SpawnResult started) {
-    if (!started) apply_final_events(store, std::move(started.error()));
+// Folders dropped with rename history belong to the project from now on, so that its history
+// lists their runs; a failure only costs that, and is logged.
+void remember_dropped_folders(const std::string& project, const std::vector<std::filesystem::path>& folders) {
+    auto memory = open_memory();
+    if (!memory) {
+        log_failure(fmt::format("could not remember the dropped folders for the project {}", project), memory.error());
+        return;
+    }
+    for (const auto& folder : folders) {
+        if (auto added = add_project_folder(*memory, project, folder); !added) {
+            log_failure(fmt::format("could not remember the folder {} for the project {}", folder.string(), project),
+                        added.error());
+        }
+    }
+}
+
+void finish_spawn(Controller& controller, SpawnResult started) {
+    if (!started) apply_final_events(controller, std::move(started.error()));
 }
 
 }  // namespace
@@ -35,8 +54,8 @@ bool run_folder_in_flight(const AppState& state, const std::filesystem::path& fo
                                [&](const RunFolderClaim& claim) { return same_path(claim.folder, place); });
 }
 
-void apply_final_events(AppStore& store, std::vector<JobEvent> events) {
-    for (auto& event : events) apply_job_event(store, std::move(event));
+void apply_final_events(Controller& controller, std::vector<JobEvent> events) {
+    for (auto& event : events) apply_job_event(controller.state, std::move(event), controller.effects);
 }
 
 void add_source_folder(Controller& controller, const std::vector<std::filesystem::path>& folders) {
@@ -54,10 +73,7 @@ void add_source_folder(Controller& controller, const std::vector<std::filesystem
         state->jobs.push_back(std::move(job));
         state->selected_job = job_id;
         if (has_history) {
-            if (auto memory = open_memory()) {
-                const auto project = current_project_name(*state);
-                for (const auto& folder : folders) (void)add_project_folder(*memory, project, folder);
-            }
+            remember_dropped_folders(current_project_name(*state), folders);
             if (state->rollback_dialog) {
                 state->rollback_dialog->queued_jobs.push_back(job_id);
             } else {
@@ -67,7 +83,7 @@ void add_source_folder(Controller& controller, const std::vector<std::filesystem
             state->check_new_media = true;
         }
     }
-    if (!has_history) finish_spawn(controller.state, spawn_scan_job(controller.runner, controller.sender, job_id, folders));
+    if (!has_history) finish_spawn(controller, spawn_scan_job(controller.runner, controller.sender, job_id, folders));
 }
 
 void on_select_job(AppStore& store, JobId job_id) {
@@ -113,7 +129,7 @@ void on_process(Controller& controller) {
         claim(*state, job_id, RunFolderClaim::Kind::Process, run_folder);
         save_current_project(*state);
     }
-    finish_spawn(controller.state, spawn_process_job(controller.runner, controller.sender, job_id, std::move(operations),
+    finish_spawn(controller, spawn_process_job(controller.runner, controller.sender, job_id, std::move(operations),
                                                      std::move(operation), std::move(run_folder)));
 }
 
@@ -134,7 +150,7 @@ void on_rollback_run(Controller& controller, JobId job_id) {
         if (run_folder_in_flight(*state, folder)) return;
         claim(*state, job_id, RunFolderClaim::Kind::Rollback, folder);
     }
-    finish_spawn(controller.state, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file),
+    finish_spawn(controller, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file),
                                                       std::move(from)));
 }
 
@@ -147,7 +163,7 @@ void reload_project_history(Controller& controller) {
         state->history_loading = true;
         project = *state->current_project;
     }
-    finish_spawn(controller.state, spawn_history_job(controller.runner, controller.sender, std::move(project)));
+    finish_spawn(controller, spawn_history_job(controller.runner, controller.sender, std::move(project)));
 }
 
 }  // namespace ovik

@@ -1,10 +1,12 @@
 #include "events/after_scan_dialogs.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "convention.hpp"
 #include "dialogs/essence_warning_actions.hpp"
-#include "events/reducer.hpp"
+#include "events/scan_summary.hpp"
+#include "log/failure_log.hpp"
 #include "slash/slash_dialog.hpp"
 #include "wizard/wizard_steps.hpp"
 
@@ -35,19 +37,42 @@ bool blocking_dialog_open(const AppState& state) {
            state.learn_dialog || state.project_dialog;
 }
 
-void offer_project_dialog(AppState& state, const SourceJob* job) {
-    std::vector<std::string> names;
-    if (auto memory = open_memory()) {
-        if (auto listed = load_project_names(std::move(*memory))) names = std::move(*listed);
-    }
-    const bool differs = job != nullptr && job->scan && media_differs_from_project(*job->scan);
-    state.project_dialog = ProjectDialogState{.projects = std::move(names), .media_differs = differs};
+void offer_project_dialog(AppState& state, const SourceJob* job, const NewMediaLookup& lookup) {
+    const bool differs =
+        job != nullptr && job->scan && media_differs_from_project(lookup.default_signature, *job->scan);
+    state.project_dialog = ProjectDialogState{.projects = lookup.project_names, .media_differs = differs};
     state.check_new_media = false;
+}
+
+// One read on a connection of its own; a connection that cannot be opened is the read's failure.
+template <class Read>
+auto read_memory(const EffectContext& context, Read&& read) -> decltype(read(std::declval<MemoryConnection&>())) {
+    auto memory = context.open_memory();
+    if (!memory) return std::unexpected(std::move(memory.error()));
+    return read(*memory);
 }
 
 }  // namespace
 
-void open_after_scan_dialogs(AppState& state, JobId job_id) {
+NewMediaLookup read_new_media_lookup(const EffectContext& context) {
+    NewMediaLookup lookup;
+    auto names = read_memory(context, [](MemoryConnection& memory) { return load_project_names(std::move(memory)); });
+    if (names) {
+        lookup.project_names = std::move(*names);
+    } else {
+        log_failure("could not read the project names", names.error());
+    }
+    auto signature = read_memory(
+        context, [](MemoryConnection& memory) { return get_media_signature(memory, default_project_name); });
+    if (signature) {
+        lookup.default_signature = std::move(*signature);
+    } else {
+        log_failure("could not read the default project's media signature", signature.error());
+    }
+    return lookup;
+}
+
+void open_after_scan_dialogs(AppState& state, JobId job_id, const NewMediaLookup& lookup) {
     const SourceJob* job = find_job(state, job_id);
     if (job != nullptr && job->scan) {
         if (state.settings.mode == "package_name" && !state.settings.slash_remembered) open_slash_dialog(state, *job);
@@ -56,7 +81,7 @@ void open_after_scan_dialogs(AppState& state, JobId job_id) {
             state.wizard_dialog = unreadable_names_wizard(clone_settings(state.settings), job_id, *job->scan);
         }
     }
-    if (state.check_new_media && !blocking_dialog_open(state)) offer_project_dialog(state, job);
+    if (state.check_new_media && !blocking_dialog_open(state)) offer_project_dialog(state, job, lookup);
 }
 
 std::optional<WizardDialogState> unreadable_names_wizard(const WorkingSettings& settings, JobId job_id,
@@ -68,12 +93,8 @@ std::optional<WizardDialogState> unreadable_names_wizard(const WorkingSettings& 
     return build_wizard_step(job_id, scan, settings, std::move(names));
 }
 
-bool media_differs_from_project(const ScanOutput& scan) {
-    auto memory = open_memory();
-    if (!memory) return false;
-    auto stored = get_media_signature(*memory, default_project_name);
-    if (!stored || !*stored) return false;
-    return **stored != media_signature(scan);
+bool media_differs_from_project(const std::optional<std::string>& default_signature, const ScanOutput& scan) {
+    return default_signature && *default_signature != media_signature(scan);
 }
 
 CoreResult<std::vector<std::string>> load_project_names(MemoryConnection connection) {

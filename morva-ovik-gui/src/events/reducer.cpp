@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "text/utf8.hpp"
+#include "events/scan_summary.hpp"
 #include "variant_support/overloaded.hpp"
 
 namespace ovik {
@@ -17,12 +17,7 @@ void end_claims(AppState& state, JobId job_id, RunFolderClaim::Kind kind) {
                   [&](const RunFolderClaim& claim) { return claim.job_id == job_id && claim.kind == kind; });
 }
 
-std::vector<EssenceGapRow> gap_rows_of(const ScanOutput& scan) {
-    auto groups = group_files(scan.files, kResolutionThresholdMbps);
-    return essence_gap_rows(find_essence_gaps(groups, scan.files));
-}
-
-void on_scan_finished(AppState& state, job_event::ScanFinished& event) {
+void on_scan_finished(AppState& state, job_event::ScanFinished& event, const NewMediaLookup& lookup) {
     if (auto* error = std::get_if<std::string>(&event.result)) {
         if (auto* job = find_job(state, event.job_id)) job->status = job_status::Failed{std::move(*error)};
         return;
@@ -34,10 +29,10 @@ void on_scan_finished(AppState& state, job_event::ScanFinished& event) {
         job->scan = std::move(scan);
         job->status = job_status::Ready{};
     }
-    open_after_scan_dialogs(state, event.job_id);
+    open_after_scan_dialogs(state, event.job_id, lookup);
 }
 
-void on_process_finished(AppState& state, job_event::ProcessFinished& event) {
+void on_process_finished(AppState& state, job_event::ProcessFinished& event, std::vector<Effect>& effects) {
     end_claims(state, event.job_id, RunFolderClaim::Kind::Process);
     auto* job = find_job(state, event.job_id);
     if (auto* error = std::get_if<std::string>(&event.result)) {
@@ -49,13 +44,10 @@ void on_process_finished(AppState& state, job_event::ProcessFinished& event) {
     const std::string project = current_project_name(state);
     const auto run_folder = report.rollback_file.parent_path();
     if (!run_folder.empty()) {
-        if (auto memory = open_memory()) remember_run_folder(project, run_folder, std::move(*memory));
+        effects.push_back(effect::RememberRunFolder{project, run_folder});
         if (state.current_project) state.history.reset();
     }
-    if (job->scan) {
-        const auto signature = media_signature(*job->scan);
-        if (auto memory = open_memory()) (void)set_media_signature(*memory, project, signature);
-    }
+    if (job->scan) effects.push_back(effect::SaveMediaSignature{project, media_signature(*job->scan)});
     job->report = std::move(report);
     job->status = job_status::Done{};
 }
@@ -80,9 +72,17 @@ void on_history_loaded(AppState& state, job_event::HistoryLoaded& event) {
     state.history_loading = false;
 }
 
+// Whether the event may end in the reducer's new-media check, which needs the project memory's
+// lookup; the state is the one before the event.
+bool may_check_new_media(const AppState& state, const JobEvent& event) {
+    const auto* finished = std::get_if<job_event::ScanFinished>(&event);
+    return state.check_new_media && finished != nullptr && std::holds_alternative<ScanOutput>(finished->result);
+}
+
 }  // namespace
 
-void reduce_job_event(AppState& state, JobEvent event) {
+std::vector<Effect> reduce_job_event(AppState& state, JobEvent event, const NewMediaLookup& lookup) {
+    std::vector<Effect> effects;
     std::visit(Overloaded{
                    [&](job_event::ScanProgress& e) {
                        if (auto* job = find_job(state, e.job_id)) job->status = job_status::Analyzing{e.done, e.total};
@@ -90,56 +90,31 @@ void reduce_job_event(AppState& state, JobEvent event) {
                    [&](job_event::ProcessProgress& e) {
                        if (auto* job = find_job(state, e.job_id)) job->status = job_status::Processing{e.done, e.total};
                    },
-                   [&](job_event::ScanFinished& e) { on_scan_finished(state, e); },
-                   [&](job_event::ProcessFinished& e) { on_process_finished(state, e); },
+                   [&](job_event::ScanFinished& e) { on_scan_finished(state, e, lookup); },
+                   [&](job_event::ProcessFinished& e) { on_process_finished(state, e, effects); },
                    [&](job_event::RollbackFinished& e) { on_rollback_finished(state, e); },
                    [&](job_event::HistoryLoaded& e) { on_history_loaded(state, e); },
                },
                event);
+    return effects;
 }
 
-void apply_job_event(AppStore& store, JobEvent event) {
+void apply_job_event(AppStore& store, JobEvent event, const EffectContext& context) {
+    // Read before the write: the reducer may not read, and the lookup costs a database open only
+    // when a finished scan may offer the project dialog.
+    const NewMediaLookup lookup =
+        may_check_new_media(store.read(), event) ? read_new_media_lookup(context) : NewMediaLookup{};
     auto state = store.write();
-    reduce_job_event(*state, std::move(event));
+    const auto effects = reduce_job_event(*state, std::move(event), lookup);
+    carry_out_effects(effects, context);
 }
 
-std::size_t drain_job_events(AppStore& store, JobReceiver& receiver) {
-    return receiver.drain([&](JobEvent event) { apply_job_event(store, std::move(event)); });
+std::size_t drain_job_events(AppStore& store, JobReceiver& receiver, const EffectContext& context) {
+    return receiver.drain([&](JobEvent event) { apply_job_event(store, std::move(event), context); });
 }
 
-void run_job_event_loop(AppStore& store, JobReceiver& receiver) {
-    while (auto event = receiver.recv()) apply_job_event(store, std::move(*event));
-}
-
-std::vector<EssenceGapRow> essence_gap_rows(const std::vector<EssenceGap>& gaps) {
-    std::vector<EssenceGapRow> rows;
-    rows.reserve(gaps.size());
-    for (const auto& gap : gaps) {
-        rows.push_back(EssenceGapRow{gap.name, std::string(resolution_text(gap.resolution)), gap.missing.size(), gap.total});
-    }
-    return rows;
-}
-
-std::string media_signature(const ScanOutput& scan) {
-    const auto groups = group_files(scan.files, kResolutionThresholdMbps);
-    std::vector<std::string> names;
-    std::vector<std::string> letters;
-    for (const auto& group : groups) {
-        names.push_back(group.name);
-        auto video = std::find_if(group.files.begin(), group.files.end(),
-                                  [](const MxfFile& file) { return file.track.kind == TrackKind::Video; });
-        if (video == group.files.end() || video->track.number == 0) continue;
-        letters.push_back(encode_utf8(static_cast<char32_t>(64 + video->track.number)));
-    }
-    for (auto* list : {&names, &letters}) {
-        std::sort(list->begin(), list->end());
-        list->erase(std::unique(list->begin(), list->end()), list->end());
-    }
-    return fmt::format("{}|{}", fmt::join(names, ","), fmt::join(letters, ","));
-}
-
-void remember_run_folder(const std::string& project, const std::filesystem::path& folder, MemoryConnection connection) {
-    (void)add_project_folder(connection, project, folder);
+void run_job_event_loop(AppStore& store, JobReceiver& receiver, const EffectContext& context) {
+    while (auto event = receiver.recv()) apply_job_event(store, std::move(*event), context);
 }
 
 }  // namespace ovik

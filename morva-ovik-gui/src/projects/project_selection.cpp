@@ -1,7 +1,11 @@
 #include "projects/project_selection.hpp"
 
 #include <algorithm>
+#include <string_view>
 
+#include <fmt/format.h>
+
+#include "log/failure_log.hpp"
 #include "memory/mod.hpp"
 
 namespace ovik {
@@ -32,6 +36,18 @@ void load_project_row(AppState& state, MemoryConnection& memory, const std::stri
     state.settings.pattern = naming.pattern;
     state.settings.prefix = naming.prefix;
     state.settings.convention = naming.convention;
+}
+
+// One write on a connection of its own. The user is never told of a failed write (the working
+// copy keeps the edit and the next write stores it all again), so it is logged instead.
+template <class Write>
+void write_memory(std::string_view what, Write&& write) {
+    auto memory = open_memory();
+    if (!memory) {
+        log_failure(what, memory.error());
+        return;
+    }
+    if (CoreResult<void> written = write(*memory); !written) log_failure(what, written.error());
 }
 
 bool project_is_known(MemoryConnection& memory, const std::string& project) {
@@ -74,18 +90,18 @@ void select_project(AppState& state, const std::optional<std::string>& project) 
     state.current_project = project;
     state.history.reset();
     apply_project_settings(state, project.value_or(default_project_name));
-    if (auto memory = open_memory()) (void)set_last_project(*memory, project);
+    write_memory("could not store the last project",
+                 [&](MemoryConnection& memory) { return set_last_project(memory, project); });
 }
 
 void save_project(const AppState& state, const std::string& project) {
     if (state.unreadable_settings_of == project) return;
-    auto memory = open_memory();
-    if (!memory) return;
     ProjectSettings row = to_project_settings(state.settings);
     if (state.session_convention && state.session_convention->project == project) {
         row.convention = state.session_convention->stored;
     }
-    (void)save_project_settings(*memory, project, row);
+    write_memory(fmt::format("could not store the settings of the project {}", project),
+                 [&](MemoryConnection& memory) { return save_project_settings(memory, project, row); });
 }
 
 void save_current_project(const AppState& state) { save_project(state, current_project_name(state)); }

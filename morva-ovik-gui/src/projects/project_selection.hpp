@@ -2,7 +2,8 @@
 
 // The start-up state and the current project: loading a project's stored settings into the working
 // copy, making another project current, and storing the working copy. Each step opens the project
-// memory for itself; every failure of it is silent and leaves the state as described.
+// memory for itself; every failure of it leaves the state as described and is never shown to the
+// user. A write that fails (the last project, a project's row) is logged.
 
 #include <optional>
 #include <string>

@@ -25,7 +25,7 @@ std::vector<PendingScan> scans_of(const AppState& state, const std::vector<JobId
 void start_scans(Controller& controller, std::vector<PendingScan> scans) {
     for (auto& scan : scans) {
         auto started = spawn_scan_job(controller.runner, controller.sender, scan.job_id, std::move(scan.folders));
-        if (!started) apply_final_events(controller.state, std::move(started.error()));
+        if (!started) apply_final_events(controller, std::move(started.error()));
     }
 }
 
@@ -99,7 +99,7 @@ void start_rollback(Controller& controller) {
     }
     auto started = spawn_rollback_and_rescan_job(controller.runner, controller.sender, job_id, std::move(chosen),
                                                  std::move(job_folders));
-    if (!started) apply_final_events(controller.state, std::move(started.error()));
+    if (!started) apply_final_events(controller, std::move(started.error()));
     start_scans(controller, std::move(scans));
 }
 

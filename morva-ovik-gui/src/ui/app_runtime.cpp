@@ -146,6 +146,8 @@ void AppRuntime::tick_updates() {
     request_render();
 }
 
-std::size_t AppRuntime::drain_job_events() { return ovik::drain_job_events(*store_, channel_.second); }
+std::size_t AppRuntime::drain_job_events() {
+    return ovik::drain_job_events(*store_, channel_.second, controller_->effects);
+}
 
 }  // namespace ovik::ui

@@ -34,7 +34,7 @@ void ControllerHarness::run_jobs() {
     apply_events();
 }
 
-void ControllerHarness::apply_events() { drain_job_events(store, receiver); }
+void ControllerHarness::apply_events() { drain_job_events(store, receiver, controller.effects); }
 
 const SourceJob& ControllerHarness::job(JobId id) const {
     const auto* found = find_job(store.read(), id);

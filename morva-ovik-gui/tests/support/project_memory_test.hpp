@@ -9,10 +9,22 @@
 #include <stdexcept>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "memory/mod.hpp"
 #include "support/controller_harness.hpp"
 
 namespace ovik::testing {
+
+// Makes every insert into and update of the table fail, while the database still opens and reads.
+inline void refuse_writes_to(MemoryConnection& connection, const std::string& table) {
+    for (const char* change : {"INSERT", "UPDATE"}) {
+        const std::string sql = fmt::format(
+            "CREATE TRIGGER refuse_{0}_{1} BEFORE {0} ON {1} BEGIN SELECT RAISE(ABORT, 'writes refused'); END;",
+            change, table);
+        ASSERT_TRUE(connection.execute_batch(sql).has_value()) << sql;
+    }
+}
 
 class ProjectMemoryTest : public ::testing::Test {
 protected:
