@@ -113,7 +113,8 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
     for (std::uint32_t i = 0; i < count; ++i) {
         order[i] = (std::uint64_t{be16(value.data() + 8 + std::size_t{i} * 18)} << 32) | i;
     }
-    std::sort(order.begin(), order.end());
+    // Writers mostly list the tags in order already: then there is nothing to sort.
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     header.primer.reserve(count);
     for (const std::uint64_t tag_and_position : order) {
         const std::uint8_t* p = value.data() + 8 + std::size_t{tag_and_position & 0xffff'ffff} * 18;
@@ -132,14 +133,13 @@ std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t 
     const LocalSet& set = header.sets[index];
     const std::uint8_t* const begin = header.bytes.data() + set.value_begin;
     const std::uint8_t* const end = begin + set.value_size;
-    for (const std::uint8_t* item = begin; item != end;) {
-        if (end - item < 4) return fail("local set" + at(set.file_offset) + " ends inside an item header");
+    const std::uint8_t* item = begin;
+    while (end - item >= 4) {
         const std::uint32_t head = be32(item);
-        const auto tag = static_cast<std::uint16_t>(head >> 16);
         const std::size_t length = head & 0xffff;
         if (length > static_cast<std::size_t>(end - item) - 4) {
             char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "%04x", tag);
+            std::snprintf(buffer, sizeof buffer, "%04x", static_cast<unsigned>(head >> 16));
             return fail("local set" + at(set.file_offset) + ": item " + buffer + " runs past the end of the set");
         }
         if (head == 0x3c0a'0010) {  // an InstanceUID of 16 bytes
@@ -151,6 +151,7 @@ std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t 
         }
         item += 4 + length;
     }
+    if (item != end) return fail("local set" + at(set.file_offset) + " ends inside an item header");
     return {};
 }
 
