@@ -59,6 +59,12 @@ public:
     // Building, in document order. open() starts an element inside the one opened last and not yet
     // closed; set_text() gives that element its text unless it has a child or a text already (as
     // the text would then not be its first child); close() ends it.
+    // Room for `elements` elements and `chars` bytes of names and texts without growing.
+    void reserve(std::size_t elements, std::size_t chars) {
+        nodes_.reserve(elements);
+        chars_.reserve(chars);
+        open_.reserve(64);
+    }
     void open(std::string_view name);
     void set_text(std::string_view text);
     void close();

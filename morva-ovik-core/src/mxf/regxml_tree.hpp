@@ -23,7 +23,11 @@ namespace ovik {
 
 class RegxmlTreeSink final : public mxf_regxml::DocumentSink {
 public:
-    explicit RegxmlTreeSink(ElementTree& tree) : tree_(tree) {}
+    // The tree of a typical file's header (a few hundred elements) is built without growing.
+    explicit RegxmlTreeSink(ElementTree& tree) : tree_(tree) {
+        tree_.reserve(1024, 16 * 1024);
+        marks_.reserve(16);
+    }
 
     bool takes_attributes() const override { return false; }
     // Only the elements whose text the walk reads.
