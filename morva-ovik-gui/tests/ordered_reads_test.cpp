@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -45,6 +46,32 @@ TEST(ReadInOrder, ResultsComeInPathOrderOnTheCallersThreadWhateverOrderTheReadsF
         });
         ASSERT_EQ(order.size(), paths.size());
         for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+    }
+}
+
+// A caller slower than the workers fills their window again and again: held-back workers are woken
+// in batches as results are taken, and none is left waiting for good.
+TEST(ReadInOrder, ACallerSlowerThanItsWorkersStillGetsEveryFileInOrder) {
+    const auto paths = numbered_paths(3'000);
+    std::atomic<std::size_t> reads = 0;
+    const ReadFile counted = [&](const std::filesystem::path& path) {
+        ++reads;
+        return fake_read(path);
+    };
+    for (std::size_t threads : {2U, 5U}) {
+        SCOPED_TRACE(threads);
+        reads = 0;
+        std::size_t next = 0;
+        std::size_t most_ahead = 0;
+        read_in_order(paths, threads, counted, [&](std::size_t index, CoreResult<MxfFile>) {
+            EXPECT_EQ(index, next++);
+            most_ahead = std::max(most_ahead, reads.load() - index);
+            if (index % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        EXPECT_EQ(next, paths.size());
+        // The workers ran ahead of the caller, but only a bounded way.
+        EXPECT_GT(most_ahead, threads);
+        EXPECT_LT(most_ahead, 1'000U);
     }
 }
 

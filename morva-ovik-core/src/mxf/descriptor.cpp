@@ -21,17 +21,17 @@ std::optional<std::uint64_t> bitrate_over(std::uint64_t file_size, double durati
     return to_bits_per_second(static_cast<double>(file_size) * 8.0 / duration);
 }
 
-std::optional<double> find_rational(const pugi::xml_node& element, std::string_view name) {
+std::optional<double> find_rational(const Element& element, std::string_view name) {
     const auto text = find_text(element, name);
     return text ? parse_rational(*text) : std::nullopt;
 }
 
 // The bitrate from the length and edit rate of the material package's first track.
-std::optional<std::uint64_t> bitrate_from_first_track(const pugi::xml_node& material, std::uint64_t file_size) {
+std::optional<std::uint64_t> bitrate_from_first_track(const Element& material, std::uint64_t file_size) {
     if (!material) return std::nullopt;
-    pugi::xml_node track;
-    for (pugi::xml_node child = material.first_child(); child && !track; child = child.next_sibling()) {
-        for_each_element(child, [&](const pugi::xml_node& node) {
+    Element track;
+    for (Element child = material.first_child(); child && !track; child = child.next_sibling()) {
+        for_each_element(child, [&](const Element& node) {
             const std::string_view name = local_name(node);
             if (name.size() >= 5 && name.ends_with("Track")) track = node;
             return !track;
@@ -46,7 +46,7 @@ std::optional<std::uint64_t> bitrate_from_first_track(const pugi::xml_node& mate
 
 // The computed bitrate: file size over the essence's duration, else the material package's first
 // track. An essence duration of zero gives nothing and is final.
-std::optional<std::uint64_t> computed_bitrate(const pugi::xml_node& material, const pugi::xml_node& descriptor,
+std::optional<std::uint64_t> computed_bitrate(const Element& material, const Element& descriptor,
                                               std::optional<double> sample_rate, std::uint64_t file_size) {
     const auto length = descriptor ? find_u64(descriptor, "EssenceLength") : std::nullopt;
     if (length && sample_rate && *sample_rate > 0.0) {
@@ -56,18 +56,18 @@ std::optional<std::uint64_t> computed_bitrate(const pugi::xml_node& material, co
 }
 
 // Field-based pictures store one field per edit unit: the frame is twice as tall.
-bool stores_separate_fields(const pugi::xml_node& descriptor) {
+bool stores_separate_fields(const Element& descriptor) {
     const auto layout = find_text(descriptor, "FrameLayout");
     return layout && (*layout == "SeparateFields" || *layout == "1");
 }
 
-std::optional<std::uint32_t> first_number(const pugi::xml_node& descriptor, std::string_view stored,
+std::optional<std::uint32_t> first_number(const Element& descriptor, std::string_view stored,
                                           std::string_view sampled) {
     if (auto value = find_u32(descriptor, stored)) return value;
     return find_u32(descriptor, sampled);
 }
 
-PictureFacts read_picture(const pugi::xml_node& descriptor, std::optional<double> sample_rate) {
+PictureFacts read_picture(const Element& descriptor, std::optional<double> sample_rate) {
     PictureFacts picture;
     picture.sample_rate = sample_rate;
     picture.width = first_number(descriptor, "StoredWidth", "SampledWidth");
@@ -83,16 +83,16 @@ PictureFacts read_picture(const pugi::xml_node& descriptor, std::optional<double
 
 }  // namespace
 
-bool describes_own_essence(const pugi::xml_node& essence_description) {
-    const pugi::xml_node descriptor = first_element_child(essence_description);
+bool describes_own_essence(const Element& essence_description) {
+    const Element descriptor = first_element_child(essence_description);
     if (!descriptor) return false;
     const std::string_view name = local_name(descriptor);
     return name != "TapeDescriptor" && name != "ImportDescriptor";
 }
 
-pugi::xml_node find_essence_descriptor(const pugi::xml_node& root) {
-    pugi::xml_node descriptor;
-    for_each_element(root, [&](const pugi::xml_node& node) {
+Element find_essence_descriptor(const Element& root) {
+    Element descriptor;
+    for_each_element(root, [&](const Element& node) {
         if (local_name(node) == "EssenceDescription" && describes_own_essence(node)) {
             descriptor = first_element_child(node);
         }
@@ -101,16 +101,16 @@ pugi::xml_node find_essence_descriptor(const pugi::xml_node& root) {
     return descriptor;
 }
 
-EssenceFacts read_essence_facts(const pugi::xml_node& root, std::uint64_t file_size) {
-    pugi::xml_node material;
-    for_each_element(root, [&](const pugi::xml_node& node) {
+EssenceFacts read_essence_facts(const Element& root, std::uint64_t file_size) {
+    Element material;
+    for_each_element(root, [&](const Element& node) {
         if (local_name(node) == "MaterialPackage") material = node;
         return !material;
     });
     return read_essence_facts(find_essence_descriptor(root), material, file_size);
 }
 
-EssenceFacts read_essence_facts(const pugi::xml_node& descriptor, const pugi::xml_node& first_material,
+EssenceFacts read_essence_facts(const Element& descriptor, const Element& first_material,
                                 std::uint64_t file_size) {
     EssenceFacts facts;
     if (!descriptor) {

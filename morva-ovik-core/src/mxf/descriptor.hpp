@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include <pugixml.hpp>
+#include "mxf/element_tree.hpp"
 
 #include "mxf/records.hpp"
 
@@ -20,19 +20,19 @@ struct EssenceFacts {
 };
 
 // True for an EssenceDescription whose descriptor set is neither a tape nor an import descriptor.
-bool describes_own_essence(const pugi::xml_node& essence_description);
+bool describes_own_essence(const Element& essence_description);
 
 // The file's essence descriptor set: the first element child of the first EssenceDescription that
 // describes the file's own essence; an empty node when there is none.
-pugi::xml_node find_essence_descriptor(const pugi::xml_node& root);
+Element find_essence_descriptor(const Element& root);
 
 // Reads the descriptor's facts. file_size is the file's size in bytes; bitrates are the average
 // over the whole file.
-EssenceFacts read_essence_facts(const pugi::xml_node& root, std::uint64_t file_size);
+EssenceFacts read_essence_facts(const Element& root, std::uint64_t file_size);
 
 // The same, given the essence descriptor set and the document's first MaterialPackage element as
 // a walk of the whole document found them (empty nodes when there are none).
-EssenceFacts read_essence_facts(const pugi::xml_node& descriptor, const pugi::xml_node& first_material,
+EssenceFacts read_essence_facts(const Element& descriptor, const Element& first_material,
                                 std::uint64_t file_size);
 
 }  // namespace ovik

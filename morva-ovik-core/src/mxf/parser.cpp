@@ -8,6 +8,7 @@
 
 #include "mxf/codec.hpp"
 #include "mxf/descriptor.hpp"
+#include "mxf/element_tree.hpp"
 #include "mxf/records.hpp"
 #include "mxf/regxml_text.hpp"
 #include "mxf/regxml_tree.hpp"
@@ -25,16 +26,16 @@ struct PackageFacts {
     std::vector<std::string> referenced_ids;
     std::optional<std::string> essence_id;
     std::optional<std::string> essence_modified;
-    pugi::xml_node essence_package;  // the last source package that describes the file's own essence
+    Element essence_package;  // the last source package that describes the file's own essence
 
     // What the other parts of the walk look for in the whole document, found on the way: the
     // first OperationalPattern element, the first own essence's descriptor set (the first element
     // child of the first EssenceDescription that describes own essence) and the package elements
     // of each kind, in document order.
-    pugi::xml_node operational_pattern;
-    pugi::xml_node essence_descriptor;
-    std::vector<pugi::xml_node> material_packages;
-    std::vector<pugi::xml_node> source_packages;
+    Element operational_pattern;
+    Element essence_descriptor;
+    std::vector<Element> material_packages;
+    std::vector<Element> source_packages;
 
     // What `names` and `referenced_ids` already hold, as views into the document: a header can
     // carry hundreds of thousands of packages and references, so repeats are found by hashing.
@@ -54,11 +55,11 @@ bool is_null_reference(std::string_view reference) {
     return std::ranges::all_of(tail, [](char c) { return c == '0' || c == '.'; });
 }
 
-void read_material_package(const pugi::xml_node& package, PackageFacts& facts) {
+void read_material_package(const Element& package, PackageFacts& facts) {
     facts.material_id = owned(find_text(package, "PackageID"));
     facts.material_modified = owned(find_text(package, "PackageLastModified"));
-    for (pugi::xml_node child = package.first_child(); child; child = child.next_sibling()) {
-        for_each_element(child, [&](const pugi::xml_node& node) {
+    for (Element child = package.first_child(); child; child = child.next_sibling()) {
+        for_each_element(child, [&](const Element& node) {
             if (local_name(node) != "SourcePackageID") return true;
             const auto text = element_text(node);
             if (!text) return true;
@@ -70,10 +71,10 @@ void read_material_package(const pugi::xml_node& package, PackageFacts& facts) {
     }
 }
 
-bool holds_own_essence_description(const pugi::xml_node& package) {
+bool holds_own_essence_description(const Element& package) {
     bool found = false;
-    for (pugi::xml_node child = package.first_child(); child && !found; child = child.next_sibling()) {
-        for_each_element(child, [&](const pugi::xml_node& node) {
+    for (Element child = package.first_child(); child && !found; child = child.next_sibling()) {
+        for_each_element(child, [&](const Element& node) {
             found = local_name(node) == "EssenceDescription" && describes_own_essence(node);
             return !found;
         });
@@ -81,7 +82,7 @@ bool holds_own_essence_description(const pugi::xml_node& package) {
     return found;
 }
 
-void read_source_package(const pugi::xml_node& package, PackageFacts& facts) {
+void read_source_package(const Element& package, PackageFacts& facts) {
     const std::optional<std::string_view> id = find_text(package, "PackageID");
     if (id) facts.source_ids.emplace_back(*id);
     if (!holds_own_essence_description(package)) return;
@@ -90,9 +91,9 @@ void read_source_package(const pugi::xml_node& package, PackageFacts& facts) {
     facts.essence_package = package;
 }
 
-PackageFacts walk_packages(const pugi::xml_node& root) {
+PackageFacts walk_packages(const Element& root) {
     PackageFacts facts;
-    for_each_element(root, [&](const pugi::xml_node& node) {
+    for_each_element(root, [&](const Element& node) {
         const std::string_view name = local_name(node);
         if (!facts.operational_pattern && name == "OperationalPattern") facts.operational_pattern = node;
         if (!facts.essence_descriptor && name == "EssenceDescription" && describes_own_essence(node)) {
@@ -157,10 +158,11 @@ CoreResult<MxfMetadata> parse_regxml(std::string_view xml, std::uint64_t file_si
     if (has_doctype(document)) {
         return std::unexpected(CoreError::mxf_native("RegXML parse: document type declarations are not allowed"));
     }
-    return metadata_from_tree(document.document_element(), file_size);
+    const ElementTree tree = ElementTree::from_document(document);
+    return metadata_from_tree(tree.root(), file_size);
 }
 
-CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint64_t file_size) {
+CoreResult<MxfMetadata> metadata_from_tree(const Element& root, std::uint64_t file_size) {
     if (!root) return std::unexpected(CoreError::mxf_native("RegXML parse: the document has no root element"));
 
     MxfMetadata metadata;
@@ -174,8 +176,8 @@ CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint
     metadata.referenced_package_ids = std::move(packages.referenced_ids);
     metadata.essence_package_id = std::move(packages.essence_id);
 
-    const pugi::xml_node first_material =
-        packages.material_packages.empty() ? pugi::xml_node{} : packages.material_packages.front();
+    const Element first_material =
+        packages.material_packages.empty() ? Element{} : packages.material_packages.front();
     EssenceFacts essence = read_essence_facts(packages.essence_descriptor, first_material, file_size);
     metadata.codec = std::move(essence.codec);
     metadata.picture = essence.picture;

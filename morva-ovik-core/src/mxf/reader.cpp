@@ -29,13 +29,13 @@ mxf_regxml::Options reader_options() {
 CoreResult<MxfMetadata> metadata_from_reader(mxf_regxml::Reader& reader, const smpte::Dictionary& dictionary,
                                              std::uint64_t file_size) {
     // The document goes straight into the tree the walk reads: no text is written or parsed.
-    pugi::xml_document document;
-    RegxmlTreeSink tree(document);
-    if (auto converted = mxf_regxml::convert(reader, tree, dictionary, reader_options()); !converted) {
+    ElementTree tree;
+    RegxmlTreeSink sink(tree);
+    if (auto converted = mxf_regxml::convert(reader, sink, dictionary, reader_options()); !converted) {
         return std::unexpected(
             CoreError::mxf_native(fmt::format("MXF to RegXML conversion: {}", converted.error().message)));
     }
-    return metadata_from_tree(document.document_element(), file_size);
+    return metadata_from_tree(tree.root(), file_size);
 }
 
 CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {

@@ -3,7 +3,6 @@
 #include "text/utf8.hpp"
 
 #include <charconv>
-#include <cstring>
 #include <limits>
 
 namespace ovik {
@@ -51,44 +50,21 @@ std::optional<double> parse_decimal(std::string_view text) {
 
 }  // namespace
 
-std::string_view local_name(const pugi::xml_node& node) {
-    // Every element of a walk comes through here: the library's string scans, not a loop by byte.
-    const char* name = node.name();
-    const std::size_t length = std::strlen(name);
-    const void* colon = ::memrchr(name, ':', length);
-    if (colon == nullptr) return std::string_view(name, length);
-    const char* local = static_cast<const char*>(colon) + 1;
-    return std::string_view(local, static_cast<std::size_t>(name + length - local));
-}
-
-bool is_element(const pugi::xml_node& node, std::string_view name) {
-    return node.type() == pugi::node_element && local_name(node) == name;
-}
-
-std::optional<std::string_view> element_text(const pugi::xml_node& element) {
-    const pugi::xml_node child = element.first_child();
-    if (!child) return std::nullopt;
-    if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) return std::nullopt;
-    return std::string_view(child.value());
-}
-
-pugi::xml_node find_descendant(const pugi::xml_node& element, std::string_view name) {
-    pugi::xml_node found;
-    for (pugi::xml_node child = element.first_child(); child && !found; child = child.next_sibling()) {
-        for_each_element(child, [&](const pugi::xml_node& node) {
-            if (local_name(node) != name) return true;
-            found = node;
-            return false;
-        });
+Element find_descendant(const Element& element, std::string_view name) {
+    if (!element) return {};
+    const ElementTree& tree = element.tree();
+    for (std::uint32_t i = element.index() + 1, end = element.end(); i < end; ++i) {
+        const Element node = tree.at(i);
+        if (node.name() == name) return node;
     }
-    return found;
+    return {};
 }
 
-std::optional<std::string_view> find_text(const pugi::xml_node& element, std::string_view name) {
+std::optional<std::string_view> find_text(const Element& element, std::string_view name) {
     return trimmed_text(find_descendant(element, name));
 }
 
-std::optional<std::string_view> trimmed_text(const pugi::xml_node& found) {
+std::optional<std::string_view> trimmed_text(const Element& found) {
     if (!found) return std::nullopt;
     const std::optional<std::string_view> text = element_text(found);
     if (!text) return std::nullopt;
@@ -133,12 +109,12 @@ std::optional<std::int64_t> parse_i64(std::string_view text) {
     return -static_cast<std::int64_t>(*magnitude);
 }
 
-std::optional<std::uint32_t> find_u32(const pugi::xml_node& element, std::string_view name) {
+std::optional<std::uint32_t> find_u32(const Element& element, std::string_view name) {
     const auto text = find_text(element, name);
     return text ? parse_u32(*text) : std::nullopt;
 }
 
-std::optional<std::uint64_t> find_u64(const pugi::xml_node& element, std::string_view name) {
+std::optional<std::uint64_t> find_u64(const Element& element, std::string_view name) {
     const auto text = find_text(element, name);
     return text ? parse_u64(*text) : std::nullopt;
 }
@@ -152,11 +128,6 @@ std::optional<double> parse_rational(std::string_view text) {
     return *numerator / *denominator;
 }
 
-pugi::xml_node first_element_child(const pugi::xml_node& node) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) return child;
-    }
-    return {};
-}
+Element first_element_child(const Element& node) { return node ? node.first_child() : Element{}; }
 
 }  // namespace ovik

@@ -55,51 +55,44 @@ bool RegxmlTreeSink::takes_text(std::string_view name) const {
     return false;
 }
 
-pugi::xml_node RegxmlTreeSink::append_element(std::string_view name) {
-    scratch_.assign(name);
-    pugi::xml_node element = current_.append_child(pugi::node_element);
-    element.set_name(scratch_.c_str());
-    size_ += name.size() + 2;
-    return element;
-}
-
 void RegxmlTreeSink::start_element(std::string_view, std::string_view name, std::size_t,
                                    std::span<const Attribute>) {
-    current_ = append_element(name);
+    tree_.open(name);
+    size_ += name.size() + 2;
 }
 
 // An empty element that the walk neither reads nor looks for by name can change nothing it finds,
 // and most elements are such leaf values: the converter does not hand them over.
 bool RegxmlTreeSink::takes_empty(std::string_view name) const { return takes_text(name) || looked_for_by_name(name); }
 
-void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) { append_element(name); }
+void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) {
+    tree_.open(name);
+    tree_.close();
+    size_ += name.size() + 2;
+}
 
 void RegxmlTreeSink::text(std::string_view utf8) {
     scratch_.clear();
     mxf_regxml::append_document_text(scratch_, utf8);
     if (only_xml_space(scratch_)) return;
-    current_.append_child(pugi::node_pcdata).set_value(scratch_.data(), scratch_.size());
+    const std::string_view text(scratch_);
+    tree_.set_text(text.substr(0, text.find('\0')));
     size_ += scratch_.size();
 }
 
-void RegxmlTreeSink::end_element(std::string_view, std::string_view, std::size_t) { current_ = current_.parent(); }
+void RegxmlTreeSink::end_element(std::string_view, std::string_view, std::size_t) { tree_.close(); }
 
 void RegxmlTreeSink::comment(std::string_view, std::size_t) {}
 
 std::size_t RegxmlTreeSink::mark() {
-    marks_.push_back(Mark{current_, current_.last_child(), size_});
+    marks_.push_back(Mark{tree_.mark(), size_});
     return marks_.size() - 1;
 }
 
 void RegxmlTreeSink::rewind(std::size_t mark) {
-    Mark back = marks_[mark];
+    const Mark back = marks_[mark];
     marks_.resize(mark);
-    for (pugi::xml_node child = back.parent.last_child(); child && child != back.last_child;) {
-        const pugi::xml_node previous = child.previous_sibling();
-        back.parent.remove_child(child);
-        child = previous;
-    }
-    current_ = back.parent;
+    tree_.rewind(back.tree);
     size_ = back.size;
 }
 

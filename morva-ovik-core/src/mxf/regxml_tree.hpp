@@ -4,7 +4,7 @@
 // it as text and parsing it back. The tree holds what the walk reads of the text's tree: elements
 // by their local names, in document order, and the text of each element as a reader of the written
 // document gets it (made safe for XML; text of only white space left out, as the XML reader leaves
-// it out). Comments and attributes, which the walk never reads, are left out, and so is the text of
+// it out; cut at a NUL character, as a C string ends there). Comments and attributes, which the walk never reads, are left out, and so is the text of
 // every element the walk reads no text of, and the empty elements it neither reads nor looks for
 // by name are left out altogether: a walk that comes to read another element's text, or to look
 // for another name, names it in regxml_tree.cpp.
@@ -14,9 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "core_error.hpp"
+#include "mxf/element_tree.hpp"
 #include "mxf/records.hpp"
 #include "mxf_regxml/converter.hpp"
 
@@ -24,7 +23,11 @@ namespace ovik {
 
 class RegxmlTreeSink final : public mxf_regxml::DocumentSink {
 public:
-    explicit RegxmlTreeSink(pugi::xml_document& document) : current_(document) {}
+    // The tree of a typical file's header (a few hundred elements) is built without growing.
+    explicit RegxmlTreeSink(ElementTree& tree) : tree_(tree) {
+        tree_.reserve(1024, 16 * 1024);
+        marks_.reserve(16);
+    }
 
     bool takes_attributes() const override { return false; }
     // Only the elements whose text the walk reads.
@@ -43,15 +46,12 @@ public:
     void rewind(std::size_t mark) override;
 
 private:
-    pugi::xml_node append_element(std::string_view name);
-
     struct Mark {
-        pugi::xml_node parent;
-        pugi::xml_node last_child;  // empty when the parent had no children yet
+        ElementTree::Mark tree;
         std::size_t size = 0;
     };
 
-    pugi::xml_node current_;
+    ElementTree& tree_;
     std::size_t size_ = 0;  // the names and texts held, in bytes
     std::vector<Mark> marks_;
     std::string scratch_;
@@ -59,7 +59,7 @@ private:
 
 // The walk of a RegXML document's tree from its root element: the MxfMetadata that parse_regxml
 // reads from the same document's text.
-CoreResult<MxfMetadata> metadata_from_tree(const pugi::xml_node& root, std::uint64_t file_size);
+CoreResult<MxfMetadata> metadata_from_tree(const Element& root, std::uint64_t file_size);
 
 // The converter's options for reading a file's metadata: the partition pack sought up to byte
 // 65,536, the Preface's Dictionary of definitions unwritten.

@@ -31,14 +31,14 @@ bool is_true(std::string_view text) { return text == "1" || equal_ignoring_ascii
 bool is_track_name(std::string_view name) { return name.size() >= 5 && name.ends_with("Track"); }
 
 // The nearest element at or above `node` whose name ends with "Track".
-pugi::xml_node enclosing_track(pugi::xml_node node) {
-    for (; node && node.type() == pugi::node_element; node = node.parent()) {
+Element enclosing_track(Element node) {
+    for (; node; node = node.parent()) {
         if (is_track_name(local_name(node))) return node;
     }
     return {};
 }
 
-std::optional<double> track_edit_rate(const pugi::xml_node& track) {
+std::optional<double> track_edit_rate(const Element& track) {
     if (!track) return std::nullopt;
     const auto text = find_text(track, "EditRate");
     return text ? parse_rational(*text) : std::nullopt;
@@ -59,13 +59,13 @@ std::uint64_t drop_frame_label_count(std::uint64_t frames, std::uint64_t base) {
 
 struct FoundTimecode {
     TimecodeStart start;
-    pugi::xml_node package;
+    Element package;
 };
 
 // The document's elements named `kind`, in document order.
-std::vector<pugi::xml_node> packages_of_kind(const pugi::xml_node& root, std::string_view kind) {
-    std::vector<pugi::xml_node> packages;
-    for_each_element(root, [&](const pugi::xml_node& node) {
+std::vector<Element> packages_of_kind(const Element& root, std::string_view kind) {
+    std::vector<Element> packages;
+    for_each_element(root, [&](const Element& node) {
         if (local_name(node) == kind) packages.push_back(node);
         return true;
     });
@@ -73,11 +73,11 @@ std::vector<pugi::xml_node> packages_of_kind(const pugi::xml_node& root, std::st
 }
 
 // The first readable Timecode component inside the first package that holds one.
-std::optional<FoundTimecode> find_timecode(std::span<const pugi::xml_node> packages) {
+std::optional<FoundTimecode> find_timecode(std::span<const Element> packages) {
     std::optional<FoundTimecode> found;
-    for (const pugi::xml_node& package : packages) {
-        for (pugi::xml_node child = package.first_child(); child && !found; child = child.next_sibling()) {
-            for_each_element(child, [&](const pugi::xml_node& node) {
+    for (const Element& package : packages) {
+        for (Element child = package.first_child(); child && !found; child = child.next_sibling()) {
+            for_each_element(child, [&](const Element& node) {
                 if (local_name(node) != "Timecode") return true;
                 if (auto start = read_timecode_start(node)) found = FoundTimecode{*start, package};
                 return !found;
@@ -89,13 +89,13 @@ std::optional<FoundTimecode> find_timecode(std::span<const pugi::xml_node> packa
 }
 
 // The StartPosition of the essence package's reference to `source`, in edit units of `rate`.
-std::optional<std::int64_t> reference_offset(const pugi::xml_node& essence_package, const pugi::xml_node& source,
+std::optional<std::int64_t> reference_offset(const Element& essence_package, const Element& source,
                                              double rate) {
     const auto source_id = find_text(source, "PackageID");
     if (!source_id) return std::nullopt;
-    pugi::xml_node clip;
-    for (pugi::xml_node child = essence_package.first_child(); child && !clip; child = child.next_sibling()) {
-        for_each_element(child, [&](const pugi::xml_node& node) {
+    Element clip;
+    for (Element child = essence_package.first_child(); child && !clip; child = child.next_sibling()) {
+        for_each_element(child, [&](const Element& node) {
             if (local_name(node) != "SourcePackageID") return true;
             const auto text = element_text(node);
             if (text && trim_unicode(*text) == *source_id) clip = node.parent();
@@ -135,26 +135,26 @@ std::string format_start(const TimecodeStart& start) {
 
 }  // namespace
 
-std::optional<TimecodeStart> read_timecode_start(const pugi::xml_node& timecode) {
+std::optional<TimecodeStart> read_timecode_start(const Element& timecode) {
     const auto start = find_u64(timecode, "StartTimecode");
     if (!start) return std::nullopt;
     const auto base = find_u64(timecode, "FramesPerSecond");
     if (!base || *base == 0) return std::nullopt;
     TimecodeStart result{*start, *base, static_cast<double>(*base), false};
-    if (const pugi::xml_node track = enclosing_track(timecode)) {
+    if (const Element track = enclosing_track(timecode)) {
         if (const auto rate = track_edit_rate(track)) result.rate = *rate;
     }
     if (const auto drop = find_text(timecode, "DropFrame")) result.drop_frame = is_true(*drop);
     return result;
 }
 
-std::optional<std::string> read_timecode(const pugi::xml_node& timecode) {
+std::optional<std::string> read_timecode(const Element& timecode) {
     const auto start = read_timecode_start(timecode);
     if (!start) return std::nullopt;
     return format_start(*start);
 }
 
-std::optional<std::string> find_start_timecode(const pugi::xml_node& root, std::string_view kind) {
+std::optional<std::string> find_start_timecode(const Element& root, std::string_view kind) {
     const auto found = find_timecode(packages_of_kind(root, kind));
     if (!found) return std::nullopt;
     return format_start(found->start);
@@ -177,14 +177,14 @@ std::string format_timecode(std::uint64_t frames, std::uint64_t base, double rat
     return fmt::format("{:02}{:02}{:02}{:02}", seconds / 3600, (seconds / 60) % 60, seconds % 60, ff);
 }
 
-std::optional<std::string> start_timecode(const pugi::xml_node& root, const pugi::xml_node& essence_package) {
+std::optional<std::string> start_timecode(const Element& root, const Element& essence_package) {
     return start_timecode(packages_of_kind(root, "MaterialPackage"), packages_of_kind(root, "SourcePackage"),
                           essence_package);
 }
 
-std::optional<std::string> start_timecode(std::span<const pugi::xml_node> material_packages,
-                                          std::span<const pugi::xml_node> source_packages,
-                                          const pugi::xml_node& essence_package) {
+std::optional<std::string> start_timecode(std::span<const Element> material_packages,
+                                          std::span<const Element> source_packages,
+                                          const Element& essence_package) {
     if (auto material = find_timecode(material_packages)) return format_start(material->start);
     auto source = find_timecode(source_packages);
     if (!source) return std::nullopt;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
+#include "mxf/element_tree.hpp"
 
 namespace ovik {
 
@@ -23,14 +23,14 @@ struct TimecodeStart {
 
 // The numbers of a Timecode component; absent when its StartTimecode or FramesPerSecond is missing,
 // unreadable or (for the base) zero.
-std::optional<TimecodeStart> read_timecode_start(const pugi::xml_node& timecode);
+std::optional<TimecodeStart> read_timecode_start(const Element& timecode);
 
 // read_timecode_start, formatted.
-std::optional<std::string> read_timecode(const pugi::xml_node& timecode);
+std::optional<std::string> read_timecode(const Element& timecode);
 
 // The first timecode of a Timecode component inside a package element named `kind`
 // ("MaterialPackage" or "SourcePackage"), in document order.
-std::optional<std::string> find_start_timecode(const pugi::xml_node& root, std::string_view kind);
+std::optional<std::string> find_start_timecode(const Element& root, std::string_view kind);
 
 // Formats a count of timecode edit units as "HHMMSSFF" (more hour digits from 100 hours on).
 // A count at the base or at its 1000/1001 rate is the timecode's own frame count; a count at any
@@ -42,12 +42,12 @@ std::string format_timecode(std::uint64_t frames, std::uint64_t base, double rat
 // timecode belongs to a package that the file's own essence package (essence_package, possibly
 // empty) references, the reference's StartPosition is added: the clip starts that far into the
 // tape or import source.
-std::optional<std::string> start_timecode(const pugi::xml_node& root, const pugi::xml_node& essence_package);
+std::optional<std::string> start_timecode(const Element& root, const Element& essence_package);
 
 // The same, given the document's MaterialPackage and SourcePackage elements in document order, as
 // a walk of the whole document found them.
-std::optional<std::string> start_timecode(std::span<const pugi::xml_node> material_packages,
-                                          std::span<const pugi::xml_node> source_packages,
-                                          const pugi::xml_node& essence_package);
+std::optional<std::string> start_timecode(std::span<const Element> material_packages,
+                                          std::span<const Element> source_packages,
+                                          const Element& essence_package);
 
 }  // namespace ovik

@@ -23,7 +23,8 @@ EssenceFacts facts_of(std::string_view descriptor, std::uint64_t file_size, std:
         first_track, descriptor.empty() ? "" : fmt::format("<r1:EssenceDescription>{}</r1:EssenceDescription>", descriptor));
     pugi::xml_document document;
     EXPECT_TRUE(document.load_buffer(xml.data(), xml.size()));
-    return read_essence_facts(document.document_element(), file_size);
+    const ElementTree tree = ElementTree::from_document(document);
+    return read_essence_facts(tree.root(), file_size);
 }
 
 std::string track(std::string_view rate, std::string_view length) {
@@ -159,7 +160,8 @@ TEST(EssenceFacts, ChoosesTheFirstOwnEssenceDescriptor) {
         element("PictureEssenceCoding", dnxhd), element("PictureEssenceCoding", jpeg2000), element("StoredWidth", "640"));
     pugi::xml_document document;
     ASSERT_TRUE(document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_comments));
-    const EssenceFacts facts = read_essence_facts(document.document_element(), 1);
+    const ElementTree tree = ElementTree::from_document(document);
+    const EssenceFacts facts = read_essence_facts(tree.root(), 1);
     EXPECT_EQ(facts.codec, "JPEG 2000");  // the multiple descriptor's sub-descriptor is searched
     EXPECT_EQ(facts.picture->width, 640u);
 }

@@ -8,9 +8,11 @@
 namespace ovik {
 namespace {
 
-pugi::xml_node load(pugi::xml_document& document, const char* xml) {
+// The element tree of a document, as the walk reads a RegXML text.
+ElementTree load(const char* xml) {
+    pugi::xml_document document;
     EXPECT_TRUE(document.load_string(xml, pugi::parse_default | pugi::parse_comments));
-    return document.document_element();
+    return ElementTree::from_document(document);
 }
 
 TEST(RegxmlText, TrimsUnicodeWhiteSpaceOnly) {
@@ -101,30 +103,30 @@ TEST(RegxmlText, ReadsRationals) {
 }
 
 TEST(RegxmlText, ElementTextIsTheFirstChildsCharacterData) {
-    pugi::xml_document document;
-    const pugi::xml_node root = load(document, R"(<r:Root xmlns:r="urn:x">
+    const ElementTree tree = load(R"(<r:Root xmlns:r="urn:x">
         <r:Plain> value </r:Plain>
         <r:Empty/>
         <r:Nested><r:Inner>x</r:Inner>tail</r:Nested>
         <r:Commented><!-- note -->text</r:Commented>
         <r:Data><![CDATA[raw]]></r:Data>
     </r:Root>)");
-    EXPECT_EQ(element_text(root.child("r:Plain")), " value ");
-    EXPECT_EQ(element_text(root.child("r:Empty")), std::nullopt);
-    EXPECT_EQ(element_text(root.child("r:Nested")), std::nullopt);
-    EXPECT_EQ(element_text(root.child("r:Commented")), std::nullopt);
-    EXPECT_EQ(element_text(root.child("r:Data")), "raw");
+    const Element root = tree.root();
+    EXPECT_EQ(element_text(find_descendant(root, "Plain")), " value ");
+    EXPECT_EQ(element_text(find_descendant(root, "Empty")), std::nullopt);
+    EXPECT_EQ(element_text(find_descendant(root, "Nested")), std::nullopt);
+    EXPECT_EQ(element_text(find_descendant(root, "Commented")), std::nullopt);
+    EXPECT_EQ(element_text(find_descendant(root, "Data")), "raw");
 }
 
 TEST(RegxmlText, FindTextStopsAtTheFirstElementOfTheName) {
-    pugi::xml_document document;
-    const pugi::xml_node root = load(document, R"(<Root>
+    const ElementTree tree = load(R"(<Root>
         <A><Name>  </Name></A>
         <Name>second</Name>
         <b:Width xmlns:b="urn:b">+1920</b:Width>
         <Height>-1080</Height>
         <name>lower case</name>
     </Root>)");
+    const Element root = tree.root();
     EXPECT_EQ(find_text(root, "Name"), std::nullopt);  // the first one is blank; the second is not looked at
     EXPECT_EQ(find_text(root, "Width"), "+1920");     // prefixes are ignored
     EXPECT_EQ(find_u32(root, "Width"), 1920u);
@@ -142,7 +144,8 @@ TEST(RegxmlText, WalksDeepDocumentsWithoutRecursion) {
     for (int i = 0; i < depth; ++i) xml += "</D>";
     pugi::xml_document document;
     ASSERT_TRUE(document.load_buffer(xml.data(), xml.size()));
-    EXPECT_EQ(find_text(document.document_element(), "Leaf"), "found");
+    const ElementTree tree = ElementTree::from_document(document);
+    EXPECT_EQ(find_text(tree.root(), "Leaf"), "found");
 }
 
 }  // namespace

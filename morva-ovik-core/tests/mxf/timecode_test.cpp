@@ -61,15 +61,17 @@ TEST(FormatTimecode, SaturatesHugeCounts) {
 
 // A RegXML-like document with the packages given.
 struct Document {
-    pugi::xml_document xml;
+    ElementTree tree;
     explicit Document(const std::string& body) {
         const std::string text = "<r0:Preface xmlns:r0=\"urn:g\" xmlns:r1=\"urn:e\">" + body + "</r0:Preface>";
+        pugi::xml_document xml;
         EXPECT_TRUE(xml.load_buffer(text.data(), text.size()));
+        tree = ElementTree::from_document(xml);
     }
-    pugi::xml_node root() const { return xml.document_element(); }
-    pugi::xml_node package(std::string_view id) const {
-        pugi::xml_node found;
-        for_each_element(root(), [&](const pugi::xml_node& node) {
+    Element root() const { return tree.root(); }
+    Element package(std::string_view id) const {
+        Element found;
+        for_each_element(root(), [&](const Element& node) {
             if ((local_name(node) == "SourcePackage" || local_name(node) == "MaterialPackage") &&
                 find_text(node, "PackageID") == id) {
                 found = node;
@@ -151,7 +153,7 @@ TEST(StartTimecode, MaterialPackageFirstThenSourcePackages) {
     EXPECT_EQ(start_timecode(source_only.root(), source_only.package("s")), "02000000");
 
     const Document none(package("MaterialPackage", "m", timecode_track("25/1", "1", "0")));
-    EXPECT_EQ(start_timecode(none.root(), pugi::xml_node{}), std::nullopt);
+    EXPECT_EQ(start_timecode(none.root(), Element{}), std::nullopt);
 }
 
 // An essence package that starts into a tape source: the clip's start is the tape timecode's start

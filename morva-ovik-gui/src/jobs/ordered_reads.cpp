@@ -24,7 +24,8 @@ struct Slot {
 class OrderedReads {
 public:
     OrderedReads(const std::vector<std::filesystem::path>& paths, std::size_t threads, const ReadFile& read)
-        : paths_(paths), read_(read), slots_(paths.size()), window_(threads * ahead_per_thread) {}
+        : paths_(paths), read_(read), slots_(paths.size()), window_(threads * ahead_per_thread),
+          wake_every_(std::max<std::size_t>(1, window_ / 4)) {}
 
     // Stops the workers (also while an exception leaves the caller) and waits for them.
     ~OrderedReads() {
@@ -57,7 +58,10 @@ public:
         Slot slot = std::move(slots_[index]);
         slots_[index] = Slot{};
         taken_ = index + 1;
-        const bool wake = waiting_workers_ > 0;
+        // Workers held back by the window are woken when a quarter of it has been taken, not for
+        // every result: a caller slowed down (a busy machine, a slow listener) would otherwise wake
+        // every waiting worker for each file, only for all but one of them to wait again.
+        const bool wake = waiting_workers_ > 0 && taken_ % wake_every_ == 0;
         lock.unlock();
         if (wake) room_.notify_all();
         if (slot.exception) std::rethrow_exception(slot.exception);
@@ -104,6 +108,10 @@ private:
     const ReadFile& read_;
     std::vector<Slot> slots_;
     const std::size_t window_;
+    // The caller wakes held-back workers each time this many more results were taken. Within any
+    // stretch of window_ results there is such a point, so a held-back worker's file always comes
+    // within reach before the caller needs it.
+    const std::size_t wake_every_;
     std::atomic<std::size_t> next_ = 0;  // the next path a worker claims
     std::mutex mutex_;
     std::condition_variable ready_;  // the file the caller waits for was read

@@ -21,16 +21,14 @@ struct Klv {
     std::uint64_t end() const { return value_offset + length; }
 };
 
-// Reads the key and the BER length at `offset` and checks that the value lies inside the file.
-std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offset) {
+// The key and the BER length of the packet at `offset`, from `head`: the bytes there, 25 of them
+// (the key, the length's first byte and at most eight more) or as many as the file still holds,
+// at least 17. Checks that the value lies inside the file.
+std::expected<Klv, ConvertError> parse_kl(std::span<const std::uint8_t> head, std::uint64_t offset,
+                                          std::uint64_t file_size) {
     Klv klv;
-    // The key, the BER length's first byte and at most eight more, seen in the window in one go.
-    const std::uint64_t left = source.size() - std::min(offset, source.size());
-    if (left < 17) return fail("truncated KLV packet" + at(offset));
-    auto head = source.view(offset, static_cast<std::size_t>(std::min<std::uint64_t>(left, 25)));
-    if (!head) return fail("truncated KLV packet" + at(offset));
-    std::memcpy(klv.key, head->data(), 16);
-    const std::uint8_t first = (*head)[16];
+    std::memcpy(klv.key, head.data(), 16);
+    const std::uint8_t first = head[16];
     std::uint64_t pos = offset + 17;
     if (first < 0x80) {
         klv.length = first;
@@ -38,16 +36,36 @@ std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offse
         const unsigned count = first & 0x7f;
         if (count == 0) return fail("indefinite BER length" + at(offset));
         if (count > 8) return fail("BER length of " + std::to_string(count) + " bytes" + at(offset));
-        if (head->size() < 17 + count) return fail("truncated BER length" + at(offset));
-        for (unsigned i = 0; i < count; ++i) klv.length = (klv.length << 8) | (*head)[17 + i];
+        if (head.size() < 17 + count) return fail("truncated BER length" + at(offset));
+        if (head.size() >= 25) {
+            // All eight bytes that may follow are there: the length is the top `count` of them.
+            klv.length = be64(head.data() + 17) >> (8 * (8 - count));
+        } else {
+            for (unsigned i = 0; i < count; ++i) klv.length = (klv.length << 8) | head[17 + i];
+        }
         pos += count;
     }
     klv.value_offset = pos;
-    if (klv.length > source.size() - std::min(pos, source.size())) {
+    if (klv.length > file_size - std::min(pos, file_size)) {
         return fail("KLV length " + std::to_string(klv.length) + at(offset) + " runs past the end of the file (" +
-                    std::to_string(source.size()) + " bytes)");
+                    std::to_string(file_size) + " bytes)");
     }
     return klv;
+}
+
+// How many bytes parse_kl looks at for the packet at `offset`: 0 when fewer than 17 are left.
+std::size_t kl_head_size(std::uint64_t offset, std::uint64_t file_size) {
+    const std::uint64_t left = file_size - std::min(offset, file_size);
+    return left < 17 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(left, 25));
+}
+
+// Reads the key and the BER length at `offset` and checks that the value lies inside the file.
+std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offset) {
+    const std::size_t head_size = kl_head_size(offset, source.size());
+    if (head_size == 0) return fail("truncated KLV packet" + at(offset));
+    auto head = source.view(offset, head_size);
+    if (!head) return fail("truncated KLV packet" + at(offset));
+    return parse_kl(*head, offset, source.size());
 }
 
 std::expected<void, ConvertError> check_value_cap(const Klv& klv, std::uint64_t offset, const Options& options) {
@@ -95,7 +113,8 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
     for (std::uint32_t i = 0; i < count; ++i) {
         order[i] = (std::uint64_t{be16(value.data() + 8 + std::size_t{i} * 18)} << 32) | i;
     }
-    std::sort(order.begin(), order.end());
+    // Writers mostly list the tags in order already: then there is nothing to sort.
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     header.primer.reserve(count);
     for (const std::uint64_t tag_and_position : order) {
         const std::uint8_t* p = value.data() + 8 + std::size_t{tag_and_position & 0xffff'ffff} * 18;
@@ -108,27 +127,152 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
 
 std::string uuid_text(const Uuid& id) { return smpte::uuid_urn(id); }
 
-// Checks the items of a set and notes its InstanceUID.
+// Checks the items of a set and notes its InstanceUID. Every item of every set passes here, so the
+// item header is read as one word.
 std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t index) {
     const LocalSet& set = header.sets[index];
-    auto value = header.value(set);
-    std::size_t pos = 0;
-    while (pos < value.size()) {
-        if (value.size() - pos < 4) return fail("local set" + at(set.file_offset) + " ends inside an item header");
-        const std::uint16_t tag = be16(value.data() + pos);
-        const std::uint16_t length = be16(value.data() + pos + 2);
-        if (length > value.size() - pos - 4) {
+    const std::uint8_t* const begin = header.bytes.data() + set.value_begin;
+    const std::uint8_t* const end = begin + set.value_size;
+    const std::uint8_t* item = begin;
+    while (end - item >= 4) {
+        const std::uint32_t head = be32(item);
+        const std::size_t length = head & 0xffff;
+        if (length > static_cast<std::size_t>(end - item) - 4) {
             char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "%04x", tag);
+            std::snprintf(buffer, sizeof buffer, "%04x", static_cast<unsigned>(head >> 16));
             return fail("local set" + at(set.file_offset) + ": item " + buffer + " runs past the end of the set");
         }
-        if (tag == 0x3c0a && length == 16) {
+        if (head == 0x3c0a'0010) {  // an InstanceUID of 16 bytes
             Uuid id;
-            std::memcpy(id.data(), value.data() + pos + 4, 16);
-            if (!header.by_instance.insert(id, index)) return fail("two sets share the InstanceUID " + uuid_text(id) + at(set.file_offset));
+            std::memcpy(id.data(), item + 4, 16);
+            if (!header.by_instance.insert(id, index)) {
+                return fail("two sets share the InstanceUID " + uuid_text(id) + at(set.file_offset));
+            }
         }
-        pos += 4 + std::size_t{length};
+        item += 4 + length;
     }
+    if (item != end) return fail("local set" + at(set.file_offset) + " ends inside an item header");
+    return {};
+}
+
+// The packets of a counted header, read into one buffer that holds the file's bytes from the
+// header's first set on, its sets' values left in place. The bytes are read in large pieces as
+// the walk reaches them, so that the fill an editing system leaves after its last set (more than
+// half of its header) is stepped over unread.
+class HeaderInMemory {
+public:
+    // `end` is where the walk may look last: 8 bytes past the header's end (the last packet's
+    // length may reach into them), or the end of the file.
+    HeaderInMemory(HeaderMetadata& header, ByteSource& source, std::uint64_t start, std::uint64_t end)
+        : header_(header), source_(source), start_(start), end_(end) {
+        header_.bytes.reserve(static_cast<std::size_t>(end - start));
+    }
+
+    // The caller reads only packets whose first 17 bytes lie before the header's end: every byte
+    // parse_kl looks at lies before end_.
+    std::expected<Klv, ConvertError> kl(std::uint64_t offset) {
+        const std::size_t head_size = kl_head_size(offset, source_.size());
+        if (head_size == 0) return fail("truncated KLV packet" + at(offset));
+        if (auto r = load(offset + head_size); !r) return std::unexpected(r.error());
+        return parse_kl(std::span(header_.bytes.data() + (offset - start_), head_size), offset, source_.size());
+    }
+
+    // The set's value lies inside the header.
+    std::expected<void, ConvertError> place_value(const Klv& klv, LocalSet& set) {
+        if (auto r = load(klv.end()); !r) return r;
+        set.value_begin = static_cast<std::size_t>(klv.value_offset - start_);
+        set.value_size = static_cast<std::size_t>(klv.length);
+        return {};
+    }
+
+private:
+    static constexpr std::uint64_t piece = 128 * 1024;
+
+    // Makes the bytes up to `until` present.
+    std::expected<void, ConvertError> load(std::uint64_t until) {
+        const std::uint64_t loaded = start_ + header_.bytes.size();
+        if (until <= loaded) return {};
+        const std::uint64_t next = std::min(end_, std::max(until, loaded + piece));
+        const std::size_t old_size = header_.bytes.size();
+        header_.bytes.resize(static_cast<std::size_t>(next - start_));
+        return source_.read(loaded, static_cast<std::size_t>(next - loaded), header_.bytes.data() + old_size);
+    }
+
+    HeaderMetadata& header_;
+    ByteSource& source_;
+    std::uint64_t start_;
+    std::uint64_t end_;
+};
+
+// The packets of an open header, whose end is known only when a packet that cannot be header
+// metadata comes: read through the source's window, each set's value copied out.
+class HeaderThroughWindow {
+public:
+    HeaderThroughWindow(HeaderMetadata& header, ByteSource& source) : header_(header), source_(source) {}
+
+    std::expected<Klv, ConvertError> kl(std::uint64_t offset) { return read_kl(source_, offset); }
+
+    std::expected<void, ConvertError> place_value(const Klv& klv, LocalSet& set) {
+        set.value_begin = header_.bytes.size();
+        set.value_size = static_cast<std::size_t>(klv.length);
+        header_.bytes.resize(header_.bytes.size() + set.value_size);
+        return source_.read(klv.value_offset, set.value_size, header_.bytes.data() + set.value_begin);
+    }
+
+private:
+    HeaderMetadata& header_;
+    ByteSource& source_;
+};
+
+// Reads the local sets from `pos` up to `header_end`, or (an open header) up to the first packet that
+// cannot be header metadata.
+template <class Packets>
+std::expected<void, ConvertError> read_sets(Packets&& packets, std::uint64_t pos, std::uint64_t header_end,
+                                            bool bounded, const Options& options, HeaderMetadata& header) {
+    std::uint64_t bytes_read = 0;
+    bool have_preface = false;
+    while (pos < header_end && header_end - pos >= 17) {
+        auto klv = packets.kl(pos);
+        if (!klv) {
+            if (!bounded) break;  // an open header may simply end
+            return std::unexpected(klv.error());
+        }
+        const std::uint8_t* key = klv->key;
+        if (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
+            is_essence_element(key) || is_primer_pack(key)) {
+            break;
+        }
+        if (!is_local_set(key)) {
+            // Fill and dark packets (private keys, other set codings) are stepped over.
+            pos = klv->end();
+            continue;
+        }
+        if (auto r = check_value_cap(*klv, pos, options); !r) return std::unexpected(r.error());
+        if (bounded && klv->end() > header_end) {
+            return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
+        }
+        // Every set counts, however small: a header of empty sets would otherwise keep millions of
+        // them for free.
+        bytes_read += klv->end() - pos;
+        if (bytes_read > options.max_header_bytes) {
+            return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
+        }
+        if (header.sets.size() >= options.max_sets) {
+            return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
+        }
+        LocalSet set;
+        std::memcpy(set.key.bytes.data(), key, 16);
+        set.file_offset = pos;
+        if (auto r = packets.place_value(*klv, set); !r) return std::unexpected(r.error());
+        header.sets.push_back(set);
+        if (auto r = index_set(header, header.sets.size() - 1); !r) return std::unexpected(r.error());
+        if (!have_preface && is_preface(key)) {
+            header.preface = header.sets.size() - 1;
+            have_preface = true;
+        }
+        pos = klv->end();
+    }
+    if (!have_preface) return fail("no Preface set in the header metadata");
     return {};
 }
 
@@ -210,8 +354,19 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
         }
         if (!is_primer_pack(klv->key)) return fail("no primer pack after the header partition pack" + at(pos));
         if (auto r = check_value_cap(*klv, pos, options); !r) return std::unexpected(r.error());
-        std::vector<std::uint8_t> value(static_cast<std::size_t>(klv->length));
-        if (auto r = source.read(klv->value_offset, value.size(), value.data()); !r) return std::unexpected(r.error());
+        // A primer of a few hundred entries lies in the window already; only a larger one is copied.
+        const auto length = static_cast<std::size_t>(klv->length);
+        std::vector<std::uint8_t> copy;
+        std::span<const std::uint8_t> value;
+        if (length <= source.window_size()) {
+            auto view = source.view(klv->value_offset, length);
+            if (!view) return std::unexpected(view.error());
+            value = *view;
+        } else {
+            copy.resize(length);
+            if (auto r = source.read(klv->value_offset, length, copy.data()); !r) return std::unexpected(r.error());
+            value = copy;
+        }
         if (auto r = read_primer(value, pos, header); !r) return std::unexpected(r.error());
         primer_offset = pos;
         pos = klv->end();
@@ -246,67 +401,25 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
                         std::to_string(source.size()) + " bytes)");
         }
     }
-    std::uint64_t bytes_read = 0;
-    bool have_preface = false;
-    // Room for the sets of a typical header up front; a header that claims more grows as it is read.
-    header.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(header_end - std::min(pos, header_end), 1 << 20)));
-    // A counted header's sets average a few hundred bytes: the index is sized for them up front
-    // rather than grown and filled again as they come.
-    if (bounded) {
-        header.by_instance.reserve(static_cast<std::size_t>(
-            std::min<std::uint64_t>((header_end - std::min(pos, header_end)) / 256, 1 << 14)));
-    }
-    while (pos < header_end && header_end - pos >= 17) {
-        auto klv = read_kl(source, pos);
-        if (!klv) {
-            if (!bounded) break;  // an open header may simply end
-            return std::unexpected(klv.error());
-        }
-        const std::uint8_t* key = klv->key;
-        if (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
-            is_essence_element(key) || is_primer_pack(key)) {
-            break;
-        }
-        if (is_fill(key)) {
-            pos = klv->end();
-            continue;
-        }
-        if (!is_local_set(key)) {
-            // Dark packets (private keys, other set codings) are stepped over.
-            pos = klv->end();
-            continue;
-        }
-        if (auto r = check_value_cap(*klv, pos, options); !r) return std::unexpected(r.error());
-        if (bounded && klv->end() > header_end) {
-            return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
-        }
-        // Every set counts, however small: a header of empty sets would otherwise keep millions of
-        // them for free.
-        bytes_read += klv->end() - pos;
-        if (bytes_read > options.max_header_bytes) {
-            return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
-        }
-        if (header.sets.size() >= options.max_sets) {
-            return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
-        }
-        LocalSet set;
-        std::memcpy(set.key.bytes.data(), key, 16);
-        set.file_offset = pos;
-        set.value_begin = header.bytes.size();
-        set.value_size = static_cast<std::size_t>(klv->length);
-        header.bytes.resize(header.bytes.size() + set.value_size);
-        if (auto r = source.read(klv->value_offset, set.value_size, header.bytes.data() + set.value_begin); !r) {
+    const std::uint64_t first_set = std::min(pos, header_end);
+    if (!bounded) {
+        // Room for the sets of a typical header up front; a header that claims more grows as it is read.
+        header.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(header_end - first_set, 1 << 20)));
+        if (auto r = read_sets(HeaderThroughWindow(header, source), pos, header_end, false, options, header); !r) {
             return std::unexpected(r.error());
         }
-        header.sets.push_back(set);
-        if (auto r = index_set(header, header.sets.size() - 1); !r) return std::unexpected(r.error());
-        if (!have_preface && is_preface(key)) {
-            header.preface = header.sets.size() - 1;
-            have_preface = true;
-        }
-        pos = klv->end();
+        return header;
     }
-    if (!have_preface) return fail("no Preface set in the header metadata");
+    // A counted header's sets are read from memory, with the few bytes after it that the last packet's
+    // length may reach into.
+    const std::uint64_t block_end = std::min(source.size(), header_end + 8);
+    // A counted header's sets average a few hundred bytes: the index is sized for them up front
+    // rather than grown and filled again as they come.
+    header.by_instance.reserve(static_cast<std::size_t>(std::min<std::uint64_t>((header_end - first_set) / 256, 1 << 14)));
+    header.sets.reserve(static_cast<std::size_t>(std::min<std::uint64_t>((header_end - first_set) / 256, 1 << 14)));
+    if (auto r = read_sets(HeaderInMemory(header, source, first_set, block_end), pos, header_end, true, options, header); !r) {
+        return std::unexpected(r.error());
+    }
     return header;
 }
 

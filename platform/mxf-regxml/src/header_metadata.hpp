@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "mxf_regxml/converter.hpp"
@@ -62,8 +64,26 @@ struct LocalSet {
     std::size_t value_size = 0;
 };
 
+// Leaves the elements that a vector grows by uninitialised: the header's bytes are read over them at once.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct HeaderMetadata {
-    std::vector<std::uint8_t> bytes;  // the values of every set, one after another
+    // The bytes the sets' values lie in: for a counted header the file's bytes from its first set on,
+    // for an open one the values of every set, one after another.
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> bytes;
     std::vector<std::pair<std::uint16_t, smpte::UL>> primer;  // sorted by tag
     std::vector<LocalSet> sets;
     InstanceIndex by_instance;  // InstanceUID -> index in sets

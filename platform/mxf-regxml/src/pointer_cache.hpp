@@ -12,46 +12,49 @@ class PointerCache {
 public:
     // The slot of `key`; `found` says whether it held a value already.
     const void*& slot(const void* key, bool& found) {
-        if ((count_ + 1) * 2 > keys_.size()) grow();
-        std::size_t i = index(key);
-        while (keys_[i] != nullptr) {
-            if (keys_[i] == key) {
+        if ((count_ + 1) * 2 > entries_.size()) grow();
+        const std::size_t mask = entries_.size() - 1;
+        for (std::size_t i = index(key);; i = (i + 1) & mask) {
+            Entry& entry = entries_[i];
+            if (entry.key == key) {
                 found = true;
-                return values_[i];
+                return entry.value;
             }
-            i = (i + 1) & (keys_.size() - 1);
+            if (entry.key == nullptr) {
+                entry = Entry{key, nullptr};
+                ++count_;
+                found = false;
+                return entry.value;
+            }
         }
-        keys_[i] = key;
-        values_[i] = nullptr;
-        ++count_;
-        found = false;
-        return values_[i];
     }
 
 private:
+    // Key and value side by side: one allocation per table, one cache line per probe.
+    struct Entry {
+        const void* key = nullptr;
+        const void* value = nullptr;
+    };
+
     std::size_t index(const void* key) const {
         auto v = reinterpret_cast<std::uintptr_t>(key);
         v ^= v >> 17;
         v *= 0x9e3779b97f4a7c15ULL;
-        return static_cast<std::size_t>(v >> 20) & (keys_.size() - 1);
+        return static_cast<std::size_t>(v >> 20) & (entries_.size() - 1);
     }
 
     void grow() {
-        std::vector<const void*> old_keys = std::move(keys_);
-        std::vector<const void*> old_values = std::move(values_);
-        const std::size_t capacity = old_keys.empty() ? 256 : old_keys.size() * 2;
-        keys_.assign(capacity, nullptr);
-        values_.assign(capacity, nullptr);
+        std::vector<Entry> old = std::move(entries_);
+        entries_.assign(old.empty() ? 256 : old.size() * 2, Entry{});
         count_ = 0;
-        for (std::size_t i = 0; i < old_keys.size(); ++i) {
-            if (old_keys[i] == nullptr) continue;
+        for (const Entry& entry : old) {
+            if (entry.key == nullptr) continue;
             bool found = false;
-            slot(old_keys[i], found) = old_values[i];
+            slot(entry.key, found) = entry.value;
         }
     }
 
-    std::vector<const void*> keys_;
-    std::vector<const void*> values_;
+    std::vector<Entry> entries_;  // a power of two in size, at most half full
     std::size_t count_ = 0;
 };
 

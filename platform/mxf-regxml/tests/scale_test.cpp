@@ -64,6 +64,31 @@ TEST(Scale, WeakReferencesToASetWithManyItemsFindItsIdentifierOnce) {
     EXPECT_EQ(occurrences(*xml, "ComponentDataDefinition>" + package_umid + "</"), clips);
 }
 
+// A counted header is read in pieces as its sets are reached; one that spans many pieces, with sets
+// cut by their edges, and one that ends in a fill longer than a piece, give the document that the
+// same header gives when read open, packet by packet.
+TEST(Scale, ACountedHeaderOfManyPiecesReadsAsTheOpenOne) {
+    MxfBuilder b = minimal_file();
+    add_package_references(b, 20'000, 300);
+    b.header_byte_count = 0;
+    const auto open = convert_bytes(b.build());
+    ASSERT_TRUE(open) << open.error();
+    ASSERT_GT(open->size(), 1'000'000U);
+
+    b.header_byte_count = std::nullopt;  // counted from the primer pack
+    const auto counted = convert_bytes(b.build());
+    ASSERT_TRUE(counted) << counted.error();
+    EXPECT_TRUE(*counted == *open);
+
+    const Key fill = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x02, 0x03, 0x01, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00};
+    const std::size_t sets_from_primer = b.build().size() - 108;  // after the 108-byte partition pack
+    b.trailing = klv(fill, Bytes(300'000, 0));
+    b.header_byte_count = sets_from_primer + b.trailing.size();
+    const auto with_fill = convert_bytes(b.build());
+    ASSERT_TRUE(with_fill) << with_fill.error();
+    EXPECT_TRUE(*with_fill == *open);
+}
+
 TEST(Caps, EmptySetsCountTowardTheLimits) {
     {
         SCOPED_TRACE("a million and one sets");
