@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,6 +18,7 @@
 #include "assets/embedded_registers.hpp"
 #include "mxf/records.hpp"
 #include "mxf/smpte_dictionary.hpp"
+#include "test_support/mxf_samples.hpp"
 
 
 namespace {
@@ -127,10 +127,7 @@ void BM_ReadMxfMetadataFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMxfMetadataFolder)->Unit(benchmark::kMillisecond);
 
-fs::path shared_samples() {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    return fs::path(env != nullptr && *env != '\0' ? env : OVIK_DEFAULT_MXF_SAMPLES);
-}
+fs::path shared_samples() { return ovik::testing::mxf_samples_folder(); }
 
 std::vector<fs::path> avid_samples() {
     std::vector<fs::path> files;

@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "jobs/background_jobs.hpp"
+#include "test_support/mxf_samples.hpp"
 #include "test_support/scratch_folder.hpp"
 
 namespace ovik {
@@ -29,8 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> mixed_sources() {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    const fs::path samples = fs::path(env != nullptr && *env != '\0' ? env : OVIK_DEFAULT_MXF_SAMPLES) / "avid-style";
+    const fs::path samples = testing::mxf_samples_folder() / "avid-style";
     const fs::path fixtures = fs::path(OVIK_SOURCE_DIR) / "morva-ovik-core/tests/fixtures/mxf";
     std::vector<fs::path> avid;
     for (const auto& entry : fs::directory_iterator(samples)) {

@@ -12,6 +12,7 @@
 #include "mxf_regxml/converter.hpp"
 #include "mxf_regxml/readers.hpp"
 #include "smpte/embedded_dictionary.hpp"
+#include "test_support/mxf_samples.hpp"
 
 namespace {
 
@@ -21,10 +22,7 @@ const smpte::Dictionary& bench_dictionary() {
     return *built;
 }
 
-std::filesystem::path sample(const char* name) {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    return std::filesystem::path(env && *env ? env : OVIK_DEFAULT_MXF_SAMPLES) / name;
-}
+std::filesystem::path sample(const char* name) { return ovik::testing::mxf_samples_folder() / name; }
 
 void convert_from_memory(benchmark::State& state, const char* name) {
     std::ifstream in(sample(name), std::ios::binary);
