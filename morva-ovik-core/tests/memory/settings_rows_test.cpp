@@ -10,13 +10,13 @@ using memory_test::MemoryTest;
 
 ProjectSettings full_settings() {
     ProjectSettings s;
-    s.mode = "variables";
+    s.mode = NamingMode::Variables;
     s.pattern = "{prefix}-{camera}";
     s.prefix = "Show ü";
     s.res_marker = false;
     s.in_place = false;
-    s.operation = "move";
-    s.slash_mode = "left";
+    s.operation = RunOperation::Move;
+    s.slash_mode = SlashMode::Left;
     s.slash_separator = " + ";
     s.convention = NameConvention{U'-', {Segment::Project, Segment::Date, Segment::Camera}};
     s.slash_remembered = true;
@@ -100,7 +100,7 @@ TEST_F(SettingsRows, LenientValuesLoadTheRestOfTheRow) {
     const Case cases[] = {
         {"UPDATE projects SET res_marker = 2, in_place = -1", [](ProjectSettings& s) { s.res_marker = s.in_place = true; }},
         {"UPDATE projects SET res_marker = 0, slash_remembered = '0'", [](ProjectSettings& s) { s.res_marker = s.slash_remembered = false; }},
-        {"UPDATE projects SET mode = 12", [](ProjectSettings& s) { s.mode = "12"; }},
+        {"UPDATE projects SET mode = 12", [](ProjectSettings& s) { s.mode = std::unexpected(std::string("12")); }},
         {"UPDATE projects SET convention = 'not json'", [](ProjectSettings& s) { s.convention.reset(); }},
         {R"(UPDATE projects SET convention = '{"delimiter":"__","segments":[]}')", [](ProjectSettings& s) { s.convention.reset(); }},
         {R"(UPDATE projects SET audio_labels = '{"C1":"x"}')", [](ProjectSettings& s) { s.audio_labels.clear(); }},

@@ -11,10 +11,10 @@ namespace {
 using ::testing::HasSubstr;
 
 RollbackHistory sample_history() {
-    RollbackRecord run{"2024-05-06T10:30:15Z", "move", {}};
+    RollbackRecord run{"2024-05-06T10:30:15Z", RunOperation::Move, {}};
     run.entries.push_back({"C:\\media\\a.mxf", "C:\\media\\A_V01.mxf", RollbackStatus::Done, std::nullopt});
     run.entries.push_back({"/m/b.mxf", "/m/B_A01.mxf", RollbackStatus::Failed, "File exists"});
-    return RollbackHistory{{run, RollbackRecord{"2024-05-07T00:00:00Z", "copy", {}}}};
+    return RollbackHistory{{run, RollbackRecord{"2024-05-07T00:00:00Z", RunOperation::Copy, {}}}};
 }
 
 TEST(HistoryJson, WritesTheFixedPrettyForm) {
@@ -57,7 +57,7 @@ TEST(HistoryJson, ReadingAcceptsAnyKeyOrderExtraKeysAndNullErrors) {
         {"new_path": "/n2.mxf", "original_path": "/o2.mxf", "status": "Planned"}],
       "note": "ignored", "created_utc": "2024-01-01T00:00:00Z"} )");
     ASSERT_TRUE(run.has_value()) << run.error().text();
-    EXPECT_EQ(run->operation, "rename");
+    EXPECT_EQ(run->operation, run_operation_from_text("rename"));
     ASSERT_EQ(run->entries.size(), 2u);
     EXPECT_EQ(run->entries[0], (RollbackEntry{"/o.mxf", "/n.mxf", RollbackStatus::RolledBack, std::nullopt}));
     const auto written = record_to_json(*run);
@@ -117,7 +117,7 @@ TEST(HistoryJson, SingleRunFormNamesWhatIsMissing) {
 }
 
 TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWritten) {
-    RollbackRecord run{"t", "copy", {{"/m/\xff.mxf", "/m/b.mxf", RollbackStatus::Planned, std::nullopt}}};
+    RollbackRecord run{"t", RunOperation::Copy, {{"/m/\xff.mxf", "/m/b.mxf", RollbackStatus::Planned, std::nullopt}}};
     const auto text = history_to_json(RollbackHistory{{run}});
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
@@ -139,10 +139,10 @@ TEST(HistoryJson, WrittenTextIsTheJsonLibrarysPrettyFormForAnyText) {
     };
     using OrderedJson = nlohmann::ordered_json;
     for (const std::string& text : texts) {
-        RollbackRecord run{text, text, {}};
+        RollbackRecord run{text, run_operation_from_text(text), {}};
         run.entries.push_back({"/m/" + text + ".mxf", text, RollbackStatus::Failed, text});
         run.entries.push_back({text, "/n.mxf", RollbackStatus::Planned, std::nullopt});
-        const RollbackHistory history{{run, RollbackRecord{"t", "copy", {}}}};
+        const RollbackHistory history{{run, RollbackRecord{"t", RunOperation::Copy, {}}}};
 
         OrderedJson runs = OrderedJson::array();
         for (const RollbackRecord& record : history.runs) {
@@ -154,7 +154,7 @@ TEST(HistoryJson, WrittenTextIsTheJsonLibrarysPrettyFormForAnyText) {
                 if (entry.error) item["error"] = *entry.error;
                 entries.push_back(item);
             }
-            runs.push_back({{"created_utc", record.created_utc}, {"operation", record.operation}, {"entries", entries}});
+            runs.push_back({{"created_utc", record.created_utc}, {"operation", std::string(choice_text(record.operation))}, {"entries", entries}});
         }
         const OrderedJson document = {{"runs", runs}};
 
@@ -174,7 +174,7 @@ TEST(HistoryJson, WrittenTextIsTheJsonLibrarysPrettyFormForAnyText) {
 }
 
 TEST(HistoryJson, AnErrorTextThatIsNotUtf8FailsAsTheLibraryFails) {
-    RollbackRecord run{"t", "copy", {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Failed, "bad \xff byte"}}};
+    RollbackRecord run{"t", RunOperation::Copy, {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Failed, "bad \xff byte"}}};
     const auto text = history_to_json(RollbackHistory{{run}});
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error().kind(), CoreError::Kind::Json);
@@ -206,7 +206,7 @@ TEST(HistoryJson, NestingAndKeysAreBoundedWithAClearError) {
 }
 
 TEST(HistoryJson, RecordsReadShareOneBudgetAndFailPastIt) {
-    const RollbackRecord run{"t", "move", {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Done, std::nullopt}}};
+    const RollbackRecord run{"t", RunOperation::Move, {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Done, std::nullopt}}};
     const std::string text = *record_to_json(run);
     HistoryReadBudget budget;
     ASSERT_TRUE(record_from_json(text, budget).has_value());
