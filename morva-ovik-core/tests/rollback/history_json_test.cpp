@@ -67,6 +67,42 @@ TEST(HistoryJson, ReadingAcceptsAnyKeyOrderExtraKeysAndNullErrors) {
     EXPECT_THAT(*written, ::testing::Not(HasSubstr("error")));
 }
 
+// A run's operation is read into its value when it is one of ours; any other text, and the "rename"
+// that stands for a missing key, is kept as text so that writing the run gives it back unchanged.
+TEST(HistoryJson, OperationTextsRoundTripUnknownOnesIncluded) {
+    struct Case {
+        const char* member;  // the "operation" member as the file holds it, or nothing
+        TextChoice<RunOperation> read;
+        const char* written;
+    };
+    const Case cases[] = {
+        {R"("operation": "copy",)", RunOperation::Copy, "copy"},
+        {R"("operation": "move",)", RunOperation::Move, "move"},
+        {"", run_operation_from_text("rename"), "rename"},
+        {R"("operation": "rename",)", run_operation_from_text("rename"), "rename"},
+        // Letter case and spaces count, as everywhere the operation is compared.
+        {R"("operation": "Copy",)", run_operation_from_text("Copy"), "Copy"},
+        {R"("operation": " move",)", run_operation_from_text(" move"), " move"},
+        {R"("operation": "",)", run_operation_from_text(""), ""},
+        {R"("operation": "déplacer",)", run_operation_from_text("d\xc3\xa9placer"), "d\xc3\xa9placer"},
+        // An escape is decoded before the text is compared.
+        {R"("operation": "co\u0070y",)", RunOperation::Copy, "copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string text = std::string(R"({"created_utc": "t", )") + c.member + R"( "entries": []})";
+        const auto run = record_from_json(text);
+        ASSERT_TRUE(run.has_value()) << run.error().text();
+        EXPECT_EQ(run->operation, c.read);
+        const auto written = record_to_json(*run);
+        ASSERT_TRUE(written.has_value()) << written.error().text();
+        EXPECT_THAT(*written, HasSubstr(std::string("\"operation\": ") + nlohmann::json(c.written).dump() + ","));
+        const auto again = record_from_json(*written);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->operation, c.read);
+    }
+}
+
 TEST(HistoryJson, DamagedHistoriesFailWithTheReadersMessage) {
     struct Case {
         const char* name;
