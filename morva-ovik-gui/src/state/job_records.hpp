@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "mxf/mod.hpp"
+#include "naming/naming_modes.hpp"
+#include "pipeline/run_operation.hpp"
 #include "rollback/undo.hpp"
 
 namespace ovik {
@@ -79,7 +81,7 @@ using PathPair = std::pair<std::filesystem::path, std::filesystem::path>;
 
 struct RunReport {
     std::filesystem::path rollback_file;
-    std::string operation;
+    RunOperation operation = RunOperation::Copy;
     std::vector<PathPair> succeeded;                                    // (before, after)
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
     std::vector<std::string> problems;
@@ -89,8 +91,10 @@ struct RunReport {
     bool operator==(const RunReport&) const = default;
 };
 
-// Package name -> ("/" mode, separator).
-using SlashChoices = std::map<std::string, std::pair<std::string, std::string>>;
+// A "/" handling and the joiner that goes with it.
+using SlashHandling = std::pair<TextChoice<SlashMode>, std::string>;
+// Package name -> its "/" handling.
+using SlashChoices = std::map<std::string, SlashHandling>;
 
 struct SourceJob {
     JobId id = 0;
