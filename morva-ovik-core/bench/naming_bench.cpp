@@ -44,20 +44,20 @@ std::vector<MxfFile> make_job(std::size_t packages, std::size_t tracks_per_packa
     return files;
 }
 
-NamingConfig config_for(const char* mode) {
+NamingConfig config_for(NamingMode mode) {
     NamingConfig config;
     config.mode = mode;
     config.date_format = "YYMMDD";
-    config.slash_mode = "combine";
+    config.slash_mode = SlashMode::Combine;
     config.slash_separator = " - ";
-    if (std::string_view(mode) == "variables") config.pattern = "{prefix}_{date}_{camera}_{resolution}_{track}";
+    if (mode == NamingMode::Variables) config.pattern = "{prefix}_{date}_{camera}_{resolution}_{track}";
     config.res_marker = true;
     config.audio_labels = {{"CamA", {{"A01", "Boom"}, {"A02", "Lav"}}}};
     config.use_audio_labels = true;
     return config;
 }
 
-void group_and_name(benchmark::State& state, const char* mode) {
+void group_and_name(benchmark::State& state, NamingMode mode) {
     const std::vector<MxfFile> job = make_job(1'000, 10);
     const auto namer = Namer::create(config_for(mode));
     if (!namer) {
@@ -89,8 +89,8 @@ void find_gaps(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(find_essence_gaps(groups, job));
 }
 
-BENCHMARK_CAPTURE(group_and_name, variables, "variables")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(group_and_name, package_name, "package_name")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(group_and_name, variables, NamingMode::Variables)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(group_and_name, package_name, NamingMode::PackageName)->Unit(benchmark::kMillisecond);
 BENCHMARK(group_only)->Unit(benchmark::kMillisecond);
 BENCHMARK(find_gaps)->Unit(benchmark::kMillisecond);
 

@@ -45,9 +45,9 @@ std::vector<PackageGroup> make_groups(const fs::path& folder, int count) {
 const Namer& package_namer() {
     static const Namer namer = [] {
         NamingConfig config;
-        config.mode = "package_name";
+        config.mode = NamingMode::PackageName;
         config.date_format = "YYMMDD";
-        config.slash_mode = "combine";
+        config.slash_mode = SlashMode::Combine;
         config.slash_separator = " - ";
         return *Namer::create(config);
     }();
@@ -62,7 +62,7 @@ std::vector<RenameOp> plan_in_place(benchmark::State& state, const std::vector<P
 
 // What the process job does with a checked plan.
 void run_plan(benchmark::State& state, const fs::path& folder, const std::vector<RenameOp>& plan,
-              const std::string& operation) {
+              RunOperation operation) {
     if (!validate_plan(plan).empty()) state.SkipWithError("plan has problems");
     auto performed = perform_run(folder, plan, operation);
     if (!performed) state.SkipWithError("the run could not start");
@@ -76,7 +76,7 @@ void BM_InPlaceRunOf10000Files(benchmark::State& state) {
         const std::vector<PackageGroup> groups = make_groups(folder, 10000);
         state.ResumeTiming();
         const std::vector<RenameOp> plan = plan_in_place(state, groups);
-        run_plan(state, folder, plan, "move");
+        run_plan(state, folder, plan, RunOperation::Move);
         state.PauseTiming();
         fs::remove_all(folder);
         state.ResumeTiming();
@@ -89,7 +89,7 @@ void BM_UndoOfAnInPlaceRunOf10000Files(benchmark::State& state) {
         state.PauseTiming();
         const fs::path folder = make_scratch_folder("ovik-bench-undo");
         const std::vector<RenameOp> plan = plan_in_place(state, make_groups(folder, 10000));
-        run_plan(state, folder, plan, "move");
+        run_plan(state, folder, plan, RunOperation::Move);
         state.ResumeTiming();
         auto outcomes = rollback_run(folder, 0);
         if (!outcomes || outcomes->size() != plan.size()) state.SkipWithError("undo failed");
@@ -133,7 +133,7 @@ void copy_large_files(benchmark::State& state, bool with_cp) {
             if (with_cp) {
                 const std::string command = "cp '" + source.string() + "' '" + target.string() + "'";
                 if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-            } else if (!apply_operation(source, target, "copy")) {
+            } else if (!apply_operation(source, target, RunOperation::Copy)) {
                 state.SkipWithError("copy failed");
             }
         }

@@ -34,7 +34,7 @@ void BM_AfterScanDialogsVariablesMode(benchmark::State& bench) {
     const auto count = static_cast<std::size_t>(bench.range(0));
     const ScanOutput scan = scan_of(count);
     AppState base;
-    base.settings.mode = "variables";
+    base.settings.mode = NamingMode::Variables;
     base.check_new_media = true;
     SourceJob job;
     job.scan = scan;

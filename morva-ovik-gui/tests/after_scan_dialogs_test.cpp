@@ -27,7 +27,7 @@ protected:
         testing::copy_incomplete_clip(folder);
         return folder;
     }
-    void use_variables_mode() { set_naming_mode(h.store, "variables"); }
+    void use_variables_mode() { set_naming_mode(h.store, NamingMode::Variables); }
 };
 
 TEST_F(AfterScanDialogs, NewMediaUnderTheDefaultProjectOpenTheProjectDialogOnce) {
@@ -123,7 +123,7 @@ TEST_F(AfterScanDialogs, NamesWithSlashOpenTheSlashDialogInThePackageNameModeOnl
     names.insert(names.begin(), h.state().slash_dialog->name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Reel 1/Show-A-01", "Reel 2/Show-B-02"}));
-    EXPECT_EQ(h.state().slash_dialog->choice, "combine");
+    EXPECT_EQ(h.state().slash_dialog->choice, SlashMode::Combine);
     // The project dialog waits behind it.
     EXPECT_FALSE(h.state().project_dialog.has_value());
     EXPECT_TRUE(h.state().check_new_media);
@@ -148,7 +148,7 @@ TEST_F(AfterScanDialogs, NamesWithSlashOpenTheSlashDialogInThePackageNameModeOnl
     edit([](AppState& state) {
         state.project_dialog.reset();
         state.settings.slash_remembered = false;
-        state.settings.mode = "variables";
+        state.settings.mode = NamingMode::Variables;
         state.settings.convention = NameConvention{U'-', {Segment::Project, Segment::Camera, Segment::Take}};
     });
     apply_job_event(h.store, job_event::ScanFinished{first, *h.job(first).scan});
@@ -184,19 +184,19 @@ TEST_F(AfterScanDialogs, TheVariablesModeAsksTheWizardForNamesNothingReads) {
 TEST_F(AfterScanDialogs, NoWizardWhenEveryNameIsReadableOrInThePackageNameMode) {
     struct Case {
         const char* label;
-        std::string mode;
+        NamingMode mode;
         std::optional<NameConvention> convention;
         std::vector<FixtureCopy> own;
         std::vector<FixtureCopy> core;
     };
     const std::vector<Case> cases = {
-        {"package_name mode", "package_name", std::nullopt, night_clip, {}},
-        {"underscore layout and no delimiter", "variables", std::nullopt,
+        {"package_name mode", NamingMode::PackageName, std::nullopt, night_clip, {}},
+        {"underscore layout and no delimiter", NamingMode::Variables, std::nullopt,
          {{"PLAIN.V01.0B000005.mxf", ""}, {"SHOW_A_230415_10h00m00s.V01.0B000004.mxf", ""}}, {}},
-        {"the project's convention", "variables",
+        {"the project's convention", NamingMode::Variables,
          NameConvention{U'_', {Segment::Project, Segment::Rx, Segment::Take}},
          {}, {{"DNXHD_36_23976.V01.0A1B2C01.mxf", ""}}},
-        {"a convention that reads only Ignore parts still counts as unreadable", "variables",
+        {"a convention that reads only Ignore parts still counts as unreadable", NamingMode::Variables,
          NameConvention{U'_', {Segment::Ignore, Segment::Ignore, Segment::Ignore}},
          {}, {{"DNXHD_36_23976.V01.0A1B2C01.mxf", ""}}},
     };

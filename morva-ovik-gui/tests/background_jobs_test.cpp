@@ -115,7 +115,8 @@ TEST(ProcessJob, AnUnknownOperationFailsBeforeAnythingIsWritten) {
     ScratchFolder temp;
     testing::write_file(temp / "a.mxf", "a");
     Events events;
-    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "b.mxf")}, "Copy", temp.path());
+    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "b.mxf")}, run_operation_from_text("Copy"),
+                    temp.path());
     const auto got = events.take();
     ASSERT_EQ(got.size(), 1U);
     const auto& error = std::get<std::string>(as<job_event::ProcessFinished>(got[0]).result);
@@ -134,13 +135,13 @@ TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
     run_process_job(*events.sender, 2,
                     {rename_op(temp / "a.mxf", dest / "A.mxf"), rename_op(temp / "b.mxf", dest / "B.mxf"),
                      rename_op(temp / "c.mxf", dest / "C.mxf")},
-                    "copy", dest);
+                    RunOperation::Copy, dest);
     const auto got = events.take();
     ASSERT_EQ(got.size(), 4U);
     for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(as<job_event::ProcessProgress>(got[i]), (job_event::ProcessProgress{2, i + 1, 3}));
     const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got[3]).result);
     EXPECT_EQ(report.rollback_file, dest / "rollback.ovik");
-    EXPECT_EQ(report.operation, "copy");
+    EXPECT_EQ(report.operation, RunOperation::Copy);
     EXPECT_EQ(report.succeeded, (std::vector<PathPair>{{temp / "a.mxf", dest / "A.mxf"}, {temp / "c.mxf", dest / "C.mxf"}}));
     ASSERT_EQ(report.failed.size(), 1U);
     EXPECT_EQ(report.failed[0].first, temp / "b.mxf");
@@ -166,7 +167,7 @@ TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
     // The second move takes the run folder itself away, so the history can no longer be saved.
     run_process_job(*events.sender, 5,
                     {rename_op(run_folder / "a.mxf", run_folder / "A.mxf"), rename_op(run_folder, temp / "moved")},
-                    "move", run_folder);
+                    RunOperation::Move, run_folder);
     const auto got = events.take();
     ASSERT_EQ(got.size(), 3U);
     const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got[2]).result);
@@ -181,7 +182,7 @@ TEST(ProcessJob, EventsToAGoneReceiverAreDroppedAndTheFilesAreStillDone) {
     testing::write_file(temp / "a.mxf", "a");
     Events events;
     events.receiver.reset();
-    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf")}, "move", temp.path());
+    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf")}, RunOperation::Move, temp.path());
     EXPECT_TRUE(std::filesystem::exists(temp / "A.mxf"));
     EXPECT_EQ(load_history(temp.path()).value().runs.at(0).entries.at(0).status, RollbackStatus::Done);
 }
@@ -191,7 +192,7 @@ TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
     for (auto name : {"a.mxf", "b.mxf"}) testing::write_file(temp / name, name);
     Events events;
     run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf"), rename_op(temp / "b.mxf", temp / "B.mxf")},
-                    "move", temp.path());
+                    RunOperation::Move, temp.path());
     events.take();
     std::filesystem::remove(temp / "B.mxf");  // one renamed file vanished
 

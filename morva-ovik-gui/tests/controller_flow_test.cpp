@@ -108,7 +108,7 @@ TEST_F(ControllerFlow, AddScanProcessInPlaceAndRollBackFromTheProcessedSide) {
     h.run_jobs();
     ASSERT_EQ(h.job(0).status, JobStatus(job_status::Done{}));
     const auto& report = *h.job(0).report;
-    EXPECT_EQ(report.operation, "move");
+    EXPECT_EQ(report.operation, RunOperation::Move);
     EXPECT_EQ(report.rollback_file, card / "rollback.ovik");
     EXPECT_EQ(report.succeeded.size(), 3U);
     EXPECT_TRUE(report.failed.empty());
@@ -134,7 +134,7 @@ TEST_F(ControllerFlow, CopyToADestinationAndRollBack) {
     std::filesystem::create_directories(dest);
     ControllerHarness h(load_initial_state());
     set_in_place(h.store, false);
-    set_operation(h.store, "copy");
+    set_operation(h.store, RunOperation::Copy);
     set_destination(h.store, dest);
     const JobId id = add_and_scan(h, card);
     const auto new_names = planned_names(h);
@@ -142,7 +142,7 @@ TEST_F(ControllerFlow, CopyToADestinationAndRollBack) {
     on_process(h.controller);
     h.run_jobs();
     ASSERT_EQ(h.job(id).status, JobStatus(job_status::Done{}));
-    EXPECT_EQ(h.job(id).report->operation, "copy");
+    EXPECT_EQ(h.job(id).report->operation, RunOperation::Copy);
     EXPECT_EQ(h.job(id).report->rollback_file, dest / "rollback.ovik");
     EXPECT_EQ(testing::file_names(dest), with_history(new_names));
     EXPECT_EQ(testing::file_names(card), sorted(card_files));
@@ -451,23 +451,23 @@ TEST_F(ControllerFlow, SwitchingProjectsAndSavingSettingsOnEveryEdit) {
     EXPECT_EQ(stored("Show A")->prefix, "S");
     set_prefix(h.store, "SH");
     EXPECT_EQ(stored("Show A")->prefix, "SH");
-    set_naming_mode(h.store, "variables");
+    set_naming_mode(h.store, NamingMode::Variables);
     set_pattern(h.store, "{prefix}_{track}");
     set_res_marker(h.store, false);
     set_use_audio_labels(h.store, true);
     set_in_place(h.store, false);
-    set_operation(h.store, "move");
+    set_operation(h.store, RunOperation::Move);
     {
         auto state = h.store.write();
         state->settings.slash_remembered = true;
     }
-    set_slash_mode(h.store, "left");
+    set_slash_mode(h.store, SlashMode::Left);
     EXPECT_FALSE(stored("Show A")->slash_remembered);
     set_slash_separator(h.store, "+");
     set_destination(h.store, temp.path());
     const auto row = *stored("Show A");
     EXPECT_EQ(row, to_project_settings(h.state().settings));
-    EXPECT_EQ(row.mode, "variables");
+    EXPECT_EQ(row.mode, NamingMode::Variables);
     EXPECT_EQ(row.slash_separator, "+");
     EXPECT_FALSE(stored("_default").has_value());
 
@@ -507,7 +507,7 @@ TEST_F(ControllerFlow, TheRunHistoryOfAProjectLoadsOnceAndReloadsAfterARun) {
     ASSERT_EQ(h.state().history->entries.size(), 1U);
     const auto& entry = h.state().history->entries[0];
     EXPECT_EQ(entry.folder, card);
-    EXPECT_EQ(entry.operation, "move");
+    EXPECT_EQ(entry.operation, RunOperation::Move);
     EXPECT_EQ(entry.outcome, "Done");
     EXPECT_EQ(entry.done_count, 3U);
     reload_project_history(h.controller);

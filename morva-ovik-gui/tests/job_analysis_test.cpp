@@ -175,7 +175,7 @@ TEST_F(JobAnalysisFlow, APlanThatCannotBeMadeShowsItsErrorAndNoGroups) {
     const std::vector<Case> cases = {
         {"no destination", [](WorkingSettings& s) { s.in_place = false; },
          "Invalid naming pattern: Destination required unless in-place"},
-        {"unknown slash mode", [](WorkingSettings& s) { s.slash_mode = "middle"; },
+        {"unknown slash mode", [](WorkingSettings& s) { s.slash_mode = slash_mode_from_text("middle"); },
          "Invalid naming pattern: Invalid slash_mode: middle (expected combine, left, or right)"},
     };
     for (const auto& c : cases) {

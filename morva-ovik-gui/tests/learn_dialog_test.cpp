@@ -179,7 +179,7 @@ TEST_F(LearnDialogFlow, NoReadableAudioCameraOpensNothingAndClosesAnOpenDialog) 
 
     // Settings that make no Namer close it too; without a selected job nothing changes.
     on_select_job(h.store, 0);
-    h.store.write()->settings.slash_mode = "sideways";
+    h.store.write()->settings.slash_mode = slash_mode_from_text("sideways");
     h.store.write()->learn_dialog = LearnDialogState{{{"X", "X", {}}}, 0, false};
     open_learn_dialog(h.store);
     EXPECT_FALSE(h.state().learn_dialog.has_value());

@@ -13,7 +13,7 @@ namespace {
 ProjectSettings row_with_prefix(std::string prefix) {
     ProjectSettings row = default_project_settings();
     row.prefix = std::move(prefix);
-    row.mode = "variables";
+    row.mode = NamingMode::Variables;
     return row;
 }
 

@@ -20,27 +20,27 @@ protected:
     }
 };
 
-ProjectSettings row_with(std::string mode, std::string prefix, std::string operation = "copy") {
+ProjectSettings row_with(NamingMode mode, std::string prefix, RunOperation operation = RunOperation::Copy) {
     ProjectSettings row;
-    row.mode = std::move(mode);
+    row.mode = mode;
     row.prefix = std::move(prefix);
-    row.operation = std::move(operation);
+    row.operation = operation;
     return row;
 }
 
 TEST_F(ProjectSelection, AnEmptyMemoryStartsWithTheDefaults) {
     const AppState state = load_initial_state();
     EXPECT_EQ(state, AppState{});
-    EXPECT_EQ(state.settings.mode, "package_name");
+    EXPECT_EQ(state.settings.mode, NamingMode::PackageName);
     EXPECT_TRUE(state.settings.in_place);
 }
 
 TEST_F(ProjectSelection, StartUpLoadsTheDefaultRowThenTheLastProject) {
-    store_row("_default", row_with("variables", "DEF", "move"));
-    EXPECT_EQ(load_initial_state().settings.mode, "variables");
+    store_row("_default", row_with(NamingMode::Variables, "DEF", RunOperation::Move));
+    EXPECT_EQ(load_initial_state().settings.mode, NamingMode::Variables);
     EXPECT_FALSE(load_initial_state().current_project.has_value());
 
-    store_row("Show A", row_with("package_name", "A"));
+    store_row("Show A", row_with(NamingMode::PackageName, "A"));
     {
         auto connection = memory();
         ASSERT_TRUE(set_last_project(connection, "Show A").has_value());
@@ -48,11 +48,11 @@ TEST_F(ProjectSelection, StartUpLoadsTheDefaultRowThenTheLastProject) {
     const AppState state = load_initial_state();
     EXPECT_EQ(state.current_project, "Show A");
     EXPECT_EQ(state.settings.prefix, "A");
-    EXPECT_EQ(state.settings.operation, "copy");
+    EXPECT_EQ(state.settings.operation, RunOperation::Copy);
 }
 
 TEST_F(ProjectSelection, ALastProjectWithFoldersButNoRowTakesTheDefaultNaming) {
-    ProjectSettings defaults = row_with("variables", "DEF", "move");
+    ProjectSettings defaults = row_with(NamingMode::Variables, "DEF", RunOperation::Move);
     defaults.pattern = "{prefix}_{track}";
     store_row("_default", defaults);
     {
@@ -62,9 +62,9 @@ TEST_F(ProjectSelection, ALastProjectWithFoldersButNoRowTakesTheDefaultNaming) {
     }
     const AppState state = load_initial_state();
     EXPECT_EQ(state.current_project, "Show B");
-    EXPECT_EQ(state.settings.mode, "variables");
+    EXPECT_EQ(state.settings.mode, NamingMode::Variables);
     EXPECT_EQ(state.settings.pattern, "{prefix}_{track}");
-    EXPECT_EQ(state.settings.operation, "move");  // carried over from the "_default" row loaded first
+    EXPECT_EQ(state.settings.operation, RunOperation::Move);  // carried over from the "_default" row loaded first
 }
 
 TEST_F(ProjectSelection, AGoneLastProjectIsNotRestoredAndStaysStored) {
@@ -78,8 +78,8 @@ TEST_F(ProjectSelection, AGoneLastProjectIsNotRestoredAndStaysStored) {
 }
 
 TEST_F(ProjectSelection, SelectingDropsTheHistoryLoadsTheRowAndRemembersTheChoice) {
-    store_row("_default", row_with("package_name", "DEF"));
-    store_row("Show A", row_with("variables", "A"));
+    store_row("_default", row_with(NamingMode::PackageName, "DEF"));
+    store_row("Show A", row_with(NamingMode::Variables, "A"));
     AppState state = load_initial_state();
     state.settings.destination = "/out";
     state.history = ProjectHistory{"_default", {}};
@@ -120,7 +120,7 @@ TEST_F(ProjectSelection, SavingWritesTheCurrentProjectsRowOrTheDefaultOne) {
 }
 
 TEST_F(ProjectSelection, AWriteThatFailsIsLoggedAndTheWorkingCopyKeepsTheChange) {
-    store_row("Show A", row_with("variables", "A"));
+    store_row("Show A", row_with(NamingMode::Variables, "A"));
     {
         auto connection = memory();
         testing::refuse_writes_to(connection, "projects");
@@ -142,8 +142,8 @@ TEST_F(ProjectSelection, AWriteThatFailsIsLoggedAndTheWorkingCopyKeepsTheChange)
 }
 
 TEST_F(ProjectSelection, ARowThatCannotBeReadKeepsTheWorkingCopyAndIsNeverOverwritten) {
-    store_row("_default", row_with("package_name", "DEF"));
-    store_row("Show A", row_with("variables", "A"));
+    store_row("_default", row_with(NamingMode::PackageName, "DEF"));
+    store_row("Show A", row_with(NamingMode::Variables, "A"));
     spoil_row("Show A");
     AppState state = load_initial_state();
     state.settings.prefix = "WORKING";
@@ -151,7 +151,7 @@ TEST_F(ProjectSelection, ARowThatCannotBeReadKeepsTheWorkingCopyAndIsNeverOverwr
     select_project(state, "Show A");
     EXPECT_EQ(state.current_project, "Show A");
     EXPECT_EQ(state.settings.prefix, "WORKING");  // not the default naming of a project without a row
-    EXPECT_EQ(state.settings.mode, "package_name");
+    EXPECT_EQ(state.settings.mode, NamingMode::PackageName);
 
     save_current_project(state);
     auto connection = memory();
@@ -164,7 +164,7 @@ TEST_F(ProjectSelection, ARowThatCannotBeReadKeepsTheWorkingCopyAndIsNeverOverwr
 }
 
 TEST_F(ProjectSelection, AnUnreadableDefaultRowAtStartIsNotOverwrittenWithDefaults) {
-    store_row("_default", row_with("variables", "DEF"));
+    store_row("_default", row_with(NamingMode::Variables, "DEF"));
     spoil_row("_default");
     AppState state = load_initial_state();
     EXPECT_EQ(state.settings.prefix, "");
@@ -175,8 +175,8 @@ TEST_F(ProjectSelection, AnUnreadableDefaultRowAtStartIsNotOverwrittenWithDefaul
 }
 
 TEST_F(ProjectSelection, ListProjectsFillsOnlyAnOpenDialog) {
-    store_row("_default", row_with("package_name", ""));
-    store_row("B", row_with("package_name", ""));
+    store_row("_default", row_with(NamingMode::PackageName, ""));
+    store_row("B", row_with(NamingMode::PackageName, ""));
     AppState state;
     list_projects(state);
     EXPECT_FALSE(state.project_dialog.has_value());

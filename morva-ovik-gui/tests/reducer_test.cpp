@@ -69,7 +69,7 @@ TEST(Reducer, AFinishedRunRemembersItsFolderAndMediaForTheCurrentProject) {
     state.run_folders_in_flight = {{4, RunFolderClaim::Kind::Process, "/media/1"}};
     RunReport report;
     report.rollback_file = "/media/1/rollback.ovik";
-    report.operation = "move";
+    report.operation = RunOperation::Move;
     const auto effects = reduce_job_event(state, job_event::ProcessFinished{4, report});
 
     EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Done{}));

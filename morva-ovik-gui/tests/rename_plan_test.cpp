@@ -24,7 +24,7 @@ TEST(MakeNamer, FillsTheFieldsTheInterfaceNeverShows) {
     EXPECT_TRUE(config.include_resolution);
     EXPECT_FALSE(config.res_marker);
 
-    settings.mode = "variables";
+    settings.mode = NamingMode::Variables;
     settings.prefix = " ";
     config = naming_config_of(settings);
     EXPECT_EQ(config.pattern, "{track}");
@@ -33,13 +33,13 @@ TEST(MakeNamer, FillsTheFieldsTheInterfaceNeverShows) {
 
 TEST(MakeNamer, RefusedModesGiveTheErrorText) {
     WorkingSettings settings;
-    settings.slash_mode = "middle";
+    settings.slash_mode = slash_mode_from_text("middle");
     auto namer = make_namer(settings);
     ASSERT_FALSE(namer.has_value());
     EXPECT_EQ(namer.error().rfind("Invalid naming pattern: ", 0), 0U);
     EXPECT_NE(namer.error().find("Invalid slash_mode: middle (expected combine, left, or right)"), std::string::npos);
     settings = WorkingSettings{};
-    settings.mode = "clever";
+    settings.mode = naming_mode_from_text("clever");
     EXPECT_NE(make_namer(settings).error().find("Invalid naming mode: clever"), std::string::npos);
 }
 
@@ -47,7 +47,7 @@ TEST(CheckRenameOperations, EachPackageUsesTheJobsOwnSlashChoice) {
     WorkingSettings settings;
     settings.res_marker = false;
     const std::vector<PackageGroup> groups = {group_of("LEFT/RIGHT", "/m/a.V01.mxf"), group_of("ONE/TWO", "/m/b.V01.mxf")};
-    const SlashChoices choices = {{"LEFT/RIGHT", {"left", " - "}}, {"NOT SCANNED", {"right", "+"}}};
+    const SlashChoices choices = {{"LEFT/RIGHT", {SlashMode::Left, " - "}}, {"NOT SCANNED", {SlashMode::Right, "+"}}};
     auto operations = check_rename_operations(groups, settings, choices);
     ASSERT_TRUE(operations.has_value()) << operations.error();
     ASSERT_EQ(operations->size(), 2U);
@@ -64,7 +64,7 @@ TEST(CheckRenameOperations, ChoicesThatComeBackAfterOtherPackagesKeepTheirOwnHan
     settings.res_marker = false;
     const std::vector<PackageGroup> groups = {group_of("A/1", "/m/a.V01.mxf"), group_of("B/2", "/m/b.V01.mxf"),
                                               group_of("C/3", "/m/c.V01.mxf"), group_of("D/4", "/m/d.V01.mxf")};
-    const SlashChoices choices = {{"A/1", {"left", "+"}}, {"C/3", {"left", "+"}}, {"D/4", {"combine", "+"}}};
+    const SlashChoices choices = {{"A/1", {SlashMode::Left, "+"}}, {"C/3", {SlashMode::Left, "+"}}, {"D/4", {SlashMode::Combine, "+"}}};
     auto operations = check_rename_operations(groups, settings, choices);
     ASSERT_TRUE(operations.has_value()) << operations.error();
     std::vector<std::string> names;
@@ -76,7 +76,7 @@ TEST(CheckRenameOperations, ChoicesThatComeBackAfterOtherPackagesKeepTheirOwnHan
 TEST(CheckRenameOperations, TheFirstFailingGroupEndsThePlan) {
     WorkingSettings settings;
     const std::vector<PackageGroup> groups = {group_of("GOOD", "/m/a.V01.mxf"), group_of("BAD/X", "/m/b.V01.mxf")};
-    auto operations = check_rename_operations(groups, settings, {{"BAD/X", {"sideways", "-"}}});
+    auto operations = check_rename_operations(groups, settings, {{"BAD/X", {slash_mode_from_text("sideways"), "-"}}});
     ASSERT_FALSE(operations.has_value());
     EXPECT_NE(operations.error().find("Invalid slash_mode: sideways"), std::string::npos);
 

@@ -24,7 +24,7 @@ const std::string prores = "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf";
 class RollbackDialogFlow : public ::testing::Test {
 protected:
     RollbackDialogFlow() {
-        set_naming_mode(h.store, "variables");
+        set_naming_mode(h.store, NamingMode::Variables);
         set_pattern(h.store, "{prefix}_{track}");
     }
     // Scans the folder as a new job and renames its files in place with the prefix; returns the

@@ -10,10 +10,10 @@ namespace {
 
 using testing::ScratchFolder;
 
-RollbackRecord run_at(std::string created, std::vector<RollbackStatus> statuses, std::string operation = "move") {
+RollbackRecord run_at(std::string created, std::vector<RollbackStatus> statuses, RunOperation operation = RunOperation::Move) {
     RollbackRecord run;
     run.created_utc = std::move(created);
-    run.operation = std::move(operation);
+    run.operation = operation;
     int n = 0;
     for (auto status : statuses) {
         ++n;
@@ -35,7 +35,7 @@ TEST(RunHistory, ListsEveryFoldersRunsNewestFirstAndKeepsTiesInFolderOrder) {
     using S = RollbackStatus;
     const auto a = folder_with(temp, "a", {run_at("2024-03-01T10:00:00Z", {S::Done}),
                                            run_at("2024-03-02T09:00:00Z", {S::Done}), run_at("2024-03-05T00:00:00Z", {})});
-    const auto b = folder_with(temp, "b", {run_at("2024-03-01T12:00:00Z", {S::Done}, "copy"),
+    const auto b = folder_with(temp, "b", {run_at("2024-03-01T12:00:00Z", {S::Done}, RunOperation::Copy),
                                            run_at("2024-03-05T00:00:00Z", {S::Failed})});
     const auto broken = temp / "broken";
     std::filesystem::create_directories(broken);
@@ -51,7 +51,7 @@ TEST(RunHistory, ListsEveryFoldersRunsNewestFirstAndKeepsTiesInFolderOrder) {
                          {b, "2024-03-01T12:00:00Z"},
                          {a, "2024-03-01T10:00:00Z"},
                      }));
-    EXPECT_EQ(entries[3].operation, "copy");
+    EXPECT_EQ(entries[3].operation, RunOperation::Copy);
     EXPECT_TRUE(collect_run_history({}).empty());
 }
 
@@ -87,15 +87,15 @@ TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {
     ScratchFolder temp;
     using S = RollbackStatus;
     const auto folder = folder_with(temp, "f", {run_at("2024-01-01T00:00:00Z", {S::Done, S::Failed, S::Done}),
-                                                run_at("2024-01-02T00:00:00Z", {}, "copy"),
+                                                run_at("2024-01-02T00:00:00Z", {}, RunOperation::Copy),
                                                 run_at("2024-01-03T00:00:00Z", {S::RolledBack})});
     const auto points = rollback_points_of_folder(folder);
     ASSERT_TRUE(points.has_value());
     EXPECT_EQ(points->chosen, 0U);
     EXPECT_EQ(points->folder, folder);
     ASSERT_EQ(points->points.size(), 3U);
-    EXPECT_EQ(points->points[0], (RollbackPoint{"2024-01-01T00:00:00Z", "move", "orig1.mxf", "new1.mxf", 3, 2}));
-    EXPECT_EQ(points->points[1], (RollbackPoint{"2024-01-02T00:00:00Z", "copy", "", "", 0, 0}));
+    EXPECT_EQ(points->points[0], (RollbackPoint{"2024-01-01T00:00:00Z", RunOperation::Move, "orig1.mxf", "new1.mxf", 3, 2}));
+    EXPECT_EQ(points->points[1], (RollbackPoint{"2024-01-02T00:00:00Z", RunOperation::Copy, "", "", 0, 0}));
     EXPECT_EQ(points->points[2].undoable, 0U);
 }
 

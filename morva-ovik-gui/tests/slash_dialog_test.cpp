@@ -25,7 +25,7 @@ const std::string a_video = "DAY1_CLIP_A.V01.0B1C2D01.mxf";
 const std::string a_audio = "DAY1_CLIP_A.A01.0B1C2D02.mxf";
 const std::string b_video = "DAY2_CLIP_B.V01.0B1C2D03.mxf";
 const std::string plain = "SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf";
-using Pair = std::pair<std::string, std::string>;
+using Pair = SlashHandling;
 
 class SlashDialogFlow : public ::testing::Test {
 protected:
@@ -58,7 +58,7 @@ TEST_F(SlashDialogFlow, TheDialogAsksAboutEachNameWithSlashOnceWithWholeFileName
     const auto& dialog = *h.state().slash_dialog;
     EXPECT_EQ(dialog.name, "DAY1/CLIP_A");
     EXPECT_EQ(dialog.remaining, std::vector<std::string>{"DAY2/CLIP_B"});
-    EXPECT_EQ(dialog.choice, "combine");
+    EXPECT_EQ(dialog.choice, SlashMode::Combine);
     EXPECT_EQ(dialog.separator, " - ");
     EXPECT_EQ(dialog.job_id, id);
     // The previews name the package's first file, whole: track label and suffix included.
@@ -68,28 +68,28 @@ TEST_F(SlashDialogFlow, TheDialogAsksAboutEachNameWithSlashOnceWithWholeFileName
     EXPECT_EQ(dialog.preview_combine, "DAY1 - CLIP_A_Lo_A01.mxf");
 
     // Picking an option changes only the choice; the previews stay.
-    h.store.write()->slash_dialog->choice = "right";
+    h.store.write()->slash_dialog->choice = SlashMode::Right;
     EXPECT_EQ(h.state().slash_dialog->preview_left, "DAY1_Lo_A01.mxf");
 }
 
 TEST_F(SlashDialogFlow, OkWalksTheNamesOneByOneAndTheChoicesReachTheRun) {
     open_dialog();
-    h.store.write()->slash_dialog->choice = "left";  // the "Take Left" option
+    h.store.write()->slash_dialog->choice = SlashMode::Left;  // the "Take Left" option
     const auto previews = *h.state().slash_dialog;
     apply_slash_choice(h.store);
-    EXPECT_EQ(choices(), (SlashChoices{{"DAY1/CLIP_A", Pair{"left", " - "}}}));
+    EXPECT_EQ(choices(), (SlashChoices{{"DAY1/CLIP_A", Pair{SlashMode::Left, " - "}}}));
     ASSERT_TRUE(h.state().slash_dialog.has_value());
     EXPECT_EQ(h.state().slash_dialog->name, "DAY2/CLIP_B");
-    EXPECT_EQ(h.state().slash_dialog->choice, "left");  // starts with the choice just made
+    EXPECT_EQ(h.state().slash_dialog->choice, SlashMode::Left);  // starts with the choice just made
     EXPECT_TRUE(h.state().slash_dialog->remaining.empty());
 
-    h.store.write()->slash_dialog->choice = "right";
+    h.store.write()->slash_dialog->choice = SlashMode::Right;
     apply_slash_choice(h.store);
     EXPECT_FALSE(h.state().slash_dialog.has_value());
-    EXPECT_EQ(choices(), (SlashChoices{{"DAY1/CLIP_A", Pair{"left", " - "}}, {"DAY2/CLIP_B", Pair{"right", " - "}}}));
+    EXPECT_EQ(choices(), (SlashChoices{{"DAY1/CLIP_A", Pair{SlashMode::Left, " - "}}, {"DAY2/CLIP_B", Pair{SlashMode::Right, " - "}}}));
 
     // The project's own handling stays "combine"; each package is named by its own choice.
-    EXPECT_EQ(h.state().settings.slash_mode, "combine");
+    EXPECT_EQ(h.state().settings.slash_mode, SlashMode::Combine);
     const auto a_name = new_name_of(a_video);
     EXPECT_EQ(new_name_of(a_audio), previews.preview_left);  // the preview named the group's first file
     EXPECT_TRUE(a_name.starts_with("DAY1")) << a_name;
@@ -110,12 +110,12 @@ TEST_F(SlashDialogFlow, ApplyToAllDecidesEveryRemainingNameAtOnce) {
     open_dialog();
     {
         auto state = h.store.write();
-        state->slash_dialog->choice = "right";
+        state->slash_dialog->choice = SlashMode::Right;
         state->slash_dialog->separator = "+";
     }
     apply_slash_choice_to_all(h.store);
     EXPECT_FALSE(h.state().slash_dialog.has_value());
-    EXPECT_EQ(choices(), (SlashChoices{{"DAY1/CLIP_A", Pair{"right", "+"}}, {"DAY2/CLIP_B", Pair{"right", "+"}}}));
+    EXPECT_EQ(choices(), (SlashChoices{{"DAY1/CLIP_A", Pair{SlashMode::Right, "+"}}, {"DAY2/CLIP_B", Pair{SlashMode::Right, "+"}}}));
     EXPECT_FALSE(h.state().settings.slash_remembered);
     EXPECT_TRUE(new_name_of(a_audio).starts_with("CLIP_A")) << new_name_of(a_audio);
 }
@@ -127,21 +127,21 @@ TEST_F(SlashDialogFlow, RememberStoresTheChoiceAsTheProjectsHandlingEvenForARemo
         return load_project_settings(*memory, "_default").value();
     };
     open_dialog();
-    h.store.write()->slash_dialog->choice = "left";
+    h.store.write()->slash_dialog->choice = SlashMode::Left;
     remember_slash_choice(h.store);
     EXPECT_EQ(choices().size(), 2U);
-    EXPECT_EQ(h.state().settings.slash_mode, "left");
+    EXPECT_EQ(h.state().settings.slash_mode, SlashMode::Left);
     EXPECT_TRUE(h.state().settings.slash_remembered);
     ASSERT_TRUE(stored().has_value());
-    EXPECT_EQ(stored()->slash_mode, "left");
+    EXPECT_EQ(stored()->slash_mode, SlashMode::Left);
     EXPECT_TRUE(stored()->slash_remembered);
 
     open_dialog();
-    h.store.write()->slash_dialog->choice = "right";
+    h.store.write()->slash_dialog->choice = SlashMode::Right;
     on_remove_job(h.store, id);
     remember_slash_choice(h.store);
     EXPECT_FALSE(h.state().slash_dialog.has_value());
-    EXPECT_EQ(stored()->slash_mode, "right");
+    EXPECT_EQ(stored()->slash_mode, SlashMode::Right);
 }
 
 TEST_F(SlashDialogFlow, ADecisionForARemovedJobIsDroppedAndClosedDialogsChangeNothing) {
@@ -159,20 +159,20 @@ TEST_F(SlashDialogFlow, ADecisionForARemovedJobIsDroppedAndClosedDialogsChangeNo
 
 TEST(SlashNames, TheProjectsHandlingAndUnbuildableSettings) {
     struct Case {
-        std::string mode;
+        TextChoice<SlashMode> mode;
         std::string separator;
         std::string name;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"combine", " - ", "DAY1/CLIP_A", "DAY1 - CLIP_A"},
-        {"left", " - ", "DAY1/CLIP_A", "DAY1"},
-        {"right", " - ", " DAY1 / CLIP_A ", "CLIP_A"},
-        {"combine", "+", "A//B", "A+B"},
-        {"sideways", " - ", "DAY1/CLIP_A", "DAY1/CLIP_A"},  // no Namer: the name unchanged
+        {SlashMode::Combine, " - ", "DAY1/CLIP_A", "DAY1 - CLIP_A"},
+        {SlashMode::Left, " - ", "DAY1/CLIP_A", "DAY1"},
+        {SlashMode::Right, " - ", " DAY1 / CLIP_A ", "CLIP_A"},
+        {SlashMode::Combine, "+", "A//B", "A+B"},
+        {slash_mode_from_text("sideways"), " - ", "DAY1/CLIP_A", "DAY1/CLIP_A"},  // no Namer: the name unchanged
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode + " " + c.name);
+        SCOPED_TRACE(std::string(choice_text(c.mode)) + " " + c.name);
         WorkingSettings settings;
         settings.slash_mode = c.mode;
         settings.slash_separator = c.separator;
@@ -191,10 +191,10 @@ TEST(SlashNames, EachNameWithSlashOnceInTheOrderItFirstOccurs) {
 TEST(SlashPreview, APackageWithoutFilesIsEmptyAndUnbuildableSettingsShowTheName) {
     const MxfFile file = testing::make_file({.path = "/m/X.V01.a.mxf", .package = "P/Q"});
     WorkingSettings settings;
-    EXPECT_EQ(slash_preview_name({file}, settings, "Other/Name", "left"), "");
-    EXPECT_EQ(slash_preview_name({file}, settings, "P/Q", "left").substr(0, 2), "P_");
-    settings.mode = "unknown";
-    EXPECT_EQ(slash_preview_name({file}, settings, "P/Q", "left"), "P/Q");
+    EXPECT_EQ(slash_preview_name({file}, settings, "Other/Name", SlashMode::Left), "");
+    EXPECT_EQ(slash_preview_name({file}, settings, "P/Q", SlashMode::Left).substr(0, 2), "P_");
+    settings.mode = naming_mode_from_text("unknown");
+    EXPECT_EQ(slash_preview_name({file}, settings, "P/Q", SlashMode::Left), "P/Q");
 }
 
 }  // namespace

@@ -64,13 +64,13 @@ TEST(ProjectDisplayName, NamesTheDefaultProjectDefault) {
 
 TEST(WorkingSettings, StoredFieldsRoundTripAndTheDestinationStays) {
     ProjectSettings row;
-    row.mode = "variables";
+    row.mode = NamingMode::Variables;
     row.pattern = "{prefix}_{track}";
     row.prefix = "SHOW";
     row.res_marker = false;
     row.in_place = false;
-    row.operation = "move";
-    row.slash_mode = "left";
+    row.operation = RunOperation::Move;
+    row.slash_mode = SlashMode::Left;
     row.slash_separator = "+";
     row.convention = NameConvention{'_', {Segment::Project, Segment::Camera}};
     row.slash_remembered = true;

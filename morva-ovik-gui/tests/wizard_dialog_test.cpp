@@ -26,7 +26,7 @@ protected:
     WizardDialog() {
         // Variables mode with a pattern that shows the camera the convention reads.
         edit([](AppState& state) {
-            state.settings.mode = "variables";
+            state.settings.mode = NamingMode::Variables;
             state.settings.pattern = "{camera}_{track}";
         });
     }
@@ -161,7 +161,7 @@ TEST_F(WizardDialog, RolesCyclePreviewFollowsAndOkStoresTheConvention) {
 
 TEST_F(WizardDialog, OkWithoutRememberChangesOnlyTheWorkingSettingsAndTheNextStepRemembersAgain) {
     quiet_scan(folder_of("card", {{"NIGHT-C01-230415.V01.0B000001.mxf", ""}, {"REEL1.V01.0B000006.mxf", ""}}));
-    edit([](AppState& state) { state.settings.slash_mode = "left"; });
+    edit([](AppState& state) { state.settings.slash_mode = SlashMode::Left; });
     open_wizard_dialog(h.store);
     ASSERT_EQ(wizard().remaining.size(), 1U);  // NIGHT-C01-230415 and, by the variables "/" rule, Show-A-01
     set_wizard_remember(h.store, false);

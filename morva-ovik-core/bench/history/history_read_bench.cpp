@@ -59,7 +59,7 @@ using ovik::testing::write_file;
 std::string real_history(std::size_t entries) {
     RollbackHistory history;
     for (std::size_t i = 0; i < entries; ++i) {
-        if (i % 1000 == 0) history.runs.push_back(RollbackRecord{"2024-05-01T10:00:00Z", "copy", {}});
+        if (i % 1000 == 0) history.runs.push_back(RollbackRecord{"2024-05-01T10:00:00Z", RunOperation::Copy, {}});
         const std::string n = std::to_string(i);
         history.runs.back().entries.push_back(
             RollbackEntry{"/media/editor/CARD_A/CONTENTS/CLIP/A001C" + n + "_240501_R1AB.V01.0A1B2C3D.mxf",

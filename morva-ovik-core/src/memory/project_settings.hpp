@@ -7,18 +7,22 @@
 
 #include "convention.hpp"
 #include "memory/label_maps.hpp"
+#include "naming/naming_modes.hpp"
+#include "pipeline/run_operation.hpp"
 
 namespace ovik {
 
 struct ProjectSettings {
-    std::string mode = "package_name";  // "package_name" or "variables"
+    // Text in the row that names no mode or operation is kept as it is: the naming and the run
+    // refuse it with that text, and saving writes it back unchanged.
+    TextChoice<NamingMode> mode = NamingMode::PackageName;
     std::string pattern = "{prefix}_{date}_{camera}_{resolution}_{track}";
     std::string prefix;
     bool res_marker = true;  // add "Hi" or "Lo" to package-mode names
     bool in_place = true;    // new names beside the source files
-    std::string operation = "copy";       // "copy" or "move"
-    std::string slash_mode = "combine";   // "combine", "left" or "right"
-    std::string slash_separator = " - ";  // the joiner of "combine"
+    TextChoice<RunOperation> operation = RunOperation::Copy;
+    TextChoice<SlashMode> slash_mode = SlashMode::Combine;
+    std::string slash_separator = " - ";  // the joiner of Combine
     std::optional<NameConvention> convention;
     bool slash_remembered = false;  // no "/" dialog after a scan
     AudioLabels audio_labels;

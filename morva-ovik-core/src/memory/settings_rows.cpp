@@ -43,6 +43,12 @@ CoreResult<ProjectSettings> read_row(const sqlite::Statement& row) {
         if (value) out = std::move(*value);
         else failure = std::move(value.error());
     };
+    // The three choices are converted here, where they leave the row; unknown text is kept.
+    const auto choice = [&]<class Enum>(int column, TextChoice<Enum>& out, auto from_text) {
+        std::string value;
+        text(column, value);
+        if (!failure) out = from_text(value);
+    };
     const auto flag = [&](int column, bool& out) {
         if (failure) return;
         auto value = row.column_bool(column);
@@ -56,13 +62,13 @@ CoreResult<ProjectSettings> read_row(const sqlite::Statement& row) {
         failure = std::move(value.error());
         return std::nullopt;
     };
-    text(0, s.mode);
+    choice(0, s.mode, naming_mode_from_text);
     text(1, s.pattern);
     text(2, s.prefix);
     flag(3, s.res_marker);
     flag(4, s.in_place);
-    text(5, s.operation);
-    text(6, s.slash_mode);
+    choice(5, s.operation, run_operation_from_text);
+    choice(6, s.slash_mode, slash_mode_from_text);
     text(7, s.slash_separator);
     const auto labels = json(8);
     flag(9, s.use_audio_labels);
@@ -103,13 +109,13 @@ CoreResult<void> save_project_settings(MemoryConnection& db, std::string_view pr
     sqlite::Statement& st = *statement;
     const CoreResult<void> binds[] = {
         st.bind_text(1, project),
-        st.bind_text(2, s.mode),
+        st.bind_text(2, choice_text(s.mode)),
         st.bind_text(3, s.pattern),
         st.bind_text(4, s.prefix),
         st.bind_bool(5, s.res_marker),
         st.bind_bool(6, s.in_place),
-        st.bind_text(7, s.operation),
-        st.bind_text(8, s.slash_mode),
+        st.bind_text(7, choice_text(s.operation)),
+        st.bind_text(8, choice_text(s.slash_mode)),
         st.bind_text(9, s.slash_separator),
         st.bind_optional_text(10, convention),
         st.bind_bool(11, s.slash_remembered),

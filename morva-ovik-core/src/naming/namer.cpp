@@ -5,26 +5,15 @@
 namespace ovik {
 
 CoreResult<Namer> Namer::create(NamingConfig config) {
-    NamingMode mode;
-    if (config.mode == "variables") {
-        mode = NamingMode::Variables;
-    } else if (config.mode == "package_name") {
-        mode = NamingMode::PackageName;
-    } else {
-        return std::unexpected(CoreError::naming_pattern(fmt::format("Invalid naming mode: {}", config.mode)));
+    if (!config.mode) {
+        return std::unexpected(CoreError::naming_pattern(fmt::format("Invalid naming mode: {}", config.mode.error())));
     }
-
-    SlashMode slash_mode;
-    if (config.slash_mode == "combine") {
-        slash_mode = SlashMode::Combine;
-    } else if (config.slash_mode == "left") {
-        slash_mode = SlashMode::Left;
-    } else if (config.slash_mode == "right") {
-        slash_mode = SlashMode::Right;
-    } else {
+    if (!config.slash_mode) {
         return std::unexpected(CoreError::naming_pattern(
-            fmt::format("Invalid slash_mode: {} (expected combine, left, or right)", config.slash_mode)));
+            fmt::format("Invalid slash_mode: {} (expected combine, left, or right)", config.slash_mode.error())));
     }
+    const NamingMode mode = *config.mode;
+    const SlashMode slash_mode = *config.slash_mode;
 
     std::shared_ptr<const Regex> expression;
     if (config.package_regex) {

@@ -13,6 +13,7 @@
 #include "convention.hpp"
 #include "core_error.hpp"
 #include "mxf/records.hpp"
+#include "naming/naming_modes.hpp"
 #include "naming/resolution.hpp"
 #include "text/regex.hpp"
 
@@ -24,10 +25,11 @@ using AudioLabels = std::map<std::string, std::map<std::string, std::string>>;
 using AudioCameraKeys = std::map<std::string, std::string>;
 
 struct NamingConfig {
-    std::string mode;                         // "package_name" or "variables"
+    // Namer::create refuses a mode or a "/" handling that arrived as unknown text, or was never set.
+    TextChoice<NamingMode> mode = no_choice<NamingMode>();
     std::string date_format;                  // tokens YYYY, YY, MM, DD
-    std::string slash_mode;                   // "combine", "left" or "right"
-    std::string slash_separator;              // joiner of "combine"
+    TextChoice<SlashMode> slash_mode = no_choice<SlashMode>();
+    std::string slash_separator;              // joiner of Combine
     std::optional<std::string> pattern;       // the variables mode's pattern
     std::optional<std::string> prefix;        // the value of {prefix}
     std::optional<std::string> package_regex; // named groups read from the package name
@@ -41,13 +43,10 @@ struct NamingConfig {
     bool use_audio_labels = false;
 };
 
-enum class NamingMode { PackageName, Variables };
-enum class SlashMode { Combine, Left, Right };
-
 class Namer {
 public:
-    // Checks the mode, then the slash mode, then compiles the package expression; every failure is
-    // a NamingPattern error holding the refused text.
+    // Checks that the mode, then the slash mode, is a known value, then compiles the package
+    // expression; every failure is a NamingPattern error holding the refused text.
     static CoreResult<Namer> create(NamingConfig config);
 
     const NamingConfig& config() const noexcept { return config_; }

@@ -10,11 +10,9 @@ namespace ovik {
 
 std::expected<void, OperationError> apply_operation(const std::filesystem::path& source,
                                                     const std::filesystem::path& target,
-                                                    std::string_view operation) {
-    const bool copy = operation == "copy";
-    if (!copy && operation != "move") {
-        return std::unexpected(OperationError{fmt::format("Invalid operation: {}", operation)});
-    }
+                                                    const TextChoice<RunOperation>& operation) {
+    if (!operation) return std::unexpected(OperationError{fmt::format("Invalid operation: {}", operation.error())});
+    const bool copy = *operation == RunOperation::Copy;
     if (same_path(source, target)) return {};  // already has its new name
     const int error = copy ? copy_no_replace(source, target) : move_no_replace(source, target);
     if (error != 0) return std::unexpected(OperationError{errno_text(error)});

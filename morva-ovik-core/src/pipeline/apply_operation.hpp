@@ -3,7 +3,8 @@
 #include <expected>
 #include <filesystem>
 #include <string>
-#include <string_view>
+
+#include "pipeline/run_operation.hpp"
 
 namespace ovik {
 
@@ -14,12 +15,13 @@ struct OperationError {
     bool operator==(const OperationError&) const = default;
 };
 
-// Copies ("copy") or moves ("move") one file. Neither ever replaces a file that exists at the
+// Copies or moves one file; an operation that arrived as unknown text fails with
+// "Invalid operation: {}" holding that text. Neither ever replaces a file that exists at the
 // target: that file fails with the platform's message. A copy is written under a hidden name and
 // named only when whole, so a copy that fails or is cut off never leaves a partial file under the
 // target's name. A target that is the same path as the source is done without touching anything.
 std::expected<void, OperationError> apply_operation(const std::filesystem::path& source,
                                                     const std::filesystem::path& target,
-                                                    std::string_view operation);
+                                                    const TextChoice<RunOperation>& operation);
 
 }  // namespace ovik

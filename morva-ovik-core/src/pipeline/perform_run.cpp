@@ -37,12 +37,13 @@ void save_checkpoint(const std::filesystem::path& history_file, const RollbackHi
 }  // namespace
 
 CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, const std::vector<RenameOp>& operations,
-                                     const std::string& operation, const RunProgress& progress,
+                                     const TextChoice<RunOperation>& choice, const RunProgress& progress,
                                      const CheckpointPolicy& checkpoints) {
-    if (operation != "copy" && operation != "move") {
+    if (!choice) {
         return std::unexpected(
-            CoreError::naming_pattern(fmt::format("Invalid operation: {} (expected copy or move)", operation)));
+            CoreError::naming_pattern(fmt::format("Invalid operation: {} (expected copy or move)", choice.error())));
     }
+    const RunOperation operation = *choice;
     std::vector<PathPair> pairs;
     pairs.reserve(operations.size());
     for (const RenameOp& op : operations) pairs.emplace_back(op.file.path, op.target);

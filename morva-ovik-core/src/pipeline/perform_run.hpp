@@ -16,6 +16,7 @@
 
 #include "core_error.hpp"
 #include "pipeline/rename_op.hpp"
+#include "pipeline/run_operation.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/records.hpp"
 
@@ -40,14 +41,14 @@ struct PerformedRun {
 // Told after each file: how many are done, of how many.
 using RunProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// The operation must be "copy" or "move": any other text fails with the naming-pattern error
+// An operation that arrived as unknown text fails with the naming-pattern error
 // "Invalid operation: {} (expected copy or move)" before anything is written. Failing to take the
 // folder's history, to record the run or to read it back fails the whole run before any file is
 // touched. Once files have been copied or moved the run always returns them: a final save that fails
 // becomes the first problem. Partial copies left in a target folder by an earlier copy that died are
 // removed before the run starts.
 CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, const std::vector<RenameOp>& operations,
-                                     const std::string& operation, const RunProgress& progress = {},
+                                     const TextChoice<RunOperation>& operation, const RunProgress& progress = {},
                                      const CheckpointPolicy& checkpoints = {});
 
 }  // namespace ovik

@@ -85,7 +85,7 @@ CoreResult<std::filesystem::path> save_history(const std::filesystem::path& fold
 }
 
 CoreResult<std::filesystem::path> record_run(const std::filesystem::path& folder, const std::vector<PathPair>& files,
-                                             const std::string& operation) {
+                                             RunOperation operation) {
     auto lock = lock_history(folder);
     if (!lock) return std::unexpected(lock.error());
     auto history = load_history(folder);

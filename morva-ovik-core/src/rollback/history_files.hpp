@@ -40,6 +40,6 @@ CoreResult<std::filesystem::path> save_history(const std::filesystem::path& fold
 // and saves; returns the saved file's path.
 using PathPair = std::pair<std::filesystem::path, std::filesystem::path>;
 CoreResult<std::filesystem::path> record_run(const std::filesystem::path& folder, const std::vector<PathPair>& files,
-                                             const std::string& operation);
+                                             RunOperation operation);
 
 }  // namespace ovik

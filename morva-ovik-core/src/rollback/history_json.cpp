@@ -56,7 +56,7 @@ public:
         } else if (frame.role == Role::Run) {
             if (!(frame.seen & created_key)) missing = "created_utc";
             else if (!(frame.seen & entries_key)) missing = "entries";
-            else if (!(frame.seen & operation_key)) runs_.back().operation = "rename";
+            else if (!(frame.seen & operation_key)) runs_.back().operation = std::unexpected(std::string("rename"));
         } else if (frame.role == Role::Entry) {
             if (!(frame.seen & original_key)) missing = "original_path";
             else if (!(frame.seen & new_key)) missing = "new_path";
@@ -178,7 +178,8 @@ private:
                     const bool created = frame.key == "created_utc";
                     auto value = text_of(frame, kind, text, created ? created_key : operation_key);
                     if (!value || !charge((*value)->size())) return std::unexpected(false);
-                    (created ? run.created_utc : run.operation) = std::move(**value);
+                    if (created) run.created_utc = std::move(**value);
+                    else run.operation = run_operation_from_text(**value);
                     return Role::Scalar;
                 }
                 if (frame.key != "entries") break;
@@ -259,7 +260,7 @@ public:
         string(record.created_utc, other_invalid_);
         text_ += ',';
         key(depth + 1, "operation");
-        string(record.operation, other_invalid_);
+        string(choice_text(record.operation), other_invalid_);
         text_ += ',';
         key(depth + 1, "entries");
         if (record.entries.empty()) {
@@ -375,7 +376,7 @@ private:
 
 // About as long as the written text: the pretty form adds some 130 bytes to an entry's texts.
 std::size_t expected_size(const RollbackRecord& record) {
-    std::size_t size = 128 + record.created_utc.size() + record.operation.size();
+    std::size_t size = 128 + record.created_utc.size() + choice_text(record.operation).size();
     for (const RollbackEntry& entry : record.entries) {
         size += 140 + entry.original_path.native().size() + entry.new_path.native().size() +
                 (entry.error ? entry.error->size() + 24 : 0);
@@ -389,7 +390,7 @@ CoreError invalid_path_error() { return CoreError(JsonError{"path contains inval
 OrderedJson record_to(const RollbackRecord& record) {
     OrderedJson run = OrderedJson::object();
     run["created_utc"] = record.created_utc;
-    run["operation"] = record.operation;
+    run["operation"] = std::string(choice_text(record.operation));
     OrderedJson entries = OrderedJson::array();
     for (const RollbackEntry& entry : record.entries) {
         OrderedJson item = OrderedJson::object();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pipeline/run_operation.hpp"
+
 namespace ovik {
 
 enum class RollbackStatus { Planned, Done, Failed, RolledBack };
@@ -29,7 +31,9 @@ struct RollbackEntry {
 // One recorded run.
 struct RollbackRecord {
     std::string created_utc;  // "%Y-%m-%dT%H:%M:%SZ"
-    std::string operation;    // "copy" or "move"; "rename" for a stored run without one
+    // As the file gives it: a stored run without one reads as the text "rename", and other text
+    // is kept too; every run that is not a copy is undone as a move.
+    TextChoice<RunOperation> operation = no_choice<RunOperation>();
     std::vector<RollbackEntry> entries;
 
     bool operator==(const RollbackRecord&) const = default;

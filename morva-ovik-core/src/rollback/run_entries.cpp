@@ -106,7 +106,7 @@ std::size_t count_entries(const RollbackRecord& record, RollbackStatus status) {
 
 std::vector<std::string> verify_run(const RollbackRecord& record) {
     std::vector<std::string> problems;
-    const bool copy = record.operation == "copy";
+    const bool copy = record.operation == RunOperation::Copy;
     for (const RollbackEntry& entry : record.entries) {
         if (entry.status == RollbackStatus::Planned) {
             problems.push_back(

@@ -177,7 +177,7 @@ std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::s
     const std::optional<OpenedFolder> history = open_folder(history_folder);
     for (std::size_t r = runs.size(); r > from; --r) {
         RollbackRecord& run = runs[r - 1];
-        const bool copy = run.operation == "copy";
+        const bool copy = run.operation == RunOperation::Copy;
         for (std::size_t e = run.entries.size(); e > 0; --e) {
             RollbackEntry& entry = run.entries[e - 1];
             std::optional<Failure> attempt;

@@ -44,7 +44,7 @@ struct RollbackOutcome {
 struct RecordedRun {
     std::size_t index = 0;  // its position among the file's runs when it was recorded
     std::string created_utc;
-    std::string operation;
+    TextChoice<RunOperation> operation = no_choice<RunOperation>();
     std::size_t entries = 0;
 
     bool operator==(const RecordedRun&) const = default;

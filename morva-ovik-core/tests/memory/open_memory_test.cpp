@@ -54,12 +54,12 @@ TEST_F(OpenMemory, MigratesTheNineColumnTable) {
     ASSERT_TRUE(loaded) << loaded.error().text();
     ASSERT_TRUE(loaded->has_value());
     ProjectSettings expected;
-    expected.mode = "variables";
+    expected.mode = NamingMode::Variables;
     expected.pattern = "{prefix}_{track}";
     expected.prefix = "SH";
     expected.res_marker = false;
-    expected.operation = "move";
-    expected.slash_mode = "left";
+    expected.operation = RunOperation::Move;
+    expected.slash_mode = SlashMode::Left;
     expected.slash_separator = "+";
     EXPECT_EQ(**loaded, expected);  // no convention, not remembered, no labels
     EXPECT_EQ(query_text("SELECT typeof(audio_labels) || typeof(audio_camera_keys) || slash_remembered || "

@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "memory/operations.hpp"
@@ -10,13 +13,13 @@ using memory_test::MemoryTest;
 
 ProjectSettings full_settings() {
     ProjectSettings s;
-    s.mode = "variables";
+    s.mode = NamingMode::Variables;
     s.pattern = "{prefix}-{camera}";
     s.prefix = "Show ü";
     s.res_marker = false;
     s.in_place = false;
-    s.operation = "move";
-    s.slash_mode = "left";
+    s.operation = RunOperation::Move;
+    s.slash_mode = SlashMode::Left;
     s.slash_separator = " + ";
     s.convention = NameConvention{U'-', {Segment::Project, Segment::Date, Segment::Camera}};
     s.slash_remembered = true;
@@ -100,7 +103,7 @@ TEST_F(SettingsRows, LenientValuesLoadTheRestOfTheRow) {
     const Case cases[] = {
         {"UPDATE projects SET res_marker = 2, in_place = -1", [](ProjectSettings& s) { s.res_marker = s.in_place = true; }},
         {"UPDATE projects SET res_marker = 0, slash_remembered = '0'", [](ProjectSettings& s) { s.res_marker = s.slash_remembered = false; }},
-        {"UPDATE projects SET mode = 12", [](ProjectSettings& s) { s.mode = "12"; }},
+        {"UPDATE projects SET mode = 12", [](ProjectSettings& s) { s.mode = std::unexpected(std::string("12")); }},
         {"UPDATE projects SET convention = 'not json'", [](ProjectSettings& s) { s.convention.reset(); }},
         {R"(UPDATE projects SET convention = '{"delimiter":"__","segments":[]}')", [](ProjectSettings& s) { s.convention.reset(); }},
         {R"(UPDATE projects SET audio_labels = '{"C1":"x"}')", [](ProjectSettings& s) { s.audio_labels.clear(); }},
@@ -121,6 +124,51 @@ TEST_F(SettingsRows, LenientValuesLoadTheRestOfTheRow) {
         auto loaded = load_project_settings(db, "Show");
         ASSERT_TRUE(loaded) << loaded.error().text();
         EXPECT_EQ(*loaded, expected);
+    }
+}
+
+// The naming mode, the operation and the "/" handling are stored as text. Known texts load as their
+// values; any other text loads as itself (the naming or the run refuses it later, with the text in
+// its message) and is saved back unchanged rather than replaced by a default.
+TEST_F(SettingsRows, ChoiceColumnsRoundTripTheirTextsUnknownOnesIncluded) {
+    using Expect = void (*)(const ProjectSettings&);
+    struct Case {
+        const char* column;
+        const char* stored;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"mode", "package_name", [](const ProjectSettings& s) { EXPECT_EQ(s.mode, NamingMode::PackageName); }},
+        {"mode", "variables", [](const ProjectSettings& s) { EXPECT_EQ(s.mode, NamingMode::Variables); }},
+        // Letter case and spaces count: these name no mode.
+        {"mode", "Variables", [](const ProjectSettings& s) { EXPECT_EQ(s.mode.error(), "Variables"); }},
+        {"mode", "variables ", [](const ProjectSettings& s) { EXPECT_EQ(s.mode.error(), "variables "); }},
+        {"mode", "", [](const ProjectSettings& s) { EXPECT_EQ(s.mode.error(), ""); }},
+        {"operation", "copy", [](const ProjectSettings& s) { EXPECT_EQ(s.operation, RunOperation::Copy); }},
+        {"operation", "move", [](const ProjectSettings& s) { EXPECT_EQ(s.operation, RunOperation::Move); }},
+        {"operation", "rename", [](const ProjectSettings& s) { EXPECT_EQ(s.operation.error(), "rename"); }},
+        {"operation", "MOVE", [](const ProjectSettings& s) { EXPECT_EQ(s.operation.error(), "MOVE"); }},
+        {"slash_mode", "combine", [](const ProjectSettings& s) { EXPECT_EQ(s.slash_mode, SlashMode::Combine); }},
+        {"slash_mode", "left", [](const ProjectSettings& s) { EXPECT_EQ(s.slash_mode, SlashMode::Left); }},
+        {"slash_mode", "right", [](const ProjectSettings& s) { EXPECT_EQ(s.slash_mode, SlashMode::Right); }},
+        {"slash_mode", "middle", [](const ProjectSettings& s) { EXPECT_EQ(s.slash_mode.error(), "middle"); }},
+        {"slash_mode", "Left", [](const ProjectSettings& s) { EXPECT_EQ(s.slash_mode.error(), "Left"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = '" + c.stored + "'");
+        auto db = open();
+        ASSERT_TRUE(save_project_settings(db, "Show", full_settings()));
+        sql(std::string("UPDATE projects SET ") + c.column + " = '" + c.stored + "'");
+        auto loaded = load_project_settings(db, "Show");
+        ASSERT_TRUE(loaded && *loaded);
+        ASSERT_NO_FATAL_FAILURE(c.expect(**loaded));
+
+        // Saved back, the column holds the very text it held, and the other two theirs.
+        ASSERT_TRUE(save_project_settings(db, "Show", **loaded));
+        std::map<std::string, std::string> texts{{"mode", "variables"}, {"operation", "move"}, {"slash_mode", "left"}};
+        texts[c.column] = c.stored;
+        EXPECT_EQ(query_text("SELECT mode || '|' || operation || '|' || slash_mode FROM projects"),
+                  texts["mode"] + "|" + texts["operation"] + "|" + texts["slash_mode"]);
     }
 }
 

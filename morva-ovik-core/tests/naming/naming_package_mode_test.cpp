@@ -13,9 +13,9 @@ using testing::make_file;
 
 NamingConfig package_config() {
     NamingConfig config;
-    config.mode = "package_name";
+    config.mode = NamingMode::PackageName;
     config.date_format = "YYMMDD";
-    config.slash_mode = "combine";
+    config.slash_mode = SlashMode::Combine;
     config.slash_separator = " - ";
     return config;
 }
@@ -42,8 +42,8 @@ TEST(NamerCreate, RefusesBadTextsInOrder) {
     };
     for (const Case& c : cases) {
         NamingConfig config = package_config();
-        config.mode = c.mode;
-        config.slash_mode = c.slash_mode;
+        config.mode = naming_mode_from_text(c.mode);
+        config.slash_mode = slash_mode_from_text(c.slash_mode);
         config.package_regex = c.regex;
         const auto namer = Namer::create(config);
         ASSERT_FALSE(namer) << c.mode << " " << c.slash_mode;
@@ -58,38 +58,38 @@ TEST(NamerCreate, RefusesBadTextsInOrder) {
     EXPECT_TRUE(refused.error().text().starts_with("Invalid naming pattern: Invalid package_regex: ")) << refused.error().text();
 
     NamingConfig variables = package_config();
-    variables.mode = "variables";  // a missing pattern is not checked here
+    variables.mode = NamingMode::Variables;  // a missing pattern is not checked here
     EXPECT_TRUE(Namer::create(variables));
 }
 
 TEST(ApplySlashMode, EveryModeAndTheVariablesMode) {
     struct Case {
         const char* name;
-        const char* mode;
-        const char* slash_mode;
+        NamingMode mode;
+        SlashMode slash_mode;
         const char* expected;
     };
     const Case cases[] = {
-        {"Interview / B-Roll", "package_name", "combine", "Interview - B-Roll"},
-        {"Interview / B-Roll", "package_name", "left", "Interview"},
-        {"Interview / B-Roll", "package_name", "right", "B-Roll"},
-        {"Interview / B-Roll", "variables", "combine", "B-Roll"},
-        {"Interview / B-Roll", "variables", "left", "B-Roll"},
-        {"/", "package_name", "combine", "/"},
-        {" / ", "package_name", "left", " / "},
-        {"\xE3\x80\x80/\xC2\xA0", "variables", "left", "\xE3\x80\x80/\xC2\xA0"},  // Unicode spaces only
-        {"A//B", "package_name", "combine", "A - B"},
-        {"/A/", "package_name", "right", "A"},
-        {"\xE3\x80\x80" "A\xC2\xA0/ B ", "package_name", "combine", "A - B"},   // Unicode spaces trimmed
-        {"No slash  ", "package_name", "combine", "No slash  "},
-        {"A / B / C", "package_name", "combine", "A - B - C"},
+        {"Interview / B-Roll", NamingMode::PackageName, SlashMode::Combine, "Interview - B-Roll"},
+        {"Interview / B-Roll", NamingMode::PackageName, SlashMode::Left, "Interview"},
+        {"Interview / B-Roll", NamingMode::PackageName, SlashMode::Right, "B-Roll"},
+        {"Interview / B-Roll", NamingMode::Variables, SlashMode::Combine, "B-Roll"},
+        {"Interview / B-Roll", NamingMode::Variables, SlashMode::Left, "B-Roll"},
+        {"/", NamingMode::PackageName, SlashMode::Combine, "/"},
+        {" / ", NamingMode::PackageName, SlashMode::Left, " / "},
+        {"\xE3\x80\x80/\xC2\xA0", NamingMode::Variables, SlashMode::Left, "\xE3\x80\x80/\xC2\xA0"},  // Unicode spaces only
+        {"A//B", NamingMode::PackageName, SlashMode::Combine, "A - B"},
+        {"/A/", NamingMode::PackageName, SlashMode::Right, "A"},
+        {"\xE3\x80\x80" "A\xC2\xA0/ B ", NamingMode::PackageName, SlashMode::Combine, "A - B"},   // Unicode spaces trimmed
+        {"No slash  ", NamingMode::PackageName, SlashMode::Combine, "No slash  "},
+        {"A / B / C", NamingMode::PackageName, SlashMode::Combine, "A - B - C"},
     };
     for (const Case& c : cases) {
         NamingConfig config = package_config();
         config.mode = c.mode;
         config.slash_mode = c.slash_mode;
         EXPECT_EQ(apply_slash_mode(make_namer(config), c.name), c.expected)
-            << c.name << " " << c.mode << " " << c.slash_mode;
+            << c.name << " " << choice_text(c.mode) << " " << choice_text(c.slash_mode);
     }
 }
 
@@ -161,7 +161,7 @@ TEST(CameraFromPackage, FirstSourceWithAValueThenMapped) {
     EXPECT_EQ(file_camera(plain, make_file({.package = "SHOW_CamB_0506_103015"})), "CamB");  // not mapped
 
     // The "/" handling comes first: the right piece is read.
-    config.slash_mode = "right";
+    config.slash_mode = SlashMode::Right;
     EXPECT_EQ(camera_from_package(make_namer(config), "Other / SHOW_CamA_0506_1"), "CamA");
 
     // The expression group comes before the underscore layout, and only when not empty.

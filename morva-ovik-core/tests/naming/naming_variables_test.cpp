@@ -14,9 +14,9 @@ constexpr const char* kReferencePackage = "EP101_CamA_0506_103015-T3_x";
 
 NamingConfig variables_config(std::optional<std::string> pattern = "{prefix}_{date}_{camera}_{resolution}_{track}") {
     NamingConfig config;
-    config.mode = "variables";
+    config.mode = NamingMode::Variables;
     config.date_format = "YYMMDD";
-    config.slash_mode = "combine";
+    config.slash_mode = SlashMode::Combine;
     config.slash_separator = " - ";
     config.pattern = std::move(pattern);
     return config;

@@ -27,11 +27,11 @@ TEST(ApplyOperation, CopyKeepsTheSourceAndMoveTakesIt) {
     const std::string content(3 * 1024 * 1024 + 17, 'q');
     write_file(dir / "a.mxf", content);
 
-    ASSERT_TRUE(apply_operation(dir / "a.mxf", dir / "dest" / "A_V01.mxf", "copy"));
+    ASSERT_TRUE(apply_operation(dir / "a.mxf", dir / "dest" / "A_V01.mxf", RunOperation::Copy));
     EXPECT_EQ(read_file(dir / "a.mxf"), content);
     EXPECT_EQ(read_file(dir / "dest" / "A_V01.mxf"), content);
 
-    ASSERT_TRUE(apply_operation(dir / "a.mxf", dir / "B_V01.mxf", "move"));
+    ASSERT_TRUE(apply_operation(dir / "a.mxf", dir / "B_V01.mxf", RunOperation::Move));
     EXPECT_FALSE(exists_no_follow(dir / "a.mxf"));
     EXPECT_EQ(read_file(dir / "B_V01.mxf"), content);
 }
@@ -40,7 +40,7 @@ TEST(ApplyOperation, OnlyTheLowerCaseWordsAreOperations) {
     ScratchFolder dir;
     write_file(dir / "a.mxf", "x");
     for (const char* text : {"Copy", "MOVE", "rename", ""}) {
-        const auto result = apply_operation(dir / "a.mxf", dir / "b.mxf", text);
+        const auto result = apply_operation(dir / "a.mxf", dir / "b.mxf", run_operation_from_text(text));
         ASSERT_FALSE(result) << text;
         EXPECT_EQ(result.error().text, std::string("Invalid operation: ") + text);
     }
@@ -49,13 +49,13 @@ TEST(ApplyOperation, OnlyTheLowerCaseWordsAreOperations) {
 
 TEST(ApplyOperation, NeverReplacesAnExistingTarget) {
     ScratchFolder dir;
-    for (const char* operation : {"copy", "move"}) {
+    for (const RunOperation operation : {RunOperation::Copy, RunOperation::Move}) {
         write_file(dir / "a.mxf", "source");
         write_file(dir / "taken.mxf", "keep me");
         fs::create_symlink(dir / "nowhere.mxf", dir / "dangling.mxf");
         for (const char* target : {"taken.mxf", "dangling.mxf"}) {
             const auto result = apply_operation(dir / "a.mxf", dir / target, operation);
-            ASSERT_FALSE(result) << operation << " " << target;
+            ASSERT_FALSE(result) << choice_text(operation) << " " << target;
             EXPECT_EQ(result.error().text, message_of(std::errc::file_exists));
         }
         EXPECT_EQ(read_file(dir / "taken.mxf"), "keep me");
@@ -69,9 +69,9 @@ TEST(ApplyOperation, SamePathIsDoneWithoutTouchingTheFile) {
     ScratchFolder dir;
     write_file(dir / "a.mxf", "x");
     const auto before = fs::last_write_time(dir / "a.mxf");
-    for (const char* operation : {"copy", "move"}) {
-        EXPECT_TRUE(apply_operation(dir / "a.mxf", dir / "a.mxf", operation)) << operation;
-        EXPECT_TRUE(apply_operation(dir / "a.mxf", dir.path().string() + "//a.mxf", operation)) << operation;
+    for (const RunOperation operation : {RunOperation::Copy, RunOperation::Move}) {
+        EXPECT_TRUE(apply_operation(dir / "a.mxf", dir / "a.mxf", operation)) << choice_text(operation);
+        EXPECT_TRUE(apply_operation(dir / "a.mxf", dir.path().string() + "//a.mxf", operation)) << choice_text(operation);
     }
     EXPECT_EQ(read_file(dir / "a.mxf"), "x");
     EXPECT_EQ(fs::last_write_time(dir / "a.mxf"), before);
@@ -79,7 +79,7 @@ TEST(ApplyOperation, SamePathIsDoneWithoutTouchingTheFile) {
 
 TEST(ApplyOperation, FailuresCarryThePlatformsMessage) {
     ScratchFolder dir;
-    for (const char* operation : {"copy", "move"}) {
+    for (const RunOperation operation : {RunOperation::Copy, RunOperation::Move}) {
         const auto missing = apply_operation(dir / "gone.mxf", dir / "b.mxf", operation);
         ASSERT_FALSE(missing);
         EXPECT_EQ(missing.error().text, message_of(std::errc::no_such_file_or_directory));
@@ -95,13 +95,13 @@ TEST(ApplyOperation, MoveToAnotherVolumeFailsAndLeavesTheSource) {
     ScratchFolder dir;
     ScratchFolder other("/dev/shm");
     write_file(dir / "a.mxf", "x");
-    const auto result = apply_operation(dir / "a.mxf", other / "a.mxf", "move");
+    const auto result = apply_operation(dir / "a.mxf", other / "a.mxf", RunOperation::Move);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text, message_of(std::errc::cross_device_link));
     EXPECT_EQ(read_file(dir / "a.mxf"), "x");
     EXPECT_FALSE(exists_no_follow(other / "a.mxf"));
     // A copy crosses volumes.
-    EXPECT_TRUE(apply_operation(dir / "a.mxf", other / "a.mxf", "copy"));
+    EXPECT_TRUE(apply_operation(dir / "a.mxf", other / "a.mxf", RunOperation::Copy));
     EXPECT_EQ(read_file(other / "a.mxf"), "x");
 }
 
@@ -115,7 +115,7 @@ TEST(ApplyOperation, CopyThatFailsPartWayRemovesThePartialFile) {
     rlimit small = saved;
     small.rlim_cur = 64 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto result = apply_operation(dir / "big.mxf", dir / "copy.mxf", "copy");
+    const auto result = apply_operation(dir / "big.mxf", dir / "copy.mxf", RunOperation::Copy);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, old_handler);
     ASSERT_FALSE(result);

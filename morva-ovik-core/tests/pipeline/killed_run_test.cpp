@@ -65,7 +65,7 @@ std::size_t targets_present(const std::vector<RenameOp>& plan) {
 
 // Runs the plan in a child process and kills it at the kill point unless it ends first. True when
 // killed before it ended.
-bool run_in_child(const fs::path& run_folder, const std::vector<RenameOp>& plan, const std::string& operation,
+bool run_in_child(const fs::path& run_folder, const std::vector<RenameOp>& plan, RunOperation operation,
                   KillPoint kill_point) {
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -106,7 +106,7 @@ TEST(KilledRun, AMoveKilledAnywhereLeavesEveryFileWholeAndUndoable) {
             write_file(dir / (clip + ".mxf"), clip);
             plan.push_back(rename_op(dir / (clip + ".mxf"), dir / ("Show_" + std::to_string(i) + "_V01.mxf")));
         }
-        if (run_in_child(dir.path(), plan, "move", random_kill_point(random, plan.size()))) ++killed;
+        if (run_in_child(dir.path(), plan, RunOperation::Move, random_kill_point(random, plan.size()))) ++killed;
         SCOPED_TRACE("round " + std::to_string(round));
 
         const std::vector<RollbackEntry> entries = entries_on_disk(dir.path());
@@ -164,7 +164,7 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
             plan.push_back(rename_op(dir / "src" / ("clip" + std::to_string(i) + ".mxf"),
                               dest / ("Show_" + std::to_string(i) + "_V01.mxf")));
         }
-        if (run_in_child(dest, plan, "copy", random_kill_point(random, plan.size()))) ++killed;
+        if (run_in_child(dest, plan, RunOperation::Copy, random_kill_point(random, plan.size()))) ++killed;
         SCOPED_TRACE("round " + std::to_string(round));
 
         for (const auto& entry : fs::directory_iterator(dest)) {
@@ -195,7 +195,7 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
         EXPECT_LE(copied_unmarked, checkpoints.files);
 
         // The next run into the folder clears what the killed one left half-written.
-        ASSERT_TRUE(perform_run(dest, {rename_op(dir / "src" / "clip0.mxf", dest / "Next_V01.mxf")}, "copy").has_value());
+        ASSERT_TRUE(perform_run(dest, {rename_op(dir / "src" / "clip0.mxf", dest / "Next_V01.mxf")}, RunOperation::Copy).has_value());
         for (const auto& entry : fs::directory_iterator(dest)) {
             const std::string name = entry.path().filename().string();
             EXPECT_FALSE(is_partial_copy_name(name) || is_history_temporary(name)) << name << " left behind";
@@ -220,7 +220,7 @@ TEST(KilledRun, ACopyKilledMidFileLeavesNothingUnderTheTargetsName) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const auto applied = apply_operation(dir / "big.mxf", dest / "Big_V01.mxf", "copy");
+            const auto applied = apply_operation(dir / "big.mxf", dest / "Big_V01.mxf", RunOperation::Copy);
             ::_exit(applied ? 0 : 1);
         }
         // Kill as soon as some bytes have reached the folder, whatever their name.
@@ -250,7 +250,7 @@ TEST(KilledRun, ACopyKilledMidFileLeavesNothingUnderTheTargetsName) {
         EXPECT_LE(partials, 1U);
         // The next run into the folder removes it.
         write_file(dir / "small.mxf", "s");
-        ASSERT_TRUE(perform_run(dest, {rename_op(dir / "small.mxf", dest / "Small_V01.mxf")}, "copy").has_value());
+        ASSERT_TRUE(perform_run(dest, {rename_op(dir / "small.mxf", dest / "Small_V01.mxf")}, RunOperation::Copy).has_value());
         for (const auto& entry : fs::directory_iterator(dest)) {
             EXPECT_FALSE(is_partial_copy_name(entry.path().filename().string())) << entry.path();
         }

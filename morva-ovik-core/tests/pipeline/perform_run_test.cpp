@@ -69,7 +69,7 @@ TEST(PerformRun, MarksReachTheHistoryFileWhileTheRunGoes) {
         }
         std::vector<RollbackStatus> seen;
         const auto performed = perform_run(
-            dir.path(), plan, "move",
+            dir.path(), plan, RunOperation::Move,
             [&](std::uint64_t done, std::uint64_t) {
                 if (done == c.looked_at) seen = statuses_on_disk(dir.path());
             },
@@ -104,7 +104,7 @@ TEST(PerformRun, AFinalSaveThatFailsKeepsTheMarksOfTheLastCheckpoint) {
     }
     // The last operation takes the run folder itself away, so the final save cannot be written.
     plan.push_back(rename_op(run_folder, dir / "moved"));
-    const auto performed = perform_run(run_folder, plan, "move", {}, {1, std::chrono::hours(1)});
+    const auto performed = perform_run(run_folder, plan, RunOperation::Move, {}, {1, std::chrono::hours(1)});
     ASSERT_TRUE(performed.has_value());
     ASSERT_FALSE(performed->problems.empty());
     EXPECT_EQ(performed->problems[0].rfind("IO error: ", 0), 0U) << performed->problems[0];
@@ -151,7 +151,7 @@ TEST(PerformRun, ARunRemovesOnlyAbandonedPartialCopiesFromItsTargetFolders) {
     // A folder that the run does not write into keeps its leftovers.
     write_file(dir / ".ovik-partial-Other0.tmp", "elsewhere");
 
-    const auto performed = perform_run(dest, {rename_op(dir / "a.mxf", dest / "A_V01.mxf")}, "copy");
+    const auto performed = perform_run(dest, {rename_op(dir / "a.mxf", dest / "A_V01.mxf")}, RunOperation::Copy);
     ::close(writer);
     ASSERT_TRUE(performed.has_value());
     EXPECT_THAT(performed->problems, IsEmpty());
@@ -169,7 +169,7 @@ TEST(PerformRun, AHistoryWriteCutOffEarlierIsClearedAndOnlyThatName) {
     write_file(dir / ".rollback.ovik.tmp-x1Y2z3", "{\"runs\": [");  // a save cut off by a kill
     write_file(dir / ".rollback.ovik.tmp-x1Y2z", "not ours");
     write_file(dir / "rollback.ovik.tmp-x1Y2z3", "not ours");
-    ASSERT_TRUE(perform_run(dir.path(), {rename_op(dir / "a.mxf", dir / "A_V01.mxf")}, "move").has_value());
+    ASSERT_TRUE(perform_run(dir.path(), {rename_op(dir / "a.mxf", dir / "A_V01.mxf")}, RunOperation::Move).has_value());
     EXPECT_THAT(names_in(dir.path()), ElementsAre(".rollback.ovik.lock", ".rollback.ovik.tmp-x1Y2z", "A_V01.mxf",
                                                   "rollback.ovik", "rollback.ovik.tmp-x1Y2z3"));
 }
@@ -182,7 +182,7 @@ TEST(PerformRun, ACopyIsNamedOnlyWhenWholeAndLeavesNoPartialFile) {
     write_file(dir / "dest" / "B_V01.mxf", "taken");
     const auto performed = perform_run(
         dir / "dest", {rename_op(dir / "a.mxf", dir / "dest" / "A_V01.mxf"), rename_op(dir / "a.mxf", dir / "dest" / "B_V01.mxf")},
-        "copy");
+        RunOperation::Copy);
     ASSERT_TRUE(performed.has_value());
     EXPECT_EQ(read_file(dir / "dest" / "A_V01.mxf"), content);
     EXPECT_EQ(read_file(dir / "dest" / "B_V01.mxf"), "taken");
@@ -198,14 +198,14 @@ TEST(PerformRun, ALinkedMediaFileIsMovedAsTheLinkAndCopiedAsItsBytesUnderTheReco
     fs::create_symlink("media/real.mxf", dir / "link.mxf");
     fs::create_symlink("media/real.mxf", dir / "moved-link.mxf");
 
-    const auto copied = perform_run(dir / "dest", {rename_op(dir / "link.mxf", dir / "dest" / "Copy_V01.mxf")}, "copy");
+    const auto copied = perform_run(dir / "dest", {rename_op(dir / "link.mxf", dir / "dest" / "Copy_V01.mxf")}, RunOperation::Copy);
     ASSERT_TRUE(copied.has_value());
     EXPECT_THAT(copied->problems, IsEmpty());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "dest" / "Copy_V01.mxf")));
     EXPECT_EQ(read_file(dir / "dest" / "Copy_V01.mxf"), "essence");
     EXPECT_TRUE(fs::is_symlink(dir / "link.mxf"));
 
-    const auto moved = perform_run(dir.path(), {rename_op(dir / "moved-link.mxf", dir / "Moved_V01.mxf")}, "move");
+    const auto moved = perform_run(dir.path(), {rename_op(dir / "moved-link.mxf", dir / "Moved_V01.mxf")}, RunOperation::Move);
     ASSERT_TRUE(moved.has_value());
     EXPECT_THAT(moved->problems, IsEmpty());
     EXPECT_TRUE(fs::is_symlink(dir / "Moved_V01.mxf"));
@@ -236,7 +236,7 @@ TEST(PerformRun, ALinkedMediaFileIsMovedAsTheLinkAndCopiedAsItsBytesUnderTheReco
 TEST(PerformRun, AnUnknownOperationWritesNothing) {
     ScratchFolder dir;
     write_file(dir / "a.mxf", "a");
-    const auto performed = perform_run(dir.path(), {rename_op(dir / "a.mxf", dir / "b.mxf")}, "rename");
+    const auto performed = perform_run(dir.path(), {rename_op(dir / "a.mxf", dir / "b.mxf")}, run_operation_from_text("rename"));
     ASSERT_FALSE(performed.has_value());
     EXPECT_EQ(performed.error().text(), "Invalid naming pattern: Invalid operation: rename (expected copy or move)");
     EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf"));

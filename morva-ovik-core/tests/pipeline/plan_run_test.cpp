@@ -13,11 +13,11 @@ using ::testing::IsEmpty;
 using testing::FileFacts;
 using testing::make_file;
 
-Namer namer_for(const char* mode) {
+Namer namer_for(NamingMode mode) {
     NamingConfig config;
     config.mode = mode;
     config.date_format = "YYMMDD";
-    config.slash_mode = "combine";
+    config.slash_mode = SlashMode::Combine;
     config.slash_separator = " - ";
     auto namer = Namer::create(std::move(config));
     EXPECT_TRUE(namer) << namer.error().text();
@@ -39,7 +39,7 @@ std::vector<std::string> targets(const std::vector<RenameOp>& plan) {
 }
 
 TEST(PlanRun, InPlacePutsEachNewNameBesideItsFileWhateverTheDestination) {
-    const Namer namer = namer_for("package_name");
+    const Namer namer = namer_for(NamingMode::PackageName);
     for (const std::optional<fs::path>& destination : {std::optional<fs::path>(), std::optional<fs::path>("/dest")}) {
         const auto plan = plan_run(two_groups(), namer, destination, true);
         ASSERT_TRUE(plan.has_value()) << plan.error().text();
@@ -49,13 +49,13 @@ TEST(PlanRun, InPlacePutsEachNewNameBesideItsFileWhateverTheDestination) {
 }
 
 TEST(PlanRun, WithoutInPlaceEverythingGoesToTheDestination) {
-    const auto plan = plan_run(two_groups(), namer_for("package_name"), fs::path("/dest"), false);
+    const auto plan = plan_run(two_groups(), namer_for(NamingMode::PackageName), fs::path("/dest"), false);
     ASSERT_TRUE(plan.has_value());
     EXPECT_THAT(targets(*plan), ::testing::ElementsAre("/dest/Show_V01.mxf", "/dest/Show_A01.mxf", "/dest/Zeta_V01.mxf"));
 }
 
 TEST(PlanRun, FailuresEndThePlanInFileOrder) {
-    const Namer namer = namer_for("package_name");
+    const Namer namer = namer_for(NamingMode::PackageName);
     const auto no_destination = plan_run(two_groups(), namer, std::nullopt, false);
     ASSERT_FALSE(no_destination.has_value());
     EXPECT_EQ(no_destination.error().text(), "Invalid naming pattern: Destination required unless in-place");
@@ -77,7 +77,7 @@ TEST(PlanRun, FailuresEndThePlanInFileOrder) {
     EXPECT_EQ((*beside)[0].target, fs::path("Show_V01.mxf"));
 
     // A naming failure comes before a missing destination.
-    const auto naming = plan_run(two_groups(), namer_for("variables"), std::nullopt, false);
+    const auto naming = plan_run(two_groups(), namer_for(NamingMode::Variables), std::nullopt, false);
     ASSERT_FALSE(naming.has_value());
     EXPECT_EQ(naming.error().text(), "Invalid naming pattern: Pattern required for variables mode");
 }

@@ -44,7 +44,7 @@ TEST(HistoryFiles, FirstRecordedRunCreatesTheHistoryWithEveryEntryPlanned) {
     ASSERT_TRUE(empty.has_value());
     EXPECT_THAT(empty->runs, IsEmpty());
 
-    const auto written = record_run(dir.path(), {{dir / "a.mxf", dir / "A.mxf"}, {dir / "b.mxf", dir / "B.mxf"}}, "move");
+    const auto written = record_run(dir.path(), {{dir / "a.mxf", dir / "A.mxf"}, {dir / "b.mxf", dir / "B.mxf"}}, RunOperation::Move);
     ASSERT_TRUE(written.has_value()) << written.error().text();
     EXPECT_EQ(*written, dir / "rollback.ovik");
     const auto history = load_history(dir.path());
@@ -52,7 +52,7 @@ TEST(HistoryFiles, FirstRecordedRunCreatesTheHistoryWithEveryEntryPlanned) {
     ASSERT_EQ(history->runs.size(), 1u);
     const RollbackRecord& run = history->runs[0];
     EXPECT_TRUE(std::regex_match(run.created_utc, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << run.created_utc;
-    EXPECT_EQ(run.operation, "move");
+    EXPECT_EQ(run.operation, RunOperation::Move);
     EXPECT_THAT(run.entries, ElementsAre(RollbackEntry{dir / "a.mxf", dir / "A.mxf", RollbackStatus::Planned, {}},
                                          RollbackEntry{dir / "b.mxf", dir / "B.mxf", RollbackStatus::Planned, {}}));
 }
@@ -60,7 +60,7 @@ TEST(HistoryFiles, FirstRecordedRunCreatesTheHistoryWithEveryEntryPlanned) {
 TEST(HistoryFiles, MarkedRunIsSavedInPairOrderWithAnErrorOnlyWhereItFailed) {
     ScratchFolder dir;
     ASSERT_TRUE(record_run(dir.path(), {{"/s/1.mxf", "/t/1.mxf"}, {"/s/2.mxf", "/t/2.mxf"}, {"/s/3.mxf", "/t/3.mxf"}},
-                           "copy"));
+                           RunOperation::Copy));
     auto history = load_history(dir.path());
     ASSERT_TRUE(history.has_value());
     RollbackRecord& run = history->runs.back();
@@ -134,7 +134,7 @@ TEST(HistoryFiles, DamagedHistoryFailsEveryLoadAndEveryNewRunWithoutTouchingMedi
         ASSERT_FALSE(loaded.has_value()) << c.name;
         EXPECT_EQ(loaded.error().kind(), c.kind) << c.name;
         EXPECT_THAT(loaded.error().text(), HasSubstr(c.message)) << c.name;
-        const auto recorded = record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, "move");
+        const auto recorded = record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, RunOperation::Move);
         ASSERT_FALSE(recorded.has_value()) << c.name;
         EXPECT_EQ(recorded.error(), loaded.error()) << c.name;
         EXPECT_EQ(read_file(dir / "rollback.ovik"), c.content) << c.name;
@@ -189,7 +189,7 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
                   "IO error: " + (dir / "rollback.ovik").string() + " holds more than 8 MiB of rollback history");
-        EXPECT_FALSE(record_run(dir.path(), {}, "move").has_value());
+        EXPECT_FALSE(record_run(dir.path(), {}, RunOperation::Move).has_value());
     }
     {
         ScratchFolder dir;
@@ -236,17 +236,17 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
 
 TEST(HistoryFiles, RecordingIntoAMissingFolderFailsWithIo) {
     ScratchFolder dir;
-    const auto recorded = record_run(dir / "missing", {{dir / "a.mxf", dir / "b.mxf"}}, "copy");
+    const auto recorded = record_run(dir / "missing", {{dir / "a.mxf", dir / "b.mxf"}}, RunOperation::Copy);
     ASSERT_FALSE(recorded.has_value());
     EXPECT_EQ(recorded.error().kind(), CoreError::Kind::Io);
 }
 
 TEST(HistoryFiles, WriteThatRunsOutOfSpaceLeavesTheOldHistoryWhole) {
     ScratchFolder dir;
-    ASSERT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, "move"));
+    ASSERT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, RunOperation::Move));
     const std::string before = read_file(dir / "rollback.ovik");
     RollbackHistory big;
-    RollbackRecord run{"2024-01-01T00:00:00Z", "move", {}};
+    RollbackRecord run{"2024-01-01T00:00:00Z", RunOperation::Move, {}};
     for (int i = 0; i < 2000; ++i) {
         run.entries.push_back({dir / ("f" + std::to_string(i) + ".mxf"), dir / "t.mxf", RollbackStatus::Done, {}});
     }
@@ -275,7 +275,7 @@ TEST(HistoryFiles, ConcurrentRunsOnOneFolderLoseNoRecord) {
         workers.emplace_back([&, t] {
             for (int r = 0; r < runs_each; ++r) {
                 const std::string name = std::to_string(t) + "-" + std::to_string(r) + ".mxf";
-                EXPECT_TRUE(record_run(dir.path(), {{dir / name, dir / ("n" + name)}}, "move"));
+                EXPECT_TRUE(record_run(dir.path(), {{dir / name, dir / ("n" + name)}}, RunOperation::Move));
             }
         });
     }
@@ -290,7 +290,7 @@ TEST(HistoryLock, IsReentrantOnOneThreadAndHeldAgainstOtherInstances) {
     auto outer = lock_history(dir.path());
     ASSERT_TRUE(outer.has_value());
     // Same thread: the operations that lock for themselves go through.
-    ASSERT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, "move"));
+    ASSERT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, RunOperation::Move));
     // Another instance of the program takes the advisory lock on the same file: refused while held.
     const int other = ::open((dir / ".rollback.ovik.lock").c_str(), O_RDWR);
     ASSERT_GE(other, 0);
@@ -298,7 +298,7 @@ TEST(HistoryLock, IsReentrantOnOneThreadAndHeldAgainstOtherInstances) {
     // Another thread waits until the holder lets go.
     std::atomic<bool> recorded = false;
     std::thread writer([&] {
-        EXPECT_TRUE(record_run(dir.path(), {{dir / "c.mxf", dir / "d.mxf"}}, "move"));
+        EXPECT_TRUE(record_run(dir.path(), {{dir / "c.mxf", dir / "d.mxf"}}, RunOperation::Move));
         recorded = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -357,7 +357,7 @@ TEST(HistoryLock, ALockFileThatThisUserCanOnlyReadStillKeepsTheInstancesApart) {
     ::close(fd);
     std::atomic<bool> recorded = false;
     std::thread writer([&] {
-        EXPECT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, "move"));
+        EXPECT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, RunOperation::Move));
         recorded = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

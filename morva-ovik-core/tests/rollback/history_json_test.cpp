@@ -11,10 +11,10 @@ namespace {
 using ::testing::HasSubstr;
 
 RollbackHistory sample_history() {
-    RollbackRecord run{"2024-05-06T10:30:15Z", "move", {}};
+    RollbackRecord run{"2024-05-06T10:30:15Z", RunOperation::Move, {}};
     run.entries.push_back({"C:\\media\\a.mxf", "C:\\media\\A_V01.mxf", RollbackStatus::Done, std::nullopt});
     run.entries.push_back({"/m/b.mxf", "/m/B_A01.mxf", RollbackStatus::Failed, "File exists"});
-    return RollbackHistory{{run, RollbackRecord{"2024-05-07T00:00:00Z", "copy", {}}}};
+    return RollbackHistory{{run, RollbackRecord{"2024-05-07T00:00:00Z", RunOperation::Copy, {}}}};
 }
 
 TEST(HistoryJson, WritesTheFixedPrettyForm) {
@@ -57,7 +57,7 @@ TEST(HistoryJson, ReadingAcceptsAnyKeyOrderExtraKeysAndNullErrors) {
         {"new_path": "/n2.mxf", "original_path": "/o2.mxf", "status": "Planned"}],
       "note": "ignored", "created_utc": "2024-01-01T00:00:00Z"} )");
     ASSERT_TRUE(run.has_value()) << run.error().text();
-    EXPECT_EQ(run->operation, "rename");
+    EXPECT_EQ(run->operation, run_operation_from_text("rename"));
     ASSERT_EQ(run->entries.size(), 2u);
     EXPECT_EQ(run->entries[0], (RollbackEntry{"/o.mxf", "/n.mxf", RollbackStatus::RolledBack, std::nullopt}));
     const auto written = record_to_json(*run);
@@ -65,6 +65,42 @@ TEST(HistoryJson, ReadingAcceptsAnyKeyOrderExtraKeysAndNullErrors) {
     EXPECT_THAT(*written, HasSubstr("\"operation\": \"rename\""));
     EXPECT_THAT(*written, ::testing::Not(HasSubstr("extra")));
     EXPECT_THAT(*written, ::testing::Not(HasSubstr("error")));
+}
+
+// A run's operation is read into its value when it is one of ours; any other text, and the "rename"
+// that stands for a missing key, is kept as text so that writing the run gives it back unchanged.
+TEST(HistoryJson, OperationTextsRoundTripUnknownOnesIncluded) {
+    struct Case {
+        const char* member;  // the "operation" member as the file holds it, or nothing
+        TextChoice<RunOperation> read;
+        const char* written;
+    };
+    const Case cases[] = {
+        {R"("operation": "copy",)", RunOperation::Copy, "copy"},
+        {R"("operation": "move",)", RunOperation::Move, "move"},
+        {"", run_operation_from_text("rename"), "rename"},
+        {R"("operation": "rename",)", run_operation_from_text("rename"), "rename"},
+        // Letter case and spaces count, as everywhere the operation is compared.
+        {R"("operation": "Copy",)", run_operation_from_text("Copy"), "Copy"},
+        {R"("operation": " move",)", run_operation_from_text(" move"), " move"},
+        {R"("operation": "",)", run_operation_from_text(""), ""},
+        {R"("operation": "déplacer",)", run_operation_from_text("d\xc3\xa9placer"), "d\xc3\xa9placer"},
+        // An escape is decoded before the text is compared.
+        {R"("operation": "co\u0070y",)", RunOperation::Copy, "copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string text = std::string(R"({"created_utc": "t", )") + c.member + R"( "entries": []})";
+        const auto run = record_from_json(text);
+        ASSERT_TRUE(run.has_value()) << run.error().text();
+        EXPECT_EQ(run->operation, c.read);
+        const auto written = record_to_json(*run);
+        ASSERT_TRUE(written.has_value()) << written.error().text();
+        EXPECT_THAT(*written, HasSubstr(std::string("\"operation\": ") + nlohmann::json(c.written).dump() + ","));
+        const auto again = record_from_json(*written);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->operation, c.read);
+    }
 }
 
 TEST(HistoryJson, DamagedHistoriesFailWithTheReadersMessage) {
@@ -117,7 +153,7 @@ TEST(HistoryJson, SingleRunFormNamesWhatIsMissing) {
 }
 
 TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWritten) {
-    RollbackRecord run{"t", "copy", {{"/m/\xff.mxf", "/m/b.mxf", RollbackStatus::Planned, std::nullopt}}};
+    RollbackRecord run{"t", RunOperation::Copy, {{"/m/\xff.mxf", "/m/b.mxf", RollbackStatus::Planned, std::nullopt}}};
     const auto text = history_to_json(RollbackHistory{{run}});
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
@@ -139,10 +175,10 @@ TEST(HistoryJson, WrittenTextIsTheJsonLibrarysPrettyFormForAnyText) {
     };
     using OrderedJson = nlohmann::ordered_json;
     for (const std::string& text : texts) {
-        RollbackRecord run{text, text, {}};
+        RollbackRecord run{text, run_operation_from_text(text), {}};
         run.entries.push_back({"/m/" + text + ".mxf", text, RollbackStatus::Failed, text});
         run.entries.push_back({text, "/n.mxf", RollbackStatus::Planned, std::nullopt});
-        const RollbackHistory history{{run, RollbackRecord{"t", "copy", {}}}};
+        const RollbackHistory history{{run, RollbackRecord{"t", RunOperation::Copy, {}}}};
 
         OrderedJson runs = OrderedJson::array();
         for (const RollbackRecord& record : history.runs) {
@@ -154,7 +190,7 @@ TEST(HistoryJson, WrittenTextIsTheJsonLibrarysPrettyFormForAnyText) {
                 if (entry.error) item["error"] = *entry.error;
                 entries.push_back(item);
             }
-            runs.push_back({{"created_utc", record.created_utc}, {"operation", record.operation}, {"entries", entries}});
+            runs.push_back({{"created_utc", record.created_utc}, {"operation", std::string(choice_text(record.operation))}, {"entries", entries}});
         }
         const OrderedJson document = {{"runs", runs}};
 
@@ -174,7 +210,7 @@ TEST(HistoryJson, WrittenTextIsTheJsonLibrarysPrettyFormForAnyText) {
 }
 
 TEST(HistoryJson, AnErrorTextThatIsNotUtf8FailsAsTheLibraryFails) {
-    RollbackRecord run{"t", "copy", {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Failed, "bad \xff byte"}}};
+    RollbackRecord run{"t", RunOperation::Copy, {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Failed, "bad \xff byte"}}};
     const auto text = history_to_json(RollbackHistory{{run}});
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error().kind(), CoreError::Kind::Json);
@@ -206,7 +242,7 @@ TEST(HistoryJson, NestingAndKeysAreBoundedWithAClearError) {
 }
 
 TEST(HistoryJson, RecordsReadShareOneBudgetAndFailPastIt) {
-    const RollbackRecord run{"t", "move", {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Done, std::nullopt}}};
+    const RollbackRecord run{"t", RunOperation::Move, {{"/m/a.mxf", "/m/b.mxf", RollbackStatus::Done, std::nullopt}}};
     const std::string text = *record_to_json(run);
     HistoryReadBudget budget;
     ASSERT_TRUE(record_from_json(text, budget).has_value());

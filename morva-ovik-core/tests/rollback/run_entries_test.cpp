@@ -19,7 +19,7 @@ RollbackEntry planned(std::filesystem::path from, std::filesystem::path to) {
 }
 
 TEST(MarkEntry, MarksTheFirstMatchingPairOnly) {
-    RollbackRecord run{"t", "move", {planned("/a.mxf", "/b.mxf"), planned("/a.mxf", "/b.mxf"), planned("/c.mxf", "/d.mxf")}};
+    RollbackRecord run{"t", RunOperation::Move, {planned("/a.mxf", "/b.mxf"), planned("/a.mxf", "/b.mxf"), planned("/c.mxf", "/d.mxf")}};
     mark_entry(run, "/a.mxf", "/b.mxf", "No space left on device");
     EXPECT_EQ(run.entries[0].status, RollbackStatus::Failed);
     EXPECT_EQ(run.entries[0].error, "No space left on device");
@@ -38,14 +38,14 @@ TEST(MarkEntry, MarksTheFirstMatchingPairOnly) {
 }
 
 TEST(MarkEntry, SuccessClearsAnEarlierError) {
-    RollbackRecord run{"t", "copy", {planned("/a.mxf", "/b.mxf")}};
+    RollbackRecord run{"t", RunOperation::Copy, {planned("/a.mxf", "/b.mxf")}};
     mark_entry(run, "/a.mxf", "/b.mxf", "first try failed");
     mark_entry(run, "/a.mxf", "/b.mxf", std::nullopt);
     EXPECT_EQ(run.entries[0], (RollbackEntry{"/a.mxf", "/b.mxf", RollbackStatus::Done, std::nullopt}));
 }
 
 TEST(MarkEntry, LargeRunsMarkTheRightEntryEveryTime) {
-    RollbackRecord run{"t", "move", {}};
+    RollbackRecord run{"t", RunOperation::Move, {}};
     for (int i = 0; i < 500; ++i) {
         run.entries.push_back(planned("/s/" + std::to_string(i) + ".mxf", "/t/" + std::to_string(i) + ".mxf"));
     }
@@ -79,19 +79,22 @@ TEST(VerifyRun, FindsWhatTheDiskContradicts) {
                       gone = (dir / "gone.mxf").string(), kept = (dir / "kept.mxf").string();
     auto done = [](std::string a, std::string b) { return RollbackEntry{a, b, RollbackStatus::Done, std::nullopt}; };
 
-    const RollbackRecord copy{"t", "copy", {done(old_p, gone), done(old_p, new_p)}};
+    const RollbackRecord copy{"t", RunOperation::Copy, {done(old_p, gone), done(old_p, new_p)}};
     EXPECT_THAT(verify_run(copy), ElementsAre(old_p + " marked Done but " + gone + " does not exist"));
 
-    for (const char* operation : {"move", "rename", "Copy"}) {
+    // Only a copy skips the test of the original: "rename" (a run stored without an operation) and
+    // text of another case are undone, and so checked, as moves.
+    for (const TextChoice<RunOperation>& operation :
+         {TextChoice<RunOperation>(RunOperation::Move), run_operation_from_text("rename"), run_operation_from_text("Copy")}) {
         const RollbackRecord move{"t", operation, {done(old_p, new_p), done(old_p, gone)}};
         EXPECT_THAT(verify_run(move), ElementsAre(new_p + " marked Done but original " + old_p + " still exists",
                                                   old_p + " marked Done but " + gone + " does not exist",
                                                   gone + " marked Done but original " + old_p + " still exists"))
-            << operation;
+            << choice_text(operation);
     }
 
     const RollbackRecord rest{"t",
-                              "move",
+                              RunOperation::Move,
                               {planned(old_p, new_p), RollbackEntry{old_p, gone, RollbackStatus::Failed, "x"},
                                RollbackEntry{gone, old_p, RollbackStatus::RolledBack, std::nullopt}}};
     EXPECT_THAT(verify_run(rest), ElementsAre(old_p + " was never processed (still Planned)"));
@@ -101,9 +104,9 @@ TEST(VerifyRun, FileThatKeptItsNameIsNoProblem) {
     ScratchFolder dir;
     write_file(dir / "kept.mxf", "x");
     const std::string kept = (dir / "kept.mxf").string();
-    for (const char* operation : {"copy", "move"}) {
-        const RollbackRecord run{operation, operation, {RollbackEntry{kept, kept, RollbackStatus::Done, std::nullopt}}};
-        EXPECT_THAT(verify_run(run), IsEmpty()) << operation;
+    for (const RunOperation operation : {RunOperation::Copy, RunOperation::Move}) {
+        const RollbackRecord run{"t", operation, {RollbackEntry{kept, kept, RollbackStatus::Done, std::nullopt}}};
+        EXPECT_THAT(verify_run(run), IsEmpty()) << choice_text(operation);
     }
 }
 

@@ -57,7 +57,7 @@ TEST(Undo, InPlaceRunAndItsUndo) {
     const auto result = process_run(dir.path(),
                                     {rename_op(dir / "A001.mxf", dir / "Show_V01.mxf"), rename_op(dir / "A002.mxf", dir / "Show_A01.mxf"),
                                      rename_op(dir / "Kept_V01.mxf", dir / "Kept_V01.mxf")},
-                                    "move");
+                                    RunOperation::Move);
     EXPECT_THAT(result.failures, IsEmpty());
     EXPECT_THAT(result.problems, IsEmpty());
     EXPECT_EQ(read_file(dir / "Show_V01.mxf"), "video");
@@ -84,7 +84,7 @@ TEST(Undo, CopyIntoADestinationAndItsUndoKeepsTheOriginals) {
     write_file(card / "A001.mxf", "video");
     write_file(card / "A002.mxf", "audio");
     const auto result = process_run(
-        dest.path(), {rename_op(card / "A001.mxf", dest / "Show_V01.mxf"), rename_op(card / "A002.mxf", dest / "Show_A01.mxf")}, "copy");
+        dest.path(), {rename_op(card / "A001.mxf", dest / "Show_V01.mxf"), rename_op(card / "A002.mxf", dest / "Show_A01.mxf")}, RunOperation::Copy);
     EXPECT_THAT(result.problems, IsEmpty());
     EXPECT_EQ(result.rollback_file, dest / "rollback.ovik");
     EXPECT_EQ(read_file(dest / "Show_A01.mxf"), "audio");
@@ -107,7 +107,7 @@ TEST(Undo, RunWithOneFailedFileUndoesOnlyWhatItDid) {
     write_file(dir / "taken.mxf", "someone else's");
     const auto result = process_run(
         dir.path(), {rename_op(dir / "a.mxf", dir / "A.mxf"), rename_op(dir / "b.mxf", dir / "taken.mxf"), rename_op(dir / "c.mxf", dir / "C.mxf")},
-        "move");
+        RunOperation::Move);
     EXPECT_THAT(result.failures, ElementsAre(std::make_error_code(std::errc::file_exists).message()));
     EXPECT_EQ(result.run.entries[0].status, RollbackStatus::Done);
     EXPECT_EQ(result.run.entries[1].status, RollbackStatus::Failed);
@@ -135,8 +135,8 @@ TEST(Undo, LaterRunsAreUndoneFirstBackToTheChosenRun) {
     for (const Case c : {Case{0, "a.mxf", 2}, Case{1, "a.mxf", 2}, Case{2, "b.mxf", 1}, Case{3, "c.mxf", 0}}) {
         ScratchFolder dir;
         write_file(dir / "c.mxf", "media");
-        write_history(dir.path(), RollbackHistory{{RollbackRecord{"t1", "move", {done(dir / "a.mxf", dir / "b.mxf")}},
-                                                   RollbackRecord{"t2", "move", {done(dir / "b.mxf", dir / "c.mxf")}}}});
+        write_history(dir.path(), RollbackHistory{{RollbackRecord{"t1", RunOperation::Move, {done(dir / "a.mxf", dir / "b.mxf")}},
+                                                   RollbackRecord{"t2", RunOperation::Move, {done(dir / "b.mxf", dir / "c.mxf")}}}});
         write_file(dir / "rollback-old.ovik", R"({"created_utc": "t0", "entries": []})");
         const auto outcomes = rollback_run(dir.path(), c.from);
         ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
@@ -172,10 +172,10 @@ TEST(Undo, EntryFailuresLeaveTheEntryDoneAndTheOthersGoOn) {
     write_file(dir / "n2.mxf", "o2");
     write_file(dir / "m.mxf", "moved");
     write_file(dir / "orig.mxf", "a newcomer took the old name");
-    RollbackRecord copy{"t", "copy", {done(dir / "o1.mxf", dir / "n1.mxf"), done(dir / "o2.mxf", dir / "n2.mxf")}};
-    RollbackRecord move{"t", "move", {done(dir / "orig.mxf", dir / "m.mxf")}};
+    RollbackRecord copy{"t", RunOperation::Copy, {done(dir / "o1.mxf", dir / "n1.mxf"), done(dir / "o2.mxf", dir / "n2.mxf")}};
+    RollbackRecord move{"t", RunOperation::Move, {done(dir / "orig.mxf", dir / "m.mxf")}};
     RollbackRecord idle{"t",
-                        "move",
+                        RunOperation::Move,
                         {RollbackEntry{dir / "x.mxf", dir / "y.mxf", RollbackStatus::Planned, {}},
                          RollbackEntry{dir / "x.mxf", dir / "y.mxf", RollbackStatus::Failed, "x"},
                          RollbackEntry{dir / "x.mxf", dir / "y.mxf", RollbackStatus::RolledBack, {}}}};
@@ -227,7 +227,7 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
     // crafted entry of a history found in `dir`; none of them may change anything.
     struct Case {
         const char* name;
-        const char* operation;
+        TextChoice<RunOperation> operation;
         fs::path original;  // relative to the case's `dir` unless absolute
         fs::path current;
         const char* message;
@@ -235,22 +235,22 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
     const fs::path out = "/ELSEWHERE";  // stands for the `elsewhere` folder in the table
     const Case cases[] = {
         // A true copy of orig.mxf, but outside the history's folder.
-        {"copy outside the folder", "copy", "orig.mxf", out / "twin.mxf", "not in the history's folder or below it"},
-        {"copy reached by ..", "copy", "orig.mxf", "sub/../../ELSEWHERE/twin.mxf", "not in the history's folder"},
-        {"copy through a linked folder", "copy", "orig.mxf", "linked/twin.mxf", "not in the history's folder"},
-        {"copy that is a link", "copy", out / "twin.mxf", "link.mxf", "not a regular file"},
-        {"copy that is a folder", "copy", "orig.mxf", "folder.mxf", "not a regular file"},
-        {"copy that is another clip", "copy", "clip_a.mxf", "clip_b.mxf", "their contents differ"},
-        {"copy of the same size with other bytes", "copy", "orig.mxf", "same_size.mxf", "their contents differ"},
-        {"copy that is a hard link of its original", "copy", "orig.mxf", "hard.mxf", "the same file as"},
-        {"copy whose original is elsewhere and another clip", "copy", out / "victim.mxf", "clip_a.mxf",
+        {"copy outside the folder", RunOperation::Copy, "orig.mxf", out / "twin.mxf", "not in the history's folder or below it"},
+        {"copy reached by ..", RunOperation::Copy, "orig.mxf", "sub/../../ELSEWHERE/twin.mxf", "not in the history's folder"},
+        {"copy through a linked folder", RunOperation::Copy, "orig.mxf", "linked/twin.mxf", "not in the history's folder"},
+        {"copy that is a link", RunOperation::Copy, out / "twin.mxf", "link.mxf", "not a regular file"},
+        {"copy that is a folder", RunOperation::Copy, "orig.mxf", "folder.mxf", "not a regular file"},
+        {"copy that is another clip", RunOperation::Copy, "clip_a.mxf", "clip_b.mxf", "their contents differ"},
+        {"copy of the same size with other bytes", RunOperation::Copy, "orig.mxf", "same_size.mxf", "their contents differ"},
+        {"copy that is a hard link of its original", RunOperation::Copy, "orig.mxf", "hard.mxf", "the same file as"},
+        {"copy whose original is elsewhere and another clip", RunOperation::Copy, out / "victim.mxf", "clip_a.mxf",
          "their contents differ"},
-        {"move from outside, not beside its original", "move", "back.mxf", out / "victim.mxf", "neither in the"},
-        {"move reached by ..", "move", "back.mxf", "sub/../../ELSEWHERE/victim.mxf", "neither in the"},
-        {"move through a linked folder", "move", "back.mxf", "linked/victim.mxf", "neither in the"},
-        {"move that is a folder", "move", "back.mxf", "folder.mxf", "not a regular file"},
-        {"move onto a clip", "move", "clip_a.mxf", "clip_b.mxf", "refusing to overwrite"},
-        {"move onto a clip elsewhere", "rename", out / "victim.mxf", "clip_b.mxf", "refusing to overwrite"},
+        {"move from outside, not beside its original", RunOperation::Move, "back.mxf", out / "victim.mxf", "neither in the"},
+        {"move reached by ..", RunOperation::Move, "back.mxf", "sub/../../ELSEWHERE/victim.mxf", "neither in the"},
+        {"move through a linked folder", RunOperation::Move, "back.mxf", "linked/victim.mxf", "neither in the"},
+        {"move that is a folder", RunOperation::Move, "back.mxf", "folder.mxf", "not a regular file"},
+        {"move onto a clip", RunOperation::Move, "clip_a.mxf", "clip_b.mxf", "refusing to overwrite"},
+        {"move onto a clip elsewhere", run_operation_from_text("rename"), out / "victim.mxf", "clip_b.mxf", "refusing to overwrite"},
     };
     for (const Case& c : cases) {
         ScratchFolder dir;
@@ -299,7 +299,7 @@ TEST(Undo, CopyChainsNeverDeleteTheLastHolderOfTheirBytes) {
     for (const char* name : {"a.mxf", "b.mxf", "c.mxf"}) write_file(dir / name, "same bytes");
     write_file(dir / "d.mxf", "a clip of its own");
     write_history(dir.path(),
-                  RollbackHistory{{RollbackRecord{"t", "copy",
+                  RollbackHistory{{RollbackRecord{"t", RunOperation::Copy,
                                                   {done(dir / "a.mxf", dir / "b.mxf"), done(dir / "b.mxf", dir / "c.mxf"),
                                                    done(dir / "c.mxf", dir / "a.mxf"), done(dir / "a.mxf", dir / "d.mxf")}}}});
     const auto outcomes = rollback_run(dir.path(), 0);
@@ -318,7 +318,7 @@ TEST(Undo, TrueCopyBelowTheHistorysFolderIsDeleted) {
     fs::create_directories(dest / "day1");
     write_file(dest / "day1" / "Show_V01.mxf", "video");
     std::vector<RollbackRecord> runs{
-        RollbackRecord{"t", "copy", {done(card / "A001.mxf", dest.path() / "day1" / "." / "Show_V01.mxf")}}};
+        RollbackRecord{"t", RunOperation::Copy, {done(card / "A001.mxf", dest.path() / "day1" / "." / "Show_V01.mxf")}}};
     const auto outcomes = undo_runs(runs, 0, dest.path());
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_FALSE(outcomes[0].error.has_value()) << *outcomes[0].error;
@@ -349,13 +349,13 @@ TEST(Undo, PathsThatNameSomethingElseForTheSystemAreRefused) {
         {"NUL in the paths", nul_original, nul_current, "the path holds a NUL character"},
         {"relative paths", fs::path("orig.mxf"), fs::path("renamed.mxf"), "the path is not absolute"},
     };
-    for (const char* operation : {"copy", "move"}) {
+    for (const RunOperation operation : {RunOperation::Copy, RunOperation::Move}) {
         for (const Case& c : cases) {
             std::vector<RollbackRecord> runs{RollbackRecord{"t", operation, {done(c.original, c.current)}}};
             const auto outcomes = undo_runs(runs, 0, dir.path());
             ASSERT_EQ(outcomes.size(), 1u) << c.name;
             ASSERT_TRUE(outcomes[0].error.has_value()) << c.name;
-            EXPECT_THAT(*outcomes[0].error, HasSubstr(c.message)) << operation << ": " << c.name;
+            EXPECT_THAT(*outcomes[0].error, HasSubstr(c.message)) << choice_text(operation) << ": " << c.name;
             EXPECT_EQ(runs[0].entries[0].status, RollbackStatus::Done);
         }
     }
@@ -374,7 +374,7 @@ TEST(Undo, RenamesInTheJobsOtherFoldersStayUndoable) {
     const auto result = process_run(first.path(),
                                     {rename_op(first / "A001.mxf", first / "Show_V01.mxf"),
                                      rename_op(second / "B001.mxf", second / "Show_V02.mxf")},
-                                    "move");
+                                    RunOperation::Move);
     ASSERT_THAT(result.problems, IsEmpty());
     EXPECT_FALSE(exists_no_follow(second / "rollback.ovik"));
     const auto outcomes = rollback_run(first.path(), 0);
@@ -398,14 +398,14 @@ TEST(Undo, ALinkedMediaFileRenamedByARunIsRenamedBack) {
     ASSERT_TRUE(listed.has_value());
     ASSERT_EQ(*listed, std::vector<fs::path>{card / "A001.mxf"});
 
-    const auto copied = process_run(dest.path(), {rename_op(card / "A001.mxf", dest / "Show_V01.mxf")}, "copy");
+    const auto copied = process_run(dest.path(), {rename_op(card / "A001.mxf", dest / "Show_V01.mxf")}, RunOperation::Copy);
     ASSERT_THAT(copied.failures, IsEmpty());
     const auto uncopied = rollback_run(dest.path(), 0);
     ASSERT_TRUE(uncopied.has_value());
     EXPECT_THAT(errors(*uncopied), IsEmpty());
     EXPECT_FALSE(exists_no_follow(dest / "Show_V01.mxf"));
 
-    const auto moved = process_run(card.path(), {rename_op(card / "A001.mxf", card / "Show_V01.mxf")}, "move");
+    const auto moved = process_run(card.path(), {rename_op(card / "A001.mxf", card / "Show_V01.mxf")}, RunOperation::Move);
     ASSERT_THAT(moved.failures, IsEmpty());
     EXPECT_TRUE(fs::is_symlink(card / "Show_V01.mxf"));
     const auto outcomes = rollback_run(card.path(), 0);
@@ -425,10 +425,10 @@ TEST(Undo, PlannedEntriesLeftByAStoppedRunAreReconciled) {
     ASSERT_TRUE(lock.has_value());
     ASSERT_TRUE(record_run(dir.path(),
                            {{dir / "a.mxf", dir / "A.mxf"}, {dir / "b.mxf", dir / "B.mxf"}, {dir / "c.mxf", dir / "C.mxf"}},
-                           "move")
+                           RunOperation::Move)
                     .has_value());
-    ASSERT_TRUE(apply_operation(dir / "a.mxf", dir / "A.mxf", "move").has_value());
-    ASSERT_TRUE(apply_operation(dir / "b.mxf", dir / "B.mxf", "move").has_value());
+    ASSERT_TRUE(apply_operation(dir / "a.mxf", dir / "A.mxf", RunOperation::Move).has_value());
+    ASSERT_TRUE(apply_operation(dir / "b.mxf", dir / "B.mxf", RunOperation::Move).has_value());
 
     const auto outcomes = rollback_run(dir.path(), 0);
     ASSERT_TRUE(outcomes.has_value());
@@ -453,10 +453,10 @@ TEST(Undo, PlannedEntriesThatCannotBeToldDoneAreLeftAloneAndReported) {
         return RollbackEntry{from, to, RollbackStatus::Planned, std::nullopt};
     };
     write_history(dir.path(),
-                  RollbackHistory{{RollbackRecord{"t1", "copy",
+                  RollbackHistory{{RollbackRecord{"t1", RunOperation::Copy,
                                                   {planned(dir / "source.mxf", dir / "copied.mxf"),
                                                    planned(dir / "source.mxf", dir / "never.mxf")}},
-                                   RollbackRecord{"t2", "move",
+                                   RollbackRecord{"t2", RunOperation::Move,
                                                   {planned(dir / "both_old.mxf", dir / "both_new.mxf"),
                                                    planned(dir / "gone.mxf", elsewhere / "victim.mxf")}}}});
     const auto outcomes = rollback_run(dir.path(), 0);
@@ -480,7 +480,7 @@ TEST(Undo, CopyWhoseOriginalIsGoneIsKept) {
     ScratchFolder card;
     ScratchFolder dest;
     write_file(dest / "Show_V01.mxf", "the only copy");
-    std::vector<RollbackRecord> runs{RollbackRecord{"t", "copy", {done(card / "A001.mxf", dest / "Show_V01.mxf")}}};
+    std::vector<RollbackRecord> runs{RollbackRecord{"t", RunOperation::Copy, {done(card / "A001.mxf", dest / "Show_V01.mxf")}}};
     const auto outcomes = undo_runs(runs, 0, dest.path());
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].error, "original " + (card / "A001.mxf").string() + " no longer exists; keeping " +
@@ -491,13 +491,13 @@ TEST(Undo, CopyWhoseOriginalIsGoneIsKept) {
 TEST(Undo, FileThatKeptItsNameIsRestoredWithoutBeingTouched) {
     ScratchFolder dir;
     write_file(dir / "same.mxf", "precious");
-    for (const char* operation : {"copy", "move"}) {
+    for (const RunOperation operation : {RunOperation::Copy, RunOperation::Move}) {
         std::vector<RollbackRecord> runs{RollbackRecord{"t", operation, {done(dir / "same.mxf", dir / "same.mxf")}}};
         const auto outcomes = undo_runs(runs, 0, dir.path());
         ASSERT_EQ(outcomes.size(), 1u);
-        EXPECT_FALSE(outcomes[0].error.has_value()) << operation;
+        EXPECT_FALSE(outcomes[0].error.has_value()) << choice_text(operation);
         EXPECT_EQ(runs[0].entries[0].status, RollbackStatus::RolledBack);
-        EXPECT_EQ(read_file(dir / "same.mxf"), "precious") << operation;
+        EXPECT_EQ(read_file(dir / "same.mxf"), "precious") << choice_text(operation);
     }
 }
 
@@ -517,7 +517,7 @@ TEST(Undo, RunWithoutOperationIsUndoneAsAMove) {
 TEST(Undo, PerRunFileIsWrittenBackAsASingleRunAndOthersAreLeftAlone) {
     ScratchFolder dir;
     write_file(dir / "new.mxf", "media");
-    const RollbackRecord run{"2024-01-01T00:00:00Z", "move", {done(dir / "old.mxf", dir / "new.mxf")}};
+    const RollbackRecord run{"2024-01-01T00:00:00Z", RunOperation::Move, {done(dir / "old.mxf", dir / "new.mxf")}};
     write_file(dir / "rollback-1.ovik", *record_to_json(run));
     write_file(dir / "rollback-2.ovik", "untouched");
     const auto outcomes = rollback_file(dir / "rollback-1.ovik");
@@ -537,20 +537,20 @@ TEST(Undo, RollbackFileFromOneRunLeavesTheEarlierRunsAlone) {
         bool found;
     };
     const Case cases[] = {
-        {"at its place", RecordedRun{1, "t2", "move", 1}, true},
+        {"at its place", RecordedRun{1, "t2", RunOperation::Move, 1}, true},
         // Older per-run files merged in later put runs before it: the place is only a hint.
-        {"moved back by a merge", RecordedRun{0, "t2", "move", 1}, true},
-        {"no longer there", RecordedRun{1, "t9", "move", 1}, false},
-        {"another operation", RecordedRun{1, "t2", "copy", 1}, false},
+        {"moved back by a merge", RecordedRun{0, "t2", RunOperation::Move, 1}, true},
+        {"no longer there", RecordedRun{1, "t9", RunOperation::Move, 1}, false},
+        {"another operation", RecordedRun{1, "t2", RunOperation::Copy, 1}, false},
     };
     for (const Case& c : cases) {
         ScratchFolder dir;
         write_file(dir / "b.mxf", "one");
         write_file(dir / "d.mxf", "two");
         write_file(dir / "f.mxf", "three");
-        write_history(dir.path(), RollbackHistory{{RollbackRecord{"t1", "move", {done(dir / "a.mxf", dir / "b.mxf")}},
-                                                   RollbackRecord{"t2", "move", {done(dir / "c.mxf", dir / "d.mxf")}},
-                                                   RollbackRecord{"t3", "move", {done(dir / "e.mxf", dir / "f.mxf")}}}});
+        write_history(dir.path(), RollbackHistory{{RollbackRecord{"t1", RunOperation::Move, {done(dir / "a.mxf", dir / "b.mxf")}},
+                                                   RollbackRecord{"t2", RunOperation::Move, {done(dir / "c.mxf", dir / "d.mxf")}},
+                                                   RollbackRecord{"t3", RunOperation::Move, {done(dir / "e.mxf", dir / "f.mxf")}}}});
         const std::string stored = read_file(dir / "rollback.ovik");
         const auto outcomes = rollback_file(dir / "rollback.ovik", c.from);
         EXPECT_EQ(read_file(dir / "b.mxf"), "one") << c.name;
@@ -569,8 +569,8 @@ TEST(Undo, RollbackFileFromOneRunLeavesTheEarlierRunsAlone) {
     // A per-run file of the older layout is one run: it is undone whatever the hint says.
     ScratchFolder dir;
     write_file(dir / "new.mxf", "media");
-    write_file(dir / "rollback-1.ovik", *record_to_json(RollbackRecord{"t", "move", {done(dir / "old.mxf", dir / "new.mxf")}}));
-    const auto outcomes = rollback_file(dir / "rollback-1.ovik", RecordedRun{4, "t9", "copy", 7});
+    write_file(dir / "rollback-1.ovik", *record_to_json(RollbackRecord{"t", RunOperation::Move, {done(dir / "old.mxf", dir / "new.mxf")}}));
+    const auto outcomes = rollback_file(dir / "rollback-1.ovik", RecordedRun{4, "t9", RunOperation::Copy, 7});
     ASSERT_TRUE(outcomes.has_value());
     EXPECT_EQ(restored(*outcomes), 1u);
     EXPECT_EQ(read_file(dir / "old.mxf"), "media");

@@ -7,7 +7,7 @@
 namespace ovik::testing {
 
 ProcessedRun process_run(const std::filesystem::path& folder, const std::vector<RenameOp>& operations,
-                         const std::string& operation) {
+                         RunOperation operation) {
     auto performed = perform_run(folder, operations, operation);
     if (!performed) throw std::runtime_error(performed.error().text());
     ProcessedRun result;

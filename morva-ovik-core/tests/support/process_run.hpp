@@ -20,6 +20,6 @@ struct ProcessedRun {
 };
 
 ProcessedRun process_run(const std::filesystem::path& folder, const std::vector<RenameOp>& operations,
-                         const std::string& operation);
+                         RunOperation operation);
 
 }  // namespace ovik::testing

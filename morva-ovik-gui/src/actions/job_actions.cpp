@@ -103,7 +103,7 @@ void on_remove_job(AppStore& store, JobId job_id) {
 void on_process(Controller& controller) {
     JobId job_id = 0;
     std::vector<RenameOp> operations;
-    std::string operation;
+    TextChoice<RunOperation> operation;
     std::filesystem::path run_folder;
     {
         auto state = controller.state.write();
@@ -112,7 +112,7 @@ void on_process(Controller& controller) {
         // Only a Ready job: a job that is already processing has its run in flight.
         if (job == nullptr || !job->scan || !status_is<job_status::Ready>(job->status)) return;
         const auto& settings = state->settings;
-        operation = settings.in_place ? std::string("move") : settings.operation;
+        operation = settings.in_place ? RunOperation::Move : settings.operation;
         if (settings.in_place) {
             if (job->folders.empty()) return;
             run_folder = job->folders.front();

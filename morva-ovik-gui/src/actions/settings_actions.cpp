@@ -13,7 +13,7 @@ void edit_and_save(AppStore& store, Edit&& edit) {
 
 }  // namespace
 
-void set_naming_mode(AppStore& store, std::string mode) {
+void set_naming_mode(AppStore& store, TextChoice<NamingMode> mode) {
     edit_and_save(store, [&](WorkingSettings& s) { s.mode = std::move(mode); });
 }
 void set_pattern(AppStore& store, std::string pattern) {
@@ -25,7 +25,7 @@ void set_prefix(AppStore& store, std::string prefix) {
 void set_res_marker(AppStore& store, bool on) {
     edit_and_save(store, [&](WorkingSettings& s) { s.res_marker = on; });
 }
-void set_slash_mode(AppStore& store, std::string mode) {
+void set_slash_mode(AppStore& store, TextChoice<SlashMode> mode) {
     edit_and_save(store, [&](WorkingSettings& s) {
         s.slash_mode = std::move(mode);
         s.slash_remembered = false;
@@ -43,7 +43,7 @@ void set_use_audio_labels(AppStore& store, bool on) {
 void set_in_place(AppStore& store, bool on) {
     edit_and_save(store, [&](WorkingSettings& s) { s.in_place = on; });
 }
-void set_operation(AppStore& store, std::string operation) {
+void set_operation(AppStore& store, TextChoice<RunOperation> operation) {
     edit_and_save(store, [&](WorkingSettings& s) { s.operation = std::move(operation); });
 }
 void set_destination(AppStore& store, std::optional<std::filesystem::path> destination) {

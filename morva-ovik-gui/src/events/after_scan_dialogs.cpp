@@ -75,7 +75,7 @@ NewMediaLookup read_new_media_lookup(const EffectContext& context) {
 void open_after_scan_dialogs(AppState& state, JobId job_id, const NewMediaLookup& lookup) {
     const SourceJob* job = find_job(state, job_id);
     if (job != nullptr && job->scan) {
-        if (state.settings.mode == "package_name" && !state.settings.slash_remembered) open_slash_dialog(state, *job);
+        if (state.settings.mode == NamingMode::PackageName && !state.settings.slash_remembered) open_slash_dialog(state, *job);
         if (!job->gap_rows.empty()) show_essence_warning(state, job_id);
         if (!state.wizard_dialog) {
             state.wizard_dialog = unreadable_names_wizard(clone_settings(state.settings), job_id, *job->scan);
@@ -86,7 +86,7 @@ void open_after_scan_dialogs(AppState& state, JobId job_id, const NewMediaLookup
 
 std::optional<WizardDialogState> unreadable_names_wizard(const WorkingSettings& settings, JobId job_id,
                                                          const ScanOutput& scan) {
-    if (settings.mode != "variables") return std::nullopt;
+    if (settings.mode != NamingMode::Variables) return std::nullopt;
     auto names = distinct_names_after_slash(settings, scan.files,
                                             [&](const std::string& name) { return !name_is_readable(name, settings); });
     if (names.empty()) return std::nullopt;

@@ -33,7 +33,7 @@ void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
                       const std::optional<RecordedRun>& from = std::nullopt);
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                     const std::string& operation, const std::filesystem::path& run_folder);
+                     const TextChoice<RunOperation>& operation, const std::filesystem::path& run_folder);
 void run_load_project_history_job(const JobSender& sender, const std::string& project);
 void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const std::vector<RollbackFolder>& folders,
                                  const Folders& job_folders);
@@ -42,7 +42,8 @@ SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobI
 SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                                std::filesystem::path rollback_file, std::optional<RecordedRun> from = std::nullopt);
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
-                              std::vector<RenameOp> operations, std::string operation, std::filesystem::path run_folder);
+                              std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
+                              std::filesystem::path run_folder);
 SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project);
 SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                                           std::vector<RollbackFolder> folders, Folders job_folders);

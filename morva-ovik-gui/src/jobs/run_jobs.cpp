@@ -15,14 +15,15 @@ job_event::ProcessFinished process_failure(JobId job_id, const CoreError& error)
 }
 
 job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                                       const std::string& operation, const std::filesystem::path& run_folder) {
+                                       const TextChoice<RunOperation>& operation,
+                                       const std::filesystem::path& run_folder) {
     auto performed = perform_run(run_folder, operations, operation, [&](std::uint64_t done, std::uint64_t total) {
         sender.send(job_event::ProcessProgress{job_id, done, total});
     });
     if (!performed) return process_failure(job_id, performed.error());
     RunReport report;
     report.rollback_file = std::move(performed->rollback_file);
-    report.operation = operation;
+    report.operation = *operation;  // a run that took place had a known operation
     report.recorded_run = RecordedRun{performed->run_index, performed->run.created_utc, performed->run.operation,
                                       performed->run.entries.size()};
     report.succeeded = std::move(performed->succeeded);
@@ -34,7 +35,7 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
 }  // namespace
 
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                     const std::string& operation, const std::filesystem::path& run_folder) {
+                     const TextChoice<RunOperation>& operation, const std::filesystem::path& run_folder) {
     run_guarded([&] { sender.send(process_run(sender, job_id, operations, operation, run_folder)); },
                 [&](const std::string& failure) { sender.send(job_event::ProcessFinished{job_id, failure}); });
 }

@@ -2,11 +2,25 @@
 
 #include <map>
 #include <span>
+#include <string_view>
+#include <tuple>
 
 #include "pipeline/plan_run.hpp"
 #include "pipeline/validate_plan.hpp"
 
 namespace ovik {
+namespace {
+
+// Orders handlings for the cache of Namers: known modes before unknown texts, then the joiner.
+struct HandlingOrder {
+    static auto key(const SlashHandling& h) {
+        const std::string_view unknown = h.first ? std::string_view() : std::string_view(h.first.error());
+        return std::tuple(!h.first, h.first.value_or(SlashMode::Combine), unknown, std::string_view(h.second));
+    }
+    bool operator()(const SlashHandling& a, const SlashHandling& b) const { return key(a) < key(b); }
+};
+
+}  // namespace
 
 NamingConfig naming_config_of(const WorkingSettings& settings) {
     NamingConfig config;
@@ -14,7 +28,7 @@ NamingConfig naming_config_of(const WorkingSettings& settings) {
     config.date_format = "YYMMDD";
     config.slash_mode = settings.slash_mode;
     config.slash_separator = settings.slash_separator;
-    if (settings.mode == "variables") config.pattern = settings.pattern;
+    if (settings.mode == NamingMode::Variables) config.pattern = settings.pattern;
     if (!settings.prefix.empty()) config.prefix = settings.prefix;
     config.convention = settings.convention;
     config.audio_labels = settings.audio_labels;
@@ -38,18 +52,17 @@ std::expected<std::vector<RenameOp>, std::string> check_rename_operations(const 
                                                                           const SlashChoices& slash_choices) {
     // One Namer per distinct "/" handling, built when a group first needs it; consecutive groups
     // with the same handling are planned in one call. The first group that fails ends the call.
-    using Handling = std::pair<std::string, std::string>;
-    std::map<Handling, std::expected<Namer, std::string>> namers;
+    std::map<SlashHandling, std::expected<Namer, std::string>, HandlingOrder> namers;
     auto handling_of = [&](const PackageGroup& group) {
         if (auto choice = slash_choices.find(group.name); choice != slash_choices.end()) return choice->second;
-        return Handling{settings.slash_mode, settings.slash_separator};
+        return SlashHandling{settings.slash_mode, settings.slash_separator};
     };
     std::vector<RenameOp> operations;
     std::size_t files = 0;
     for (const auto& group : groups) files += group.files.size();
     operations.reserve(files);
     for (std::size_t start = 0; start < groups.size();) {
-        Handling handling = handling_of(groups[start]);
+        SlashHandling handling = handling_of(groups[start]);
         std::size_t end = start + 1;
         while (end < groups.size() && handling_of(groups[end]) == handling) ++end;
         auto cached = namers.find(handling);

@@ -10,7 +10,7 @@ namespace {
 void store_for_all(AppState& state, const SlashDialogState& dialog) {
     auto* job = find_job(state, dialog.job_id);
     if (job == nullptr) return;
-    const std::pair<std::string, std::string> pair{dialog.choice, dialog.separator};
+    const SlashHandling pair{dialog.choice, dialog.separator};
     job->slash_choices.insert_or_assign(dialog.name, pair);
     for (const auto& name : dialog.remaining) job->slash_choices.insert_or_assign(name, pair);
 }
@@ -23,7 +23,7 @@ std::optional<SlashDialogState> take_slash_dialog(AppState& state) {
 
 }  // namespace
 
-void set_slash_choice(AppStore& store, std::string choice) {
+void set_slash_choice(AppStore& store, TextChoice<SlashMode> choice) {
     auto state = store.write();
     if (state->slash_dialog) state->slash_dialog->choice = std::move(choice);
 }
@@ -34,11 +34,11 @@ void apply_slash_choice(AppStore& store) {
     if (!dialog) return;
     auto* job = find_job(*state, dialog->job_id);
     if (job == nullptr) return;
-    job->slash_choices.insert_or_assign(dialog->name, std::pair{dialog->choice, dialog->separator});
+    job->slash_choices.insert_or_assign(dialog->name, SlashHandling{dialog->choice, dialog->separator});
     if (dialog->remaining.empty() || !job->scan) return;
     state->slash_dialog = next_slash_dialog(job->id, *job->scan, clone_settings(state->settings),
                                             std::move(dialog->remaining),
-                                            std::pair{std::move(dialog->choice), std::move(dialog->separator)});
+                                            SlashHandling{std::move(dialog->choice), std::move(dialog->separator)});
 }
 
 void apply_slash_choice_to_all(AppStore& store) {

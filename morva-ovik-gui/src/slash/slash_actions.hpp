@@ -9,9 +9,9 @@
 
 namespace ovik {
 
-// An option button: the handling ("left", "right" or "combine") that the dialog's buttons will
+// An option button: the handling (left, right or combine) that the dialog's buttons will
 // apply; the joiner stays. Nothing while the dialog is closed.
-void set_slash_choice(AppStore& store, std::string choice);
+void set_slash_choice(AppStore& store, TextChoice<SlashMode> choice);
 
 // "OK": decides the shown name and opens the dialog for the next one with the same choice.
 void apply_slash_choice(AppStore& store);

@@ -21,7 +21,7 @@ std::vector<std::string> names_with_slash(const std::vector<MxfFile>& files) {
 
 SlashDialogState next_slash_dialog(JobId job_id, const ScanOutput& scan, const WorkingSettings& settings,
                                    std::vector<std::string> names,
-                                   const std::optional<std::pair<std::string, std::string>>& previous) {
+                                   const std::optional<SlashHandling>& previous) {
     SlashDialogState dialog;
     if (!names.empty()) {
         dialog.name = std::move(names.front());
@@ -29,15 +29,15 @@ SlashDialogState next_slash_dialog(JobId job_id, const ScanOutput& scan, const W
     }
     dialog.choice = previous ? previous->first : settings.slash_mode;
     dialog.separator = previous ? previous->second : settings.slash_separator;
-    dialog.preview_left = slash_preview_name(scan.files, settings, dialog.name, "left");
-    dialog.preview_right = slash_preview_name(scan.files, settings, dialog.name, "right");
-    dialog.preview_combine = slash_preview_name(scan.files, settings, dialog.name, "combine");
+    dialog.preview_left = slash_preview_name(scan.files, settings, dialog.name, SlashMode::Left);
+    dialog.preview_right = slash_preview_name(scan.files, settings, dialog.name, SlashMode::Right);
+    dialog.preview_combine = slash_preview_name(scan.files, settings, dialog.name, SlashMode::Combine);
     dialog.job_id = job_id;
     return dialog;
 }
 
 std::string slash_preview_name(const std::vector<MxfFile>& files, const WorkingSettings& settings,
-                               const std::string& package_name, const std::string& mode) {
+                               const std::string& package_name, SlashMode mode) {
     const auto groups = group_files(files, kResolutionThresholdMbps);
     auto group = std::find_if(groups.begin(), groups.end(),
                               [&](const PackageGroup& g) { return g.name == package_name; });

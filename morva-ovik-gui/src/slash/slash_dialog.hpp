@@ -19,12 +19,12 @@ std::vector<std::string> names_with_slash(const std::vector<MxfFile>& files);
 // previous pair when given, else the settings' "/" handling; the previews always follow the settings.
 SlashDialogState next_slash_dialog(JobId job_id, const ScanOutput& scan, const WorkingSettings& settings,
                                    std::vector<std::string> names,
-                                   const std::optional<std::pair<std::string, std::string>>& previous);
+                                   const std::optional<SlashHandling>& previous);
 
 // The new file name of the first file of the package's first group under the "/" mode: the package
 // name itself when no name can be built, empty when no group bears the name.
 std::string slash_preview_name(const std::vector<MxfFile>& files, const WorkingSettings& settings,
-                               const std::string& package_name, const std::string& mode);
+                               const std::string& package_name, SlashMode mode);
 
 // The package name after the settings' "/" handling; unchanged when the settings make no Namer.
 std::string name_after_slash(const WorkingSettings& settings, const std::string& package_name);

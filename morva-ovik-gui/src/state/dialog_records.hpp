@@ -17,7 +17,7 @@ namespace ovik {
 // One run of a folder's rollback history as the rollback dialog offers it.
 struct RollbackPoint {
     std::string created_utc;
-    std::string operation;
+    TextChoice<RunOperation> operation = no_choice<RunOperation>();  // as the history file gives it
     std::string example_before;  // file name of the run's first entry before the run
     std::string example_after;   // and after it
     std::uint64_t files = 0;
@@ -61,7 +61,7 @@ struct ProjectDialogState {
 struct SlashDialogState {
     std::string name;
     std::vector<std::string> remaining;
-    std::string choice;     // "left", "right" or "combine"
+    TextChoice<SlashMode> choice = no_choice<SlashMode>();
     std::string separator;  // the joiner that goes with the choice
     std::string preview_left;
     std::string preview_right;

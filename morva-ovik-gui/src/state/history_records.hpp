@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/run_operation.hpp"
+
 namespace ovik {
 
 struct HistoryEntry {
     std::filesystem::path folder;
     std::string created_utc;
-    std::string operation;
+    TextChoice<RunOperation> operation = no_choice<RunOperation>();  // as the history file gives it
     std::string outcome;  // "Done", "Failed" or "RolledBack"
     std::uint64_t entry_count = 0;
     std::uint64_t done_count = 0;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "mxf/records.hpp"
+#include "naming/naming_modes.hpp"
+#include "pipeline/run_operation.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/undo.hpp"
 
@@ -78,7 +80,7 @@ struct EssenceGapRow {
 
 struct RunReport {
     std::filesystem::path rollback_file;
-    std::string operation;
+    RunOperation operation = RunOperation::Copy;
     std::vector<PathPair> succeeded;                                    // (before, after)
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
     std::vector<std::string> problems;
@@ -88,8 +90,10 @@ struct RunReport {
     bool operator==(const RunReport&) const = default;
 };
 
-// Package name -> ("/" mode, separator).
-using SlashChoices = std::map<std::string, std::pair<std::string, std::string>>;
+// A "/" handling and the joiner that goes with it.
+using SlashHandling = std::pair<TextChoice<SlashMode>, std::string>;
+// Package name -> its "/" handling.
+using SlashChoices = std::map<std::string, SlashHandling>;
 
 struct SourceJob {
     JobId id = 0;

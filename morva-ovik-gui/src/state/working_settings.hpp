@@ -11,12 +11,12 @@
 namespace ovik {
 
 struct WorkingSettings {
-    std::string mode = "package_name";
-    std::string operation = "copy";
+    TextChoice<NamingMode> mode = NamingMode::PackageName;  // unknown text as the row held it
+    TextChoice<RunOperation> operation = RunOperation::Copy;
     std::optional<std::filesystem::path> destination;  // never stored
     std::string pattern = "{prefix}_{date}_{camera}_{resolution}_{track}";
     std::string prefix;
-    std::string slash_mode = "combine";
+    TextChoice<SlashMode> slash_mode = SlashMode::Combine;
     std::string slash_separator = " - ";
     std::optional<NameConvention> convention;
     AudioLabels audio_labels;

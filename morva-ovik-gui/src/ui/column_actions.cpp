@@ -18,12 +18,12 @@ void add_each_folder(Controller& controller, const std::vector<std::filesystem::
 void set_text(AppStore& store, const column_action::SetText& edit) {
     using column_action::TextSetting;
     switch (edit.setting) {
-        case TextSetting::NamingMode: return set_naming_mode(store, edit.value);
+        case TextSetting::NamingMode: return set_naming_mode(store, naming_mode_from_text(edit.value));
         case TextSetting::Pattern: return set_pattern(store, edit.value);
         case TextSetting::Prefix: return set_prefix(store, edit.value);
-        case TextSetting::SlashMode: return set_slash_mode(store, edit.value);
+        case TextSetting::SlashMode: return set_slash_mode(store, slash_mode_from_text(edit.value));
         case TextSetting::SlashSeparator: return set_slash_separator(store, edit.value);
-        case TextSetting::Operation: return set_operation(store, edit.value);
+        case TextSetting::Operation: return set_operation(store, run_operation_from_text(edit.value));
     }
 }
 

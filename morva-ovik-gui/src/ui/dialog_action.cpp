@@ -114,7 +114,7 @@ bool apply_dialog_action(Controller& controller, const DialogAction& a) {
         case V::SetWizardRemember: set_wizard_remember(store, a.on); break;
         case V::ConfirmWizardNames: confirm_wizard_names(store); break;
         case V::SkipWizardName: skip_wizard_name(store); break;
-        case V::SetSlashChoice: set_slash_choice(store, a.text); break;
+        case V::SetSlashChoice: set_slash_choice(store, slash_mode_from_text(a.text)); break;
         case V::ApplySlashChoice: apply_slash_choice(store); break;
         case V::ApplySlashChoiceToAll: apply_slash_choice_to_all(store); break;
         case V::RememberSlashChoice: remember_slash_choice(store); break;

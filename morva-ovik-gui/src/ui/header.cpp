@@ -17,7 +17,7 @@ bool selected_job_ready(const AppState& state) {
 
 HeaderButtons header_buttons(const AppState& state) {
     const bool ready = selected_job_ready(state);
-    return {.wizard_enabled = ready && state.settings.mode == "variables", .learn_enabled = ready};
+    return {.wizard_enabled = ready && state.settings.mode == NamingMode::Variables, .learn_enabled = ready};
 }
 
 Node header(const AppView& view) {

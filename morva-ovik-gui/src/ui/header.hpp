@@ -13,7 +13,7 @@ namespace ovik::ui {
 bool selected_job_ready(const AppState& state);
 
 struct HeaderButtons {
-    bool wizard_enabled = false;  // a ready selected job, naming mode "variables"
+    bool wizard_enabled = false;  // a ready selected job, the variables naming mode
     bool learn_enabled = false;   // a ready selected job
     bool operator==(const HeaderButtons&) const = default;
 };

@@ -21,7 +21,8 @@ const ProjectHistory* matching_history(const AppState& state) {
 
 Node history_entry(const HistoryEntry& entry) {
     const auto folder_text = display_path(entry.folder);
-    std::string meta = fmt::format("{} \u00b7 {} \u00b7 {} files", entry.created_utc, entry.operation, entry.entry_count);
+    std::string meta = fmt::format("{} \u00b7 {} \u00b7 {} files", entry.created_utc, choice_text(entry.operation),
+                                   entry.entry_count);
     if (entry.failed_count != 0) {
         meta += fmt::format(" \u00b7 {} succeeded \u00b7 {} failed", entry.done_count, entry.failed_count);
     }

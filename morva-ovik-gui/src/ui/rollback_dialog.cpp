@@ -32,7 +32,7 @@ std::vector<Node> rollback_points(const RollbackFolder& folder, std::size_t fold
         const std::string label = i == 0 ? fmt::format("Before {} — original names", p.created_utc)
                                          : fmt::format("Before {}", p.created_utc);
         const std::string sub = fmt::format("{} files ({}, {} undoable) · restores e.g. {} (currently {})", p.files,
-                                            p.operation, p.undoable, p.example_before, p.example_after);
+                                            choice_text(p.operation), p.undoable, p.example_before, p.example_after);
         out.push_back(option_row(folder.chosen == i, on.run({.verb = V::PickRollbackPoint, .index = folder_index, .point = i}))
                           .with_key(std::to_string(i))
                           .add(point_body(label, sub)));

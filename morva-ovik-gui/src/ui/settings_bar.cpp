@@ -1,3 +1,5 @@
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "pipeline/path_text.hpp"
@@ -14,16 +16,19 @@ using web_view::EventType;
 using web_view::Node;
 using web_view::UiEvent;
 
-using Option = std::pair<const char*, const char*>;  // value, shown text
+using Option = std::pair<std::string_view, const char*>;  // value, shown text
 
 web_view::Handler stores_text(const Emit& emit, TextSetting setting) {
     return [emit, setting](const UiEvent& e) { emit(ColumnAction{column_action::SetText{setting, e.value}}); };
 }
 
-Node select(const std::string& value, std::initializer_list<Option> options, web_view::Handler on_change) {
+// The page holds each choice as its text; a value that names no option selects none.
+Node select(std::string_view value, std::initializer_list<Option> options, web_view::Handler on_change) {
     Node node = element("select");
-    for (const auto& [option_value, shown] : options) node.add(element("option").attr("value", option_value).add_text(shown));
-    return std::move(node).with_value(value).on(EventType::Change, std::move(on_change));
+    for (const auto& [option_value, shown] : options) {
+        node.add(element("option").attr("value", std::string(option_value)).add_text(shown));
+    }
+    return std::move(node).with_value(std::string(value)).on(EventType::Change, std::move(on_change));
 }
 
 Node text_input(const std::string& value, web_view::Handler on_input) {
@@ -50,9 +55,11 @@ Node checkbox(bool checked, const char* caption, const Emit& emit, FlagSetting s
 
 Node settings_bar(const WorkingSettings& settings, const Emit& emit) {
     Node bar = element("div").cls("settings-bar");
-    bar.add(captioned("Naming", select(settings.mode, {{"package_name", "Package name"}, {"variables", "Variables"}},
+    bar.add(captioned("Naming", select(choice_text(settings.mode),
+                                       {{choice_text(NamingMode::PackageName), "Package name"},
+                                        {choice_text(NamingMode::Variables), "Variables"}},
                                        stores_text(emit, TextSetting::NamingMode))));
-    const bool variables = settings.mode == "variables";
+    const bool variables = settings.mode == NamingMode::Variables;
     if (variables) {
         bar.add(element("label")
                     .add_text("Pattern")
@@ -68,10 +75,12 @@ Node settings_bar(const WorkingSettings& settings, const Emit& emit) {
     bar.add(checkbox(settings.res_marker, "_Hi/_Lo marker", emit, FlagSetting::ResMarker));
     if (!variables) {
         bar.add(captioned("'/' in name",
-                          select(settings.slash_mode,
-                                 {{"combine", "Combine sides"}, {"left", "Take left"}, {"right", "Take right"}},
+                          select(choice_text(settings.slash_mode),
+                                 {{choice_text(SlashMode::Combine), "Combine sides"},
+                                  {choice_text(SlashMode::Left), "Take left"},
+                                  {choice_text(SlashMode::Right), "Take right"}},
                                  stores_text(emit, TextSetting::SlashMode))));
-        if (settings.slash_mode == "combine") {
+        if (settings.slash_mode == SlashMode::Combine) {
             bar.add(captioned("Separator", text_input(settings.slash_separator, stores_text(emit, TextSetting::SlashSeparator))
                                                .attr("style", "width: 4em;")));
         }
@@ -79,7 +88,9 @@ Node settings_bar(const WorkingSettings& settings, const Emit& emit) {
     bar.add(checkbox(settings.use_audio_labels, "Use learned audio labels", emit, FlagSetting::UseAudioLabels));
     bar.add(checkbox(settings.in_place, "Rename in place", emit, FlagSetting::InPlace));
     if (!settings.in_place) {
-        bar.add(captioned("Operation", select(settings.operation, {{"copy", "Copy"}, {"move", "Move"}},
+        bar.add(captioned("Operation", select(choice_text(settings.operation),
+                                              {{choice_text(RunOperation::Copy), "Copy"},
+                                               {choice_text(RunOperation::Move), "Move"}},
                                               stores_text(emit, TextSetting::Operation))));
         bar.add(element("button")
                     .cls("btn")

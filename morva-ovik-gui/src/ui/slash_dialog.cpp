@@ -20,22 +20,23 @@ std::vector<Node> slash_dialog(const AppState& state, const DialogEmit& emit) {
     const DialogHandlers on(state, DialogKind::Slash, emit);
 
     struct Option {
-        const char* value;
+        SlashMode mode;
         const char* label;
         const std::string& preview;
     };
-    const std::array<Option, 3> options = {{{"left", "Take Left", d.preview_left},
-                                            {"right", "Take Right", d.preview_right},
-                                            {"combine", "Combine", d.preview_combine}}};
+    const std::array<Option, 3> options = {{{SlashMode::Left, "Take Left", d.preview_left},
+                                            {SlashMode::Right, "Take Right", d.preview_right},
+                                            {SlashMode::Combine, "Combine", d.preview_combine}}};
 
     std::vector<Node> content;
     content.push_back(modal_sub(d.name));
     for (const auto& option : options) {
+        const std::string value(choice_text(option.mode));
         // Only the button picks: the previews stand side by side whatever is chosen.
         content.push_back(web_view::element("div")
-                              .cls(d.choice == option.value ? "slash-option selected" : "slash-option")
-                              .with_key(option.value)
-                              .add(button("btn option", option.label, on.run({.verb = V::SetSlashChoice, .text = option.value})))
+                              .cls(d.choice == option.mode ? "slash-option selected" : "slash-option")
+                              .with_key(value)
+                              .add(button("btn option", option.label, on.run({.verb = V::SetSlashChoice, .text = value})))
                               .add(span("slash-preview", option.preview)));
     }
     if (!d.remaining.empty()) {

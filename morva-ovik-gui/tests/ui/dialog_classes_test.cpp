@@ -30,10 +30,10 @@ AppState every_dialog_open() {
     s.setup_dialog = SetupDialogState{.project = "show", .job_id = 1};
     s.variables_help = "{prefix}";
     s.essence_dialog = EssenceDialogState{.job_id = 1, .jobs = {2}};
-    s.rollback_dialog = RollbackDialogState{{RollbackFolder{0, "/media/card", {RollbackPoint{"t", "copy", "a", "b", 1, 1}}}}, {2}, 1};
+    s.rollback_dialog = RollbackDialogState{{RollbackFolder{0, "/media/card", {RollbackPoint{"t", RunOperation::Copy, "a", "b", 1, 1}}}}, {2}, 1};
     s.wizard_dialog = WizardDialogState{.name = "A-B", .remaining = {"C-D"},
                                         .parts = {{"A", Segment::Project}, {"B", Segment::Camera}}};
-    s.slash_dialog = SlashDialogState{.name = "A/B", .remaining = {"C/D"}, .choice = "left"};
+    s.slash_dialog = SlashDialogState{.name = "A/B", .remaining = {"C/D"}, .choice = SlashMode::Left};
     s.learn_dialog = LearnDialogState{{LearnCamera{"CAMA", "CAMA", {{"A01", "Mix"}}}, LearnCamera{"CAMB", "", {}}}, 0, true};
     return s;
 }

@@ -25,7 +25,7 @@ TEST(DialogPlacement, HiddenDialogsShowOnceTheirHidersClose) {
     initial.essence_dialog = EssenceDialogState{.job_id = 1};
     initial.project_dialog = ProjectDialogState{.projects = {"_default"}, .new_name = "typed"};
     initial.rollback_dialog =
-        RollbackDialogState{{RollbackFolder{0, "/media/card1", {RollbackPoint{"t", "copy", "a", "b", 1, 1}}}}, {}, 1};
+        RollbackDialogState{{RollbackFolder{0, "/media/card1", {RollbackPoint{"t", RunOperation::Copy, "a", "b", 1, 1}}}}, {}, 1};
     AppHarness app(std::move(initial));
 
     EXPECT_EQ(titles(app), std::vector<std::string>{"Ovik rename history found"});

@@ -16,7 +16,7 @@ struct ButtonCase {
     const char* name;
     std::vector<SourceJob> jobs;
     std::optional<JobId> selected;
-    std::string mode;
+    TextChoice<NamingMode> mode;
     HeaderButtons expected;
 };
 
@@ -41,22 +41,22 @@ using namespace job_status;
 INSTANTIATE_TEST_SUITE_P(
     Table, HeaderButtonCases,
     ::testing::Values(
-        ButtonCase{"no_job", {}, std::nullopt, "variables", {false, false}},
-        ButtonCase{"analysing", {job(1, Analyzing{3, 9}, false)}, 1, "variables", {false, false}},
-        ButtonCase{"ready_package_name", {job(1, Ready{}, true)}, 1, "package_name", {false, true}},
-        ButtonCase{"ready_variables", {job(1, Ready{}, true)}, 1, "variables", {true, true}},
+        ButtonCase{"no_job", {}, std::nullopt, NamingMode::Variables, {false, false}},
+        ButtonCase{"analysing", {job(1, Analyzing{3, 9}, false)}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"ready_package_name", {job(1, Ready{}, true)}, 1, NamingMode::PackageName, {false, true}},
+        ButtonCase{"ready_variables", {job(1, Ready{}, true)}, 1, NamingMode::Variables, {true, true}},
         // "variables" exactly: another spelling is not the variables mode.
-        ButtonCase{"ready_other_mode", {job(1, Ready{}, true)}, 1, "Variables", {false, true}},
+        ButtonCase{"ready_other_mode", {job(1, Ready{}, true)}, 1, naming_mode_from_text("Variables"), {false, true}},
         // Ready without a scan result is not ready for the dialogs.
-        ButtonCase{"ready_without_scan", {job(1, Ready{}, false)}, 1, "variables", {false, false}},
-        ButtonCase{"processing", {job(1, Processing{1, 2}, true)}, 1, "variables", {false, false}},
-        ButtonCase{"done", {job(1, Done{}, true)}, 1, "variables", {false, false}},
-        ButtonCase{"rolled_back", {job(1, RolledBack{}, true)}, 1, "variables", {false, false}},
-        ButtonCase{"failed", {job(1, Failed{"unreadable"}, true)}, 1, "variables", {false, false}},
+        ButtonCase{"ready_without_scan", {job(1, Ready{}, false)}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"processing", {job(1, Processing{1, 2}, true)}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"done", {job(1, Done{}, true)}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"rolled_back", {job(1, RolledBack{}, true)}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"failed", {job(1, Failed{"unreadable"}, true)}, 1, NamingMode::Variables, {false, false}},
         // The selected job was removed: the number names no job.
-        ButtonCase{"selected_job_gone", {job(1, Ready{}, true)}, 2, "variables", {false, false}},
+        ButtonCase{"selected_job_gone", {job(1, Ready{}, true)}, 2, NamingMode::Variables, {false, false}},
         // A ready job that is not the selected one does not count.
-        ButtonCase{"other_job_ready", {job(1, Ready{}, true), job(2, Analyzing{}, false)}, 2, "variables", {false, false}}),
+        ButtonCase{"other_job_ready", {job(1, Ready{}, true), job(2, Analyzing{}, false)}, 2, NamingMode::Variables, {false, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Header, ShowsDefaultOrTheProjectName) {
@@ -90,7 +90,7 @@ TEST(Header, ButtonsReachTheirActionsAndADisabledOneDoesNot) {
     AppState state;
     state.jobs = {job(1, job_status::Ready{}, true)};
     state.selected_job = 1;
-    state.settings.mode = "package_name";
+    state.settings.mode = NamingMode::PackageName;
     AppHarness app(state);
 
     EXPECT_FALSE(app.host.click_text("Wizard").delivered);  // disabled in the package-name mode

@@ -83,9 +83,9 @@ TEST(HistorySection, EntriesShowTheirFolderOutcomeAndCounts) {
     state.current_project = "Show";
     state.history = ProjectHistory{
         "Show",
-        {HistoryEntry{"/media/A001", "2025-03-01T14:05:09Z", "copy", "Done", 3, 3, 0},
-         HistoryEntry{"/media/A002/", "2025-03-01T13:00:00Z", "move", "Failed", 10, 8, 2},
-         HistoryEntry{"/", "2025-02-01T00:00:00Z", "rename", "RolledBack", 0, 0, 0}}};
+        {HistoryEntry{"/media/A001", "2025-03-01T14:05:09Z", RunOperation::Copy, "Done", 3, 3, 0},
+         HistoryEntry{"/media/A002/", "2025-03-01T13:00:00Z", RunOperation::Move, "Failed", 10, 8, 2},
+         HistoryEntry{"/", "2025-02-01T00:00:00Z", run_operation_from_text("rename"), "RolledBack", 0, 0, 0}}};
     ColumnsHarness ui(state);
     EXPECT_EQ(header_counts(ui), std::vector<std::string>{"3 runs"});  // counted while collapsed
     ui.click(toggle(ui));
@@ -110,7 +110,7 @@ TEST(HistorySection, EntriesShowTheirFolderOutcomeAndCounts) {
 TEST(HistorySection, AnotherProjectsHistoryIsMissingAndSwitchingWaitsForTheRunningLoad) {
     AppState state;
     state.current_project = "Old";
-    state.history = ProjectHistory{"Other", {HistoryEntry{"/m", "t", "copy", "Done", 1, 1, 0}}};
+    state.history = ProjectHistory{"Other", {HistoryEntry{"/m", "t", RunOperation::Copy, "Done", 1, 1, 0}}};
     ColumnsHarness ui(state);
     EXPECT_TRUE(header_counts(ui).empty());
     ui.click(toggle(ui));

@@ -62,7 +62,7 @@ TEST(ProcessedColumn, ProgressWidthsRoundHalvesToEven) {
 }
 
 TEST(ProcessedColumn, FiftyOkRowsButTheFullCountsAndEveryFailedRow) {
-    RunReport report{"/m/rollback.ovik", "copy"};
+    RunReport report{"/m/rollback.ovik", RunOperation::Copy};
     for (int i = 0; i < 120; ++i) {
         report.succeeded.emplace_back("/m/old" + std::to_string(i) + ".mxf", "/d/new" + std::to_string(i) + ".mxf");
     }
@@ -84,7 +84,7 @@ TEST(ProcessedColumn, FiftyOkRowsButTheFullCountsAndEveryFailedRow) {
 }
 
 TEST(ProcessedColumn, WhatEachFinishedStatusShows) {
-    RunReport empty_run{"/m/rollback.ovik", "move"};
+    RunReport empty_run{"/m/rollback.ovik", RunOperation::Move};
     auto failed = job_with(2, job_status::Failed{"Failed to record the run: disk full"}, empty_run);
     auto rolled = job_with(1, job_status::RolledBack{}, empty_run);
     rolled.message = "Rollback complete: 3 restored, 0 failed";
@@ -177,7 +177,7 @@ TEST(ProcessedColumn, TheRollbackReadsTheReportsOwnFileWhenItsFolderNameIsNotUni
     const auto file = save_history(folder, RollbackHistory{});
     ASSERT_TRUE(file);
     AppState state;
-    state.jobs.push_back(job_with(0, job_status::Done{}, RunReport{*file, "move"}));
+    state.jobs.push_back(job_with(0, job_status::Done{}, RunReport{*file, RunOperation::Move}));
     ColumnsHarness shown(state);
     EXPECT_EQ(shown.texts("rollback-path").at(0), "Rollback file: " + display_path(*file));
     EXPECT_NE(display_path(*file), file->string());

@@ -12,7 +12,7 @@ namespace {
 
 using web_view::NodeId;
 
-RollbackPoint point(std::string time, std::string op, std::string before, std::string after, std::uint64_t files,
+RollbackPoint point(std::string time, TextChoice<RunOperation> op, std::string before, std::string after, std::uint64_t files,
                     std::uint64_t undoable) {
     return RollbackPoint{std::move(time), std::move(op), std::move(before), std::move(after), files, undoable};
 }
@@ -50,9 +50,9 @@ protected:
 
 TEST_F(RollbackPage, PointsStandNewestFirstWithTheOldestChosenAndLabelledAsTheOriginalNames) {
     open({RollbackFolder{0, "/media/card0",
-                         {point("2025-03-01T14:05:09Z", "copy", "A001.mxf", "R1_V01.mxf", 3, 3),
-                          point("2025-03-02T09:00:00Z", "move", "R1_V01.mxf", "R2_V01.mxf", 3, 0),
-                          point("2025-03-03T10:00:00Z", "rename", "", "", 0, 0)}}});
+                         {point("2025-03-01T14:05:09Z", RunOperation::Copy, "A001.mxf", "R1_V01.mxf", 3, 3),
+                          point("2025-03-02T09:00:00Z", RunOperation::Move, "R1_V01.mxf", "R2_V01.mxf", 3, 0),
+                          point("2025-03-03T10:00:00Z", run_operation_from_text("rename"), "", "", 0, 0)}}});
     EXPECT_EQ(texts("rollback-folder-dir"), std::vector<std::string>{"/media/card0"});
     EXPECT_EQ(texts("rollback-point-label"),
               (std::vector<std::string>{"Before 2025-03-03T10:00:00Z", "Before 2025-03-02T09:00:00Z",
@@ -76,8 +76,8 @@ TEST_F(RollbackPage, PointsStandNewestFirstWithTheOldestChosenAndLabelledAsTheOr
 }
 
 TEST_F(RollbackPage, EachFolderHasItsOwnChoiceAndTheQueueIsCounted) {
-    open({RollbackFolder{0, "/media/a", {point("t1", "copy", "a", "b", 1, 1)}},
-          RollbackFolder{0, "/media/b", {point("t2", "copy", "c", "d", 1, 1), point("t3", "move", "d", "e", 1, 1)}}},
+    open({RollbackFolder{0, "/media/a", {point("t1", RunOperation::Copy, "a", "b", 1, 1)}},
+          RollbackFolder{0, "/media/b", {point("t2", RunOperation::Copy, "c", "d", 1, 1), point("t3", RunOperation::Move, "d", "e", 1, 1)}}},
          {1, 2});
     EXPECT_EQ(texts("rollback-folder-dir"), (std::vector<std::string>{"/media/a", "/media/b"}));
     EXPECT_EQ(texts("modal-note"),
@@ -94,7 +94,7 @@ TEST_F(RollbackPage, EachFolderHasItsOwnChoiceAndTheQueueIsCounted) {
 }
 
 TEST_F(RollbackPage, ADoubleClickOnContinueDoesNotDecideForTheNextJob) {
-    open({RollbackFolder{0, "/media/card0", {point("t1", "copy", "a", "b", 1, 1)}}}, {1});
+    open({RollbackFolder{0, "/media/card0", {point("t1", RunOperation::Copy, "a", "b", 1, 1)}}}, {1});
     // The queued job has no history on disk: the dialog closes and its scan starts as well.
     const NodeId cont = host().by_text("Continue");
     host().root().deliver(cont, web_view::UiEvent{web_view::EventType::Click});
@@ -108,7 +108,7 @@ class RollbackRoad : public testing::DialogPage {};
 
 TEST_F(RollbackRoad, RollBackRestoresThePickedPointAndRescans) {
     edit([](AppState& s) {
-        s.settings.mode = "variables";
+        s.settings.mode = NamingMode::Variables;
         s.settings.pattern = "{prefix}_{track}";
         s.settings.in_place = true;
     });

@@ -57,22 +57,22 @@ TEST(AnalysisColumn, WithoutASelectedJobOnlyTheEmptyTextShows) {
 TEST(AnalysisColumn, TheBarShowsTheControlsOfEachMode) {
     struct Case {
         const char* why;
-        std::string mode;
-        std::string slash_mode;
+        TextChoice<NamingMode> mode;
+        TextChoice<SlashMode> slash_mode;
         bool in_place;
         std::vector<std::string> captions;
     };
     const std::vector<Case> cases = {
-        {"variables: pattern and prefix, no '/' handling", "variables", "combine", true,
+        {"variables: pattern and prefix, no '/' handling", NamingMode::Variables, SlashMode::Combine, true,
          {"Naming", "Pattern", "Prefix", "_Hi/_Lo marker", "Use learned audio labels", "Rename in place"}},
-        {"package name: '/' handling with its separator", "package_name", "combine", true,
+        {"package name: '/' handling with its separator", NamingMode::PackageName, SlashMode::Combine, true,
          {"Naming", "_Hi/_Lo marker", "'/' in name", "Separator", "Use learned audio labels", "Rename in place"}},
-        {"taking one side needs no separator", "package_name", "left", true,
+        {"taking one side needs no separator", NamingMode::PackageName, SlashMode::Left, true,
          {"Naming", "_Hi/_Lo marker", "'/' in name", "Use learned audio labels", "Rename in place"}},
-        {"not in place: operation and destination", "package_name", "right", false,
+        {"not in place: operation and destination", NamingMode::PackageName, SlashMode::Right, false,
          {"Naming", "_Hi/_Lo marker", "'/' in name", "Use learned audio labels", "Rename in place", "Operation"}},
         // The mode is compared as it is: any other text is not "variables".
-        {"an unknown mode shows the package-name controls", "Variables", "combine", true,
+        {"an unknown mode shows the package-name controls", naming_mode_from_text("Variables"), SlashMode::Combine, true,
          {"Naming", "_Hi/_Lo marker", "'/' in name", "Separator", "Use learned audio labels", "Rename in place"}},
     };
     for (const auto& c : cases) {
@@ -84,14 +84,14 @@ TEST(AnalysisColumn, TheBarShowsTheControlsOfEachMode) {
         ColumnsHarness ui(with_selected_job(settings));
         EXPECT_EQ(captions(ui), c.captions);
         EXPECT_EQ(ui.doc().by_text("Choose destination\u2026").size(), c.in_place ? 0U : 1U);
-        EXPECT_EQ(ui.in(ui.column("Analysis"), "icon-btn").size(), c.mode == "variables" ? 1U : 0U);
+        EXPECT_EQ(ui.in(ui.column("Analysis"), "icon-btn").size(), c.mode == NamingMode::Variables ? 1U : 0U);
         EXPECT_EQ(ui.with_class("action-bar").size(), 1U);  // shown while the job is being scanned
     }
 }
 
 TEST(AnalysisColumn, ControlsShowTheSettingsAndStoreEditsInTheProject) {
     WorkingSettings settings;
-    settings.mode = "variables";
+    settings.mode = NamingMode::Variables;
     settings.pattern = "{prefix}_{track}";
     settings.prefix = "SHOW";
     settings.res_marker = false;
@@ -152,7 +152,7 @@ TEST(AnalysisColumn, SelectsChangeTheModeAndTheSlashHandling) {
     ColumnsHarness ui(with_selected_job(WorkingSettings{}));
     ui.host.change(ui.doc().by_tag("select").at(1), "left");
     ui.settle();
-    EXPECT_EQ(ui.state().settings.slash_mode, "left");
+    EXPECT_EQ(ui.state().settings.slash_mode, SlashMode::Left);
     EXPECT_TRUE(ui.doc().by_text("Separator").empty());
     ui.host.change(ui.doc().by_tag("select").at(1), "combine");
     ui.settle();
@@ -161,7 +161,7 @@ TEST(AnalysisColumn, SelectsChangeTheModeAndTheSlashHandling) {
     EXPECT_EQ(ui.attribute(separator, "style"), "width: 4em;");
     ui.host.change(ui.doc().by_tag("select").at(0), "variables");
     ui.settle();
-    EXPECT_EQ(ui.state().settings.mode, "variables");
+    EXPECT_EQ(ui.state().settings.mode, NamingMode::Variables);
     EXPECT_EQ(ui.doc().by_tag("select").size(), 1U);
 }
 

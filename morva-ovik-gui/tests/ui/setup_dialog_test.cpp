@@ -74,7 +74,7 @@ TEST_F(SetupDialogPage, ContinueOpensWhatIsTicked) {
             s.wizard_dialog.reset();
             s.learn_dialog.reset();
             s.selected_job.reset();
-            s.settings.mode = "variables";
+            s.settings.mode = NamingMode::Variables;
             // The convention that reads the clip's camera, as a wizard run before would have left it.
             s.settings.convention = NameConvention{U'-', {Segment::Project, Segment::Camera, Segment::Date}};
         });

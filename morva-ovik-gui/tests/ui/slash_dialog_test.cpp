@@ -19,7 +19,7 @@ protected:
     SlashPage() {
         edit([](AppState& s) {
             s.settings.in_place = true;
-            s.settings.mode = "package_name";
+            s.settings.mode = NamingMode::PackageName;
         });
         card = folder_of("card", {{a_video, ""}, {"DAY1_CLIP_A.A01.0B1C2D02.mxf", ""}, {b_video, ""}});
         job = scan(card);
@@ -46,7 +46,7 @@ TEST_F(SlashPage, ThePreviewsShowEachHandlingAndStayWhileTheUserPicks) {
               std::vector<std::string>{"1 more package name(s) with '/' after this one — OK steps through them, Apply "
                                        "to All uses this choice for everything, Remember also saves it as this show's "
                                        "default."});
-    const std::string chosen = h.state().slash_dialog->choice;
+    const std::string chosen(choice_text(h.state().slash_dialog->choice));
     for (const std::string label : {"Take Right", "Take Right", "Take Left", "Combine"}) {
         host().click(option(label));
         EXPECT_EQ(texts("slash-preview"), previews);
@@ -57,7 +57,7 @@ TEST_F(SlashPage, ThePreviewsShowEachHandlingAndStayWhileTheUserPicks) {
             EXPECT_EQ(selected[i], i == at ? "slash-option selected" : "slash-option") << label;
         }
     }
-    EXPECT_EQ(h.state().slash_dialog->choice, "combine");
+    EXPECT_EQ(h.state().slash_dialog->choice, SlashMode::Combine);
     EXPECT_NE(chosen, "");
 }
 
@@ -93,9 +93,9 @@ TEST_F(SlashPage, RememberAlsoStoresTheChoiceSoALaterScanDoesNotAsk) {
     host().click_text("Remember");
     EXPECT_FALSE(shown());
     EXPECT_TRUE(name_of(b_video).starts_with("CLIP_B"));
-    EXPECT_EQ(h.state().settings.slash_mode, "right");
+    EXPECT_EQ(h.state().settings.slash_mode, SlashMode::Right);
     EXPECT_TRUE(stored_row("_default")->slash_remembered);
-    EXPECT_EQ(stored_row("_default")->slash_mode, "right");
+    EXPECT_EQ(stored_row("_default")->slash_mode, SlashMode::Right);
     scan(card);
     EXPECT_FALSE(h.state().slash_dialog.has_value());
 }

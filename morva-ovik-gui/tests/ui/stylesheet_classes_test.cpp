@@ -40,9 +40,9 @@ AppState everything_state() {
     AppState state;
     state.current_project = "Show";
     state.history = ProjectHistory{"Show",
-                                   {HistoryEntry{"/m/A", "2025-03-01T14:05:09Z", "copy", "Done", 3, 3, 0},
-                                    HistoryEntry{"/m/B", "2025-03-01T13:05:09Z", "move", "Failed", 3, 1, 2},
-                                    HistoryEntry{"/m/C", "2025-03-01T12:05:09Z", "move", "RolledBack", 3, 0, 0}}};
+                                   {HistoryEntry{"/m/A", "2025-03-01T14:05:09Z", RunOperation::Copy, "Done", 3, 3, 0},
+                                    HistoryEntry{"/m/B", "2025-03-01T13:05:09Z", RunOperation::Move, "Failed", 3, 1, 2},
+                                    HistoryEntry{"/m/C", "2025-03-01T12:05:09Z", RunOperation::Move, "RolledBack", 3, 0, 0}}};
     const std::vector<JobStatus> statuses = {job_status::Analyzing{1, 2}, job_status::Ready{},
                                              job_status::Processing{1, 2}, job_status::Done{},
                                              job_status::RolledBack{},    job_status::RollbackFileFound{},
@@ -52,7 +52,7 @@ AppState everything_state() {
         job.id = i;
         job.folders = {"/m/" + std::to_string(i)};
         job.status = statuses[i];
-        RunReport report{"/m/rollback.ovik", "copy", {{"/m/a.mxf", "/m/b.mxf"}}, {{"/m/c.mxf", "denied"}}, {"problem"}};
+        RunReport report{"/m/rollback.ovik", RunOperation::Copy, {{"/m/a.mxf", "/m/b.mxf"}}, {{"/m/c.mxf", "denied"}}, {"problem"}};
         if (i >= 3) job.report = report;
         job.message = "Rollback complete: 1 restored, 0 failed";
         state.jobs.push_back(job);
@@ -96,7 +96,7 @@ TEST(StylesheetClasses, EveryRenderedClassIsStyled) {
     {
         // The other naming mode and a run outside the folder: the help button and the destination.
         AppState state = everything_state();
-        state.settings.mode = "variables";
+        state.settings.mode = NamingMode::Variables;
         state.settings.in_place = false;
         ColumnsHarness ui(state);
         rendered.merge(rendered_classes(ui));

@@ -22,7 +22,7 @@ class WizardPage : public testing::DialogPage {
 protected:
     WizardPage() {
         edit([](AppState& s) {
-            s.settings.mode = "variables";
+            s.settings.mode = NamingMode::Variables;
             s.settings.pattern = "{camera}_{track}";
             s.settings.in_place = true;
         });

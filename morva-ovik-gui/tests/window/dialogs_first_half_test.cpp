@@ -185,7 +185,7 @@ class RollbackWeb : public testing::DialogWebPage {};
 
 TEST_F(RollbackWeb, PickAPointRollBackAndTheFilesComeBack) {
     edit([](AppState& s) {
-        s.settings.mode = "variables";
+        s.settings.mode = NamingMode::Variables;
         s.settings.pattern = "{prefix}_{package_name}_{track}";
         s.settings.in_place = true;
     });

@@ -88,13 +88,13 @@ class SlashWeb : public testing::DialogWebPage {};
 
 TEST_F(SlashWeb, TheOptionsPickAndThePreviewsStay) {
     edit([](AppState& s) {
-        s.slash_dialog = SlashDialogState{"Reel 1/Show-A-01", {"Reel 2/Show-B-02"}, "combine", " - ",
+        s.slash_dialog = SlashDialogState{"Reel 1/Show-A-01", {"Reel 2/Show-B-02"}, SlashMode::Combine, " - ",
                                           "Reel 1_V01.mxf", "Show-A-01_V01.mxf", "Reel 1 - Show-A-01_V01.mxf", 0};
     });
     show(slash_dialog);
     screenshot("slash-dialog");
     click(".btn.option", 1);
-    EXPECT_EQ(h.state().slash_dialog->choice, "right");
+    EXPECT_EQ(h.state().slash_dialog->choice, SlashMode::Right);
     EXPECT_EQ(run("return document.querySelector('.slash-option.selected .slash-preview').textContent;"), "Show-A-01_V01.mxf");
     EXPECT_EQ(text(".slash-preview", 2), "Reel 1 - Show-A-01_V01.mxf");
 }
@@ -120,7 +120,7 @@ TEST_F(NewShowRoad, SlashSetUpWizardAndLearnAnsweredThroughThePage) {
     const std::string night_v = "NIGHT-C01-230415.V01.0B000001.mxf";
     const std::string night_a1 = "NIGHT-C01-230415.A01.0B000002.mxf";
     edit([](AppState& s) {
-        s.settings.mode = "package_name";
+        s.settings.mode = NamingMode::PackageName;
         s.settings.in_place = true;
     });
     show_dialog_slots();
@@ -143,7 +143,7 @@ TEST_F(NewShowRoad, SlashSetUpWizardAndLearnAnsweredThroughThePage) {
     EXPECT_TRUE(proposed(reel2).starts_with("Show-B-02")) << proposed(reel2);
 
     // The Analysis column's naming mode: variables, the camera and the track.
-    set_naming_mode(h.store, "variables");
+    set_naming_mode(h.store, NamingMode::Variables);
     set_pattern(h.store, "{camera}_{track}");
     const std::string before_wizard = proposed(night_v);
 

@@ -209,7 +209,7 @@ TEST_F(WholeWindow, ThePatternFieldKeepsItsCaretWhileAnotherJobReportsProgress) 
     settle();
     run("const s = document.querySelector('.settings-bar select'); s.value = 'variables';"
         "s.dispatchEvent(new Event('change', {bubbles: true})); return '';");
-    ASSERT_TRUE(spin_until([&] { return state().settings.mode == "variables"; }));
+    ASSERT_TRUE(spin_until([&] { return state().settings.mode == NamingMode::Variables; }));
     settle();
 
     // The user types a pattern, then puts the caret in its middle.
