@@ -69,11 +69,15 @@ private:
         return fail("document larger than the limit of " + std::to_string(options_.max_output_bytes) + " bytes");
     }
 
-    std::expected<void, ConvertError> check_depth(std::size_t depth) const {
-        if (depth > options_.max_depth) {
-            return fail("metadata nested deeper than the limit of " + std::to_string(options_.max_depth) + " levels");
-        }
-        return {};
+    // Asked for every set and value: the message is made only when the limit is passed.
+    bool too_deep(std::size_t depth) const { return depth > options_.max_depth; }
+    std::unexpected<ConvertError> depth_failure() const {
+        return fail("metadata nested deeper than the limit of " + std::to_string(options_.max_depth) + " levels");
+    }
+
+    // Inside an unwritten property the output does not grow, so its size is asked once on the way in.
+    bool over_output_limit() const {
+        return discarding() ? discarded_over_limit_ : output_.size() > options_.max_output_bytes;
     }
 
     // The text of a leaf value; a reference by InstanceUID to a set of this file is written as that
@@ -95,7 +99,7 @@ private:
     std::expected<bool, ConvertError> write_value(const smpte::TypeDefinition* type, Bytes bytes,
                                                   std::string_view name_space, std::string_view name,
                                                   std::size_t depth, bool little) {
-        if (auto r = check_depth(depth); !r) return std::unexpected(r.error());
+        if (too_deep(depth)) [[unlikely]] return depth_failure();
         type = lookups_.resolve(type);
         if (!type) return false;
         scratch_.clear();
@@ -131,27 +135,37 @@ private:
     std::expected<bool, ConvertError> write_record(const smpte::TypeDefinition* type, Bytes bytes,
                                                    std::string_view name_space, std::string_view name,
                                                    std::size_t depth, bool little) {
-        std::vector<std::size_t> sizes;
+        // The members' sizes sit on a stack shared by the records nested in this one, so no record
+        // allocates once the first few were written.
+        const std::size_t first = member_sizes_.size();
+        struct Pop {
+            std::vector<std::size_t>& sizes;
+            std::size_t first;
+            ~Pop() { sizes.resize(first); }
+        } pop{member_sizes_, first};
         std::size_t total = 0;
         for (const auto& member : type->members) {
-            auto s = size_of(lookups_, lookups_.type_of(member.type));
+            auto s = size_of(lookups_, member.type_definition);
             if (!s) return false;
-            sizes.push_back(*s);
+            member_sizes_.push_back(*s);
             total += *s;
         }
         if (total != bytes.size()) {
             // Product versions are stored with a two-byte build type.
-            if (!is_type(type->id, 0x03, 0x01, 0x02, 0x00) || sizes.empty() || bytes.size() != total + 1) return false;
-            sizes.back() += 1;
+            if (!is_type(type->id, 0x03, 0x01, 0x02, 0x00) || type->members.empty() || bytes.size() != total + 1) {
+                return false;
+            }
+            member_sizes_.back() += 1;
         }
         xml_->start_element(name_space, name, depth, {});
         std::size_t offset = 0;
         for (std::size_t i = 0; i < type->members.size(); ++i) {
             const auto& member = type->members[i];
-            auto r = write_value(lookups_.type_of(member.type), bytes.subspan(offset, sizes[i]), type->name_space,
-                                 member.symbol, depth + 1, little);
+            const std::size_t size = member_sizes_[first + i];
+            auto r = write_value(member.type_definition, bytes.subspan(offset, size), type->name_space, member.symbol,
+                                 depth + 1, little);
             if (!r || !*r) return r;
-            offset += sizes[i];
+            offset += size;
         }
         xml_->end_element(name_space, name, depth);
         return true;
@@ -204,7 +218,7 @@ private:
                 auto r = write_value(element, item, element->name_space, element->symbol, depth + 1, little);
                 if (!r || !*r) return r;
             }
-            if (output_.size() > options_.max_output_bytes) return output_cap();
+            if (over_output_limit()) return output_cap();
         }
         xml_->end_element(name_space, name, depth);
         return true;
@@ -246,14 +260,14 @@ private:
         std::memcpy(id.data(), id_bytes.data(), 16);
         const std::optional<std::size_t> found = header_.by_instance.find(id);
         if (!found) {
-            xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
+            if (!discarding()) xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
             return {};
         }
         return write_set(*found, depth);
     }
 
     std::expected<void, ConvertError> write_set(std::size_t index, std::size_t depth) {
-        if (auto r = check_depth(depth); !r) return r;
+        if (too_deep(depth)) [[unlikely]] return depth_failure();
         const LocalSet& set = header_.sets[index];
         if (state_[index] == State::Open) {
             return fail("strong reference cycle through the set at byte " + std::to_string(set.file_offset));
@@ -264,7 +278,7 @@ private:
         const smpte::GroupDefinition* group = lookups_.group_of_set(set);
         if (!group) {
             state_[index] = State::Done;
-            xml_->comment("Unknown group\nKey: " + set.key.to_urn(), depth);
+            if (!discarding()) xml_->comment("Unknown group\nKey: " + set.key.to_urn(), depth);
             return {};
         }
         state_[index] = State::Open;
@@ -284,7 +298,7 @@ private:
             Bytes item = value.subspan(pos + 4, length);
             pos += 4 + std::size_t{length};
             if (auto r = write_property(group, tag, item, depth + 1); !r) return r;
-            if (output_.size() > options_.max_output_bytes) return output_cap();
+            if (over_output_limit()) return output_cap();
         }
         xml_->end_element(group->name_space, group->symbol, depth);
         state_[index] = State::Done;
@@ -295,12 +309,13 @@ private:
         const smpte::UL* ul = nullptr;
         const smpte::ElementDefinition* element = nullptr;
         const smpte::TypeDefinition* type = nullptr;
+        bool leaf = false;  // values of the type are leaves, which never hold a set
     };
 
-    TagDefinitions definitions_of(const smpte::UL* ul) {
-        TagDefinitions definitions{ul};
-        definitions.element = ul ? lookups_.element_of(*ul) : nullptr;
-        if (definitions.element && definitions.element->type) definitions.type = lookups_.type_of(*definitions.element->type);
+    TagDefinitions definitions_of(const smpte::UL* ul, const smpte::ElementDefinition* element) {
+        TagDefinitions definitions{ul, element};
+        if (element) definitions.type = element->type_definition;
+        definitions.leaf = definitions.type && is_leaf_type(lookups_, definitions.type);
         return definitions;
     }
 
@@ -315,8 +330,11 @@ private:
             if (tag_slots_[i].tag == tag) return tag_slots_[i].definitions;
         }
         const smpte::UL* listed = header_.primer_ul(tag);
-        if (!listed) return definitions_of(lookups_.static_tag(group, tag));
-        tag_slots_[i] = TagSlot{tag, true, definitions_of(listed)};
+        if (!listed) {
+            const smpte::GroupDefinition::Item* item = DefinitionLookups::static_tag(group, tag);
+            return item ? definitions_of(&item->element, item->element_definition) : TagDefinitions{};
+        }
+        tag_slots_[i] = TagSlot{tag, true, definitions_of(listed, lookups_.dictionary().element(*listed))};
         ++tag_count_;
         return tag_slots_[i].definitions;
     }
@@ -333,11 +351,6 @@ private:
         }
     }
 
-    const smpte::UL* tag_element(const smpte::GroupDefinition* group, std::uint16_t tag) {
-        if (const smpte::UL* ul = header_.primer_ul(tag)) return ul;
-        return lookups_.static_tag(group, tag);
-    }
-
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...);
     // without `text` it only says whether the set has one. Every weak reference to a set asks for
     // it, and a set can hold thousands of items before that one, so where the item lies is found
@@ -346,9 +359,9 @@ private:
         const LocalSet& set = header_.sets[index];
         const smpte::GroupDefinition* group = lookups_.group_of_set(set);
         if (!group) return false;
-        const smpte::UL* uid_element = lookups_.unique_id_element(group);
-        if (!uid_element) return false;
-        const smpte::ElementDefinition* wanted = lookups_.element_of(*uid_element);
+        const smpte::GroupDefinition::Item* uid_item = lookups_.unique_id_item(group);
+        if (!uid_item) return false;
+        const smpte::ElementDefinition* wanted = uid_item->element_definition;
         if (!wanted || !wanted->type) return false;
         Bytes value = header_.value(set);
         std::size_t& at = identifier_at_[index];
@@ -357,7 +370,7 @@ private:
         const std::size_t length = be16(value.data() + at + 2);
         Bytes item = value.subspan(at + 4, std::min<std::size_t>(length, value.size() - at - 4));
         const std::size_t mark = text ? text->size() : 0;
-        if (leaf_text(lookups_, lookups_.type_of(*wanted->type), item, false, text, 1) == Leaf::Written) return true;
+        if (leaf_text(lookups_, wanted->type_definition, item, false, text, 1) == Leaf::Written) return true;
         if (text) text->resize(mark);
         return false;
     }
@@ -371,8 +384,7 @@ private:
             const std::uint16_t tag = be16(value.data() + pos);
             const std::uint16_t length = be16(value.data() + pos + 2);
             pos += 4 + std::size_t{length};
-            const smpte::UL* ul = tag_element(group, tag);
-            if (ul && lookups_.element_of(*ul) == wanted) return at;
+            if (tag_definitions(group, tag).element == wanted) return at;
         }
         return std::nullopt;
     }
@@ -394,8 +406,8 @@ private:
         if (discarding()) {
             // Inside an unwritten property only sets, and the values that hold them, can fail: a
             // property that would be a comment or a leaf value is passed over.
-            if (auto r = check_depth(depth); !r) return r;
-            if (!type || value_text(type, item, false, nullptr) != Leaf::NotLeaf) return {};
+            if (too_deep(depth)) [[unlikely]] return depth_failure();
+            if (!type || definitions.leaf) return {};
         }
         if (!ul) {
             unknown_property("local tag " + tag_text(tag), item, depth);
@@ -426,13 +438,18 @@ private:
         }
         // An unwritten property is still read to its end, so that it fails where a written one would.
         const bool unwritten = !discarding() && std::ranges::find(unwritten_, element) != unwritten_.end();
-        if (unwritten) xml_ = &discarding_sink_;
-        const std::size_t mark = xml_->mark();
+        if (unwritten) {
+            discarded_over_limit_ = output_.size() > options_.max_output_bytes;
+            xml_ = &discarding_sink_;
+        }
+        // A leaf value is written only once its bytes are known to fit: only other values can leave
+        // something behind to take back.
+        const std::size_t mark = definitions.leaf ? 0 : xml_->mark();
         auto written = write_value(type, item, element->name_space, element->symbol, depth, false);
         if (unwritten) xml_ = &output_;
         if (!written) return std::unexpected(written.error());
         if (!*written && !unwritten) {
-            xml_->rewind(mark);
+            if (!definitions.leaf) xml_->rewind(mark);
             std::string text = "Malformed value of " + element->symbol + "\nData: ";
             append_hex(text, item);
             xml_->comment(text, depth);
@@ -469,7 +486,9 @@ private:
     DocumentSink* xml_;  // the output, or the discarding sink inside an unwritten property
     DiscardingSink discarding_sink_;
     std::vector<const smpte::ElementDefinition*> unwritten_;
+    bool discarded_over_limit_ = false;  // the output was past its limit when the unwritten property began
     std::string uid_;
+    std::vector<std::size_t> member_sizes_;  // a stack of the sizes of the members of records being written
     std::vector<State> state_;
     PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
     PointerCache empty_taken_;  // the same, for empty elements

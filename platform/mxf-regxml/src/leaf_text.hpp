@@ -24,4 +24,9 @@ enum class Leaf { NotLeaf, Written, Malformed };
 Leaf leaf_text(DefinitionLookups& lookups, const smpte::TypeDefinition* type, Bytes bytes, bool little,
                std::string* text, int nesting = 0);
 
+// Whether values of `type` are leaves; their bytes never change that.
+inline bool is_leaf_type(DefinitionLookups& lookups, const smpte::TypeDefinition* type) {
+    return leaf_text(lookups, type, {}, false, nullptr) != Leaf::NotLeaf;
+}
+
 }  // namespace mxf_regxml::detail

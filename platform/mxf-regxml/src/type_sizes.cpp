@@ -41,7 +41,7 @@ std::optional<std::size_t> size_with_guard(DefinitionLookups& lookups, const smp
         case TypeKind::Record: {
             std::size_t total = 0;
             for (const auto& member : type->members) {
-                auto size = size_with_guard(lookups, lookups.type_of(member.type), guard + 1);
+                auto size = size_with_guard(lookups, member.type_definition, guard + 1);
                 if (!size) return std::nullopt;
                 total += *size;
             }

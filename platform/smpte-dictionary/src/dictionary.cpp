@@ -79,7 +79,24 @@ std::expected<Dictionary, std::string> Dictionary::from_registers(std::string_vi
     index_all(tables->elements, tables->element_index);
     index_all(tables->groups, tables->group_index);
     index_all(tables->types, tables->type_index);
-    return Dictionary(std::move(tables));
+    Dictionary dictionary(std::move(tables));
+    dictionary.link_definitions();
+    return dictionary;
+}
+
+// Runs once every index is built; labels added later are not definitions that others name.
+void Dictionary::link_definitions() {
+    const auto type_of = [this](const std::optional<UL>& id) { return id ? type(*id) : nullptr; };
+    for (ElementDefinition& element : tables_->elements) element.type_definition = type_of(element.type);
+    for (TypeDefinition& definition : tables_->types) {
+        definition.base_type_definition = type_of(definition.base_type);
+        definition.base_group_definition = definition.base_type ? group(*definition.base_type) : nullptr;
+        for (TypeDefinition::Member& member : definition.members) member.type_definition = type(member.type);
+    }
+    for (GroupDefinition& definition : tables_->groups) {
+        definition.parent_definition = definition.parent ? group(*definition.parent) : nullptr;
+        for (GroupDefinition::Item& item : definition.items) item.element_definition = element(item.element);
+    }
 }
 
 std::expected<void, std::string> Dictionary::add_labels(std::string_view labels_xml) {
