@@ -10,6 +10,7 @@
 #include "klv_keys.hpp"
 #include "leaf_text.hpp"
 #include "pointer_cache.hpp"
+#include "tag_table.hpp"
 #include "text_values.hpp"
 #include "type_ids.hpp"
 #include "type_sizes.hpp"
@@ -46,7 +47,8 @@ class DocumentWriter {
 public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
                    DocumentSink& output)
-        : header_(header), lookups_(dictionary), options_(options), output_(output), xml_(&output),
+        : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), options_(options), output_(output),
+          xml_(&output),
           state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
         for (const smpte::UL& property : options.unwritten_properties) {
             if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
@@ -305,50 +307,25 @@ private:
         return {};
     }
 
-    struct TagDefinitions {
-        const smpte::UL* ul = nullptr;
-        const smpte::ElementDefinition* element = nullptr;
-        const smpte::TypeDefinition* type = nullptr;
-        bool leaf = false;  // values of the type are leaves, which never hold a set
-    };
-
-    TagDefinitions definitions_of(const smpte::UL* ul, const smpte::ElementDefinition* element) {
-        TagDefinitions definitions{ul, element};
+    TagDefinitions definitions_of(const smpte::ElementDefinition* element) {
+        TagDefinitions definitions{element};
         if (element) definitions.type = element->type_definition;
         definitions.leaf = definitions.type && is_leaf_type(lookups_, definitions.type);
+        definitions.known = true;
         return definitions;
     }
 
-    // The element and type of a local tag. Every property of every set asks, and a header uses a
-    // few hundred tags at most: the tags that the primer pack lists (the same in every set) are
-    // looked up once per conversion.
+    // The element and type of a local tag: from the primer pack, else from the group's static tags.
     TagDefinitions tag_definitions(const smpte::GroupDefinition* group, std::uint16_t tag) {
-        if ((tag_count_ + 1) * 2 > tag_slots_.size()) grow_tags();
-        const std::size_t mask = tag_slots_.size() - 1;
-        std::size_t i = (tag * 0x9e37u >> 4) & mask;
-        for (; tag_slots_[i].used; i = (i + 1) & mask) {
-            if (tag_slots_[i].tag == tag) return tag_slots_[i].definitions;
+        if (const TagDefinitions* held = tags_.table().find(tag)) return *held;
+        if (const smpte::UL* listed = header_.primer_ul(tag)) {
+            return tags_.table().add(tag, definitions_of(lookups_.dictionary().element(*listed)));
         }
-        const smpte::UL* listed = header_.primer_ul(tag);
-        if (!listed) {
-            const smpte::GroupDefinition::Item* item = DefinitionLookups::static_tag(group, tag);
-            return item ? definitions_of(&item->element, item->element_definition) : TagDefinitions{};
-        }
-        tag_slots_[i] = TagSlot{tag, true, definitions_of(listed, lookups_.dictionary().element(*listed))};
-        ++tag_count_;
-        return tag_slots_[i].definitions;
-    }
-
-    void grow_tags() {
-        std::vector<TagSlot> old = std::move(tag_slots_);
-        tag_slots_.assign(old.empty() ? 128 : old.size() * 2, TagSlot{});
-        const std::size_t mask = tag_slots_.size() - 1;
-        for (const TagSlot& slot : old) {
-            if (!slot.used) continue;
-            std::size_t i = (slot.tag * 0x9e37u >> 4) & mask;
-            while (tag_slots_[i].used) i = (i + 1) & mask;
-            tag_slots_[i] = slot;
-        }
+        const smpte::GroupDefinition::Item* item = DefinitionLookups::static_tag(group, tag);
+        if (!item) return {};
+        TagDefinitions definitions = definitions_of(item->element_definition);
+        definitions.static_label = &item->element;
+        return definitions;
     }
 
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...);
@@ -400,7 +377,6 @@ private:
     std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group, std::uint16_t tag,
                                                      Bytes item, std::size_t depth) {
         const TagDefinitions definitions = tag_definitions(group, tag);
-        const smpte::UL* ul = definitions.ul;
         const smpte::ElementDefinition* element = definitions.element;
         const smpte::TypeDefinition* type = definitions.type;
         if (discarding()) {
@@ -409,11 +385,12 @@ private:
             if (too_deep(depth)) [[unlikely]] return depth_failure();
             if (!type || definitions.leaf) return {};
         }
-        if (!ul) {
+        if (!definitions.known) {
             unknown_property("local tag " + tag_text(tag), item, depth);
             return {};
         }
         if (!type) {
+            const smpte::UL* ul = definitions.static_label ? definitions.static_label : header_.primer_ul(tag);
             std::string key;
             append_auid(key, Bytes(ul->bytes.data(), 16));
             unknown_property(key, item, depth);
@@ -481,6 +458,7 @@ private:
 
     const HeaderMetadata& header_;
     DefinitionLookups lookups_;
+    TagTableLease tags_;
     const Options& options_;
     DocumentSink& output_;
     DocumentSink* xml_;  // the output, or the discarding sink inside an unwritten property
@@ -492,13 +470,6 @@ private:
     std::vector<State> state_;
     PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
     PointerCache empty_taken_;  // the same, for empty elements
-    struct TagSlot {
-        std::uint16_t tag = 0;
-        bool used = false;
-        TagDefinitions definitions;
-    };
-    std::vector<TagSlot> tag_slots_;  // a power of two in size, at most half full
-    std::size_t tag_count_ = 0;
     std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;
 };

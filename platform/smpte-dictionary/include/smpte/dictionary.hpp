@@ -128,6 +128,11 @@ public:
     // The symbol of a label of the Labels register, or nothing.
     std::optional<std::string_view> label_symbol(const UL& id) const noexcept;
 
+    // A number that no other dictionary of this process had or will have, and that changes when
+    // labels are added: a cache of lookups kept across uses tells dictionaries apart by it, even
+    // one built where another was freed. Zero for a dictionary moved from.
+    std::uint64_t serial() const noexcept;
+
     // The number of definitions of each kind held.
     struct Counts {
         std::size_t elements = 0;
