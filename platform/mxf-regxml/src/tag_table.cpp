@@ -1,5 +1,7 @@
 #include "tag_table.hpp"
 
+#include <cstring>
+
 namespace mxf_regxml::detail {
 namespace {
 
@@ -14,6 +16,14 @@ ThreadTable& thread_table() {
 }
 
 }  // namespace
+
+bool TagTable::holds(const Primer& primer, std::uint64_t dictionary_serial) const {
+    // An editing system's primer pack lists hundreds of tags: compared as one block of bytes, which
+    // the entries are (a tag and a label, with nothing between them).
+    static_assert(sizeof(Primer::value_type) == sizeof(std::uint16_t) + sizeof(smpte::UL));
+    return dictionary_serial_ == dictionary_serial && primer_.size() == primer.size() &&
+           (primer.empty() || std::memcmp(primer_.data(), primer.data(), primer.size() * sizeof(Primer::value_type)) == 0);
+}
 
 void TagTable::reset(const Primer& primer, std::uint64_t dictionary_serial) {
     primer_ = primer;

@@ -28,9 +28,7 @@ public:
     using Primer = std::vector<std::pair<std::uint16_t, smpte::UL>>;
 
     // Whether the definitions held are those of this primer pack and dictionary.
-    bool holds(const Primer& primer, std::uint64_t dictionary_serial) const {
-        return dictionary_serial_ == dictionary_serial && primer_ == primer;
-    }
+    bool holds(const Primer& primer, std::uint64_t dictionary_serial) const;
     // Empties the table for another primer pack or dictionary.
     void reset(const Primer& primer, std::uint64_t dictionary_serial);
 
