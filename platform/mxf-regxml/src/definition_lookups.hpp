@@ -1,9 +1,9 @@
 #pragma once
 
 // The dictionary's definitions as the document writer asks for them: renamed types followed to the
-// type they rename, the item that identifies the sets of a group, and the group of each set key,
-// remembered for the length of one conversion. Definitions reach the ones they name through the
-// dictionary's links, without a lookup.
+// type they rename, the item that identifies the sets of a group, and the group of each set key.
+// Definitions reach the ones they name through the dictionary's links, without a lookup; what takes
+// a walk or a lookup is remembered for the length of one conversion.
 
 #include <cstdint>
 #include <unordered_map>

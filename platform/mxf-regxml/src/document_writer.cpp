@@ -48,15 +48,16 @@ public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
                    DocumentSink& output)
         : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), options_(options), output_(output),
-          xml_(&output),
-          state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
+          xml_(&output), state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
         for (const smpte::UL& property : options.unwritten_properties) {
             if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
         }
     }
 
     std::expected<void, ConvertError> run() {
-        if (!lookups_.dictionary().group(header_.sets[header_.preface].key)) return fail("the dictionary has no Preface group");
+        if (!lookups_.dictionary().group(header_.sets[header_.preface].key)) {
+            return fail("the dictionary has no Preface group");
+        }
         if (auto r = write_set(header_.preface, 0); !r) return r;
         if (output_.size() > options_.max_output_bytes) return output_cap();
         return {};
