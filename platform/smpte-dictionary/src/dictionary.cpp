@@ -1,5 +1,6 @@
 #include "smpte/dictionary.hpp"
 
+#include <atomic>
 #include <deque>
 #include <utility>
 
@@ -31,6 +32,11 @@ auto* lookup(const Definitions& definitions, const detail::UlIndex& index, const
     return found ? &definitions[*found] : static_cast<const Definition*>(nullptr);
 }
 
+std::uint64_t next_serial() noexcept {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 template <typename Read>
 auto read_register(std::string_view register_name, std::string_view root_name, std::string_view xml, Read read)
     -> decltype(read(pugi::xml_node{})) {
@@ -55,6 +61,8 @@ struct Dictionary::Tables {
     detail::UlIndex group_index{set_coding_byte, version_byte};
     detail::UlIndex type_index{version_byte};
     detail::UlIndex label_index{version_byte};
+
+    std::uint64_t serial = next_serial();
 };
 
 Dictionary::Dictionary(std::unique_ptr<Tables> tables) : tables_(std::move(tables)) {}
@@ -79,7 +87,24 @@ std::expected<Dictionary, std::string> Dictionary::from_registers(std::string_vi
     index_all(tables->elements, tables->element_index);
     index_all(tables->groups, tables->group_index);
     index_all(tables->types, tables->type_index);
-    return Dictionary(std::move(tables));
+    Dictionary dictionary(std::move(tables));
+    dictionary.link_definitions();
+    return dictionary;
+}
+
+// Runs once every index is built; labels added later are not definitions that others name.
+void Dictionary::link_definitions() {
+    const auto type_of = [this](const std::optional<UL>& id) { return id ? type(*id) : nullptr; };
+    for (ElementDefinition& element : tables_->elements) element.type_definition = type_of(element.type);
+    for (TypeDefinition& definition : tables_->types) {
+        definition.base_type_definition = type_of(definition.base_type);
+        definition.base_group_definition = definition.base_type ? group(*definition.base_type) : nullptr;
+        for (TypeDefinition::Member& member : definition.members) member.type_definition = type(member.type);
+    }
+    for (GroupDefinition& definition : tables_->groups) {
+        definition.parent_definition = definition.parent ? group(*definition.parent) : nullptr;
+        for (GroupDefinition::Item& item : definition.items) item.element_definition = element(item.element);
+    }
 }
 
 std::expected<void, std::string> Dictionary::add_labels(std::string_view labels_xml) {
@@ -90,6 +115,7 @@ std::expected<void, std::string> Dictionary::add_labels(std::string_view labels_
     const std::size_t first = tables_->labels.size();
     for (LabelDefinition& label : *labels) tables_->labels.push_back(std::move(label));
     index_all(tables_->labels, tables_->label_index, first);
+    tables_->serial = next_serial();
     return {};
 }
 
@@ -129,6 +155,8 @@ std::optional<std::string_view> Dictionary::label_symbol(const UL& id) const noe
     if (const LabelDefinition* found = label(id)) return std::string_view(found->symbol);
     return std::nullopt;
 }
+
+std::uint64_t Dictionary::serial() const noexcept { return tables_ ? tables_->serial : 0; }
 
 Dictionary::Counts Dictionary::counts() const noexcept {
     if (!tables_) return {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace smpte::detail {
 namespace {
@@ -36,10 +37,13 @@ UlIndex::UlIndex(std::initializer_list<int> ignored_positions) {
 }
 
 UlIndex::Key UlIndex::key_of(const UL& id) noexcept {
+    // Every lookup starts here: the halves are loaded whole and put in big-endian order.
     Key key;
-    for (std::size_t i = 0; i < 8; ++i) {
-        key.high = (key.high << 8) | id.bytes[i];
-        key.low = (key.low << 8) | id.bytes[8 + i];
+    std::memcpy(&key.high, id.bytes.data(), 8);
+    std::memcpy(&key.low, id.bytes.data() + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        key.high = std::byteswap(key.high);
+        key.low = std::byteswap(key.low);
     }
     return key;
 }

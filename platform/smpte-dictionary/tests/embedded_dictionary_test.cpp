@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/embedded_registers.hpp"
 #include "smpte/dictionary.hpp"
 #include "smpte/embedded_dictionary.hpp"
 
@@ -207,6 +208,59 @@ TEST(EmbeddedDictionary, NamesLabels) {
             EXPECT_EQ(*symbol, c.symbol);
         }
     }
+}
+
+// The links between definitions are what looking up their labels gives. Every definition that the
+// Preface's sets can reach is checked, in a dictionary that was moved after it was built.
+TEST(EmbeddedDictionary, LinksEveryDefinitionToTheLookupOfItsLabel) {
+    const auto registers = ovik::assets::embedded_smpte_registers();
+    auto built = Dictionary::from_registers(registers.elements, registers.groups, registers.types);
+    ASSERT_TRUE(built.has_value());
+    const Dictionary moved = std::move(*built);
+
+    std::vector<const smpte::GroupDefinition*> groups;
+    std::vector<const smpte::TypeDefinition*> types;
+    auto visit_type = [&](const smpte::TypeDefinition* type) {
+        if (type != nullptr && std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+    };
+    auto visit_group = [&](const smpte::GroupDefinition* group) {
+        if (group != nullptr && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+    };
+    visit_group(moved.group(ul("urn:smpte:ul:060e2b34.02530101.0d010101.01012f00")));
+    ASSERT_EQ(groups.size(), 1u);
+    std::size_t links = 0;
+    for (std::size_t g = 0, t = 0; g < groups.size() || t < types.size();) {
+        if (g < groups.size()) {
+            const smpte::GroupDefinition& group = *groups[g++];
+            SCOPED_TRACE(group.symbol);
+            EXPECT_EQ(group.parent_definition, group.parent ? moved.group(*group.parent) : nullptr);
+            visit_group(group.parent_definition);
+            for (const auto& item : group.items) {
+                const smpte::ElementDefinition* element = moved.element(item.element);
+                EXPECT_EQ(item.element_definition, element);
+                if (element == nullptr) continue;
+                EXPECT_EQ(element->type_definition, element->type ? moved.type(*element->type) : nullptr);
+                visit_type(element->type_definition);
+                ++links;
+            }
+            continue;
+        }
+        const smpte::TypeDefinition& type = *types[t++];
+        SCOPED_TRACE(type.symbol);
+        EXPECT_EQ(type.base_type_definition, type.base_type ? moved.type(*type.base_type) : nullptr);
+        EXPECT_EQ(type.base_group_definition, type.base_type ? moved.group(*type.base_type) : nullptr);
+        visit_type(type.base_type_definition);
+        visit_group(type.base_group_definition);
+        for (const auto& member : type.members) {
+            EXPECT_EQ(member.type_definition, moved.type(member.type));
+            visit_type(member.type_definition);
+        }
+        ++links;
+    }
+    // Packages, tracks, sequences, references and records were all reached.
+    EXPECT_GE(groups.size(), 25u);
+    EXPECT_GE(types.size(), 50u);
+    EXPECT_GE(links, 200u);
 }
 
 }  // namespace

@@ -42,10 +42,17 @@ enum class TypeKind {
     Stream,
 };
 
+struct GroupDefinition;
+
+// Where a definition names another one by label, the dictionary also links it to that definition
+// once built (the `*_definition` pointers, null when it has none): the same definition a lookup of
+// the label gives, without the lookup. They point into the dictionary that built them.
+
 struct TypeDefinition {
     struct Member {  // a record member, in register order
         std::string symbol;
         UL type;
+        const TypeDefinition* type_definition = nullptr;
     };
     struct Value {  // an enumeration value: its symbol and its register text ("1", "urn:smpte:ul:...")
         std::string symbol;
@@ -64,6 +71,9 @@ struct TypeDefinition {
     std::vector<UL> target_path;       // weak references: the register's target set path
     std::string qualifiers;            // TypeQualifiers, as written
     // A TypeKind that this dictionary does not know is read as Opaque.
+
+    const TypeDefinition* base_type_definition = nullptr;    // base_type looked up as a type
+    const GroupDefinition* base_group_definition = nullptr;  // base_type looked up as a group (a reference's target)
 };
 
 struct ElementDefinition {
@@ -71,6 +81,7 @@ struct ElementDefinition {
     std::string symbol;
     std::string name_space;
     std::optional<UL> type;
+    const TypeDefinition* type_definition = nullptr;
 };
 
 struct GroupDefinition {
@@ -79,6 +90,7 @@ struct GroupDefinition {
         std::optional<std::uint16_t> local_tag;
         bool is_unique_id = false;
         bool is_optional = true;
+        const ElementDefinition* element_definition = nullptr;
     };
 
     UL id;
@@ -88,6 +100,7 @@ struct GroupDefinition {
     bool is_concrete = false;
     std::string klv_syntax;  // KLVSyntax as written ("06 53" for a local set with 2-byte tags and lengths)
     std::vector<Item> items;
+    const GroupDefinition* parent_definition = nullptr;
 };
 
 struct LabelDefinition {
@@ -122,6 +135,11 @@ public:
     // The symbol of a label of the Labels register, or nothing.
     std::optional<std::string_view> label_symbol(const UL& id) const noexcept;
 
+    // A number that no other dictionary of this process had or will have, and that changes when
+    // labels are added: a cache of lookups kept across uses tells dictionaries apart by it, even
+    // one built where another was freed. Zero for a dictionary moved from.
+    std::uint64_t serial() const noexcept;
+
     // The number of definitions of each kind held.
     struct Counts {
         std::size_t elements = 0;
@@ -138,6 +156,7 @@ public:
 private:
     struct Tables;
     explicit Dictionary(std::unique_ptr<Tables> tables);
+    void link_definitions();
     std::unique_ptr<Tables> tables_;
 };
 

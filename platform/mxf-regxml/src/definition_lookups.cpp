@@ -1,0 +1,62 @@
+#include "definition_lookups.hpp"
+
+#include "type_ids.hpp"
+
+namespace mxf_regxml::detail {
+
+using smpte::TypeKind;
+
+const smpte::GroupDefinition* DefinitionLookups::group_of_set(const LocalSet& set) {
+    auto [it, inserted] = set_groups_.try_emplace(set.key.bytes, nullptr);
+    if (inserted) it->second = dictionary_.group(set.key);
+    return it->second;
+}
+
+const smpte::TypeDefinition* DefinitionLookups::resolve(const smpte::TypeDefinition* type) {
+    for (int i = 0; type && type->kind == TypeKind::Rename && i < max_type_chain; ++i) {
+        if (special_type(type->id) != Special::None || !type->base_type) return type;
+        type = type->base_type_definition;
+    }
+    return type;
+}
+
+const smpte::GroupDefinition::Item* DefinitionLookups::unique_id_item(const smpte::GroupDefinition* group) {
+    bool found = false;
+    const void*& cached = unique_ids_.slot(group, found);
+    if (found) return static_cast<const smpte::GroupDefinition::Item*>(cached);
+    const smpte::GroupDefinition::Item* result = nullptr;
+    const smpte::GroupDefinition* g = group;
+    for (int i = 0; g && i < max_type_chain && !result; ++i) {
+        for (const auto& item : g->items) {
+            if (item.is_unique_id) {
+                result = &item;
+                break;
+            }
+        }
+        g = g->parent_definition;
+    }
+    cached = result;
+    return result;
+}
+
+const smpte::GroupDefinition::Item* DefinitionLookups::static_tag(const smpte::GroupDefinition* group,
+                                                                  std::uint16_t tag) {
+    const smpte::GroupDefinition* g = group;
+    for (int i = 0; g && i < max_type_chain; ++i) {
+        for (const auto& item : g->items) {
+            if (item.local_tag && *item.local_tag == tag) return &item;
+        }
+        g = g->parent_definition;
+    }
+    return nullptr;
+}
+
+const smpte::TypeDefinition* DefinitionLookups::weak_target_type(const smpte::TypeDefinition* type) {
+    const smpte::GroupDefinition* group = type->base_group_definition;
+    if (!group) return nullptr;
+    const smpte::GroupDefinition::Item* id = unique_id_item(group);
+    if (!id || !id->element_definition) return nullptr;
+    return resolve(id->element_definition->type_definition);
+}
+
+}  // namespace mxf_regxml::detail

@@ -1,0 +1,49 @@
+#pragma once
+
+// The dictionary's definitions as the document writer asks for them: renamed types followed to the
+// type they rename, the item that identifies the sets of a group, and the group of each set key.
+// Definitions reach the ones they name through the dictionary's links, without a lookup; what takes
+// a walk or a lookup is remembered for the length of one conversion.
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "header_metadata.hpp"
+#include "pointer_cache.hpp"
+#include "smpte/dictionary.hpp"
+
+namespace mxf_regxml::detail {
+
+// Renames, parents: registers never chain this far.
+inline constexpr int max_type_chain = 32;
+
+class DefinitionLookups {
+public:
+    explicit DefinitionLookups(const smpte::Dictionary& dictionary) : dictionary_(dictionary) {}
+
+    const smpte::Dictionary& dictionary() const { return dictionary_; }
+
+    // Sets of one group share their key, so their group is remembered by the key's value.
+    const smpte::GroupDefinition* group_of_set(const LocalSet& set);
+
+    // The type a chain of renames ends at; a special type is not followed further.
+    static const smpte::TypeDefinition* resolve(const smpte::TypeDefinition* type);
+    // The resolved base type (element, renamed or enumeration base) of `type`.
+    static const smpte::TypeDefinition* base_of(const smpte::TypeDefinition* type) {
+        return type ? resolve(type->base_type_definition) : nullptr;
+    }
+
+    // The item that identifies sets of `group` (its own or an ancestor's unique-identifier item).
+    const smpte::GroupDefinition::Item* unique_id_item(const smpte::GroupDefinition* group);
+    // The item of a local tag that the primer pack does not list, from the group's static tags.
+    static const smpte::GroupDefinition::Item* static_tag(const smpte::GroupDefinition* group, std::uint16_t tag);
+    // The type of the identifier that a weak reference holds: the unique identifier of its target group.
+    const smpte::TypeDefinition* weak_target_type(const smpte::TypeDefinition* type);
+
+private:
+    const smpte::Dictionary& dictionary_;
+    std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
+    PointerCache unique_ids_;  // group -> its identifying item
+};
+
+}  // namespace mxf_regxml::detail

@@ -1,0 +1,140 @@
+// Each thread keeps the definitions of the local tags it looked up for the next conversion. A
+// conversion must never see definitions that belong to another primer pack or another dictionary:
+// whatever ran before it on its thread, it writes the document a fresh thread writes.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "assets/embedded_registers.hpp"
+#include "mxf_regxml/converter.hpp"
+#include "mxf_regxml/readers.hpp"
+#include "support/mxf_builder.hpp"
+#include "support/test_dictionary.hpp"
+
+namespace {
+
+using namespace mxf_regxml::testing;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string convert_bytes(const Bytes& bytes, const smpte::Dictionary& with) {
+    mxf_regxml::MemoryReader reader(bytes);
+    std::string xml;
+    auto result = mxf_regxml::convert(reader, xml, with);
+    return result ? xml : "failed: " + result.error().message;
+}
+
+std::string on_fresh_thread(const Bytes& bytes) {
+    std::string xml;
+    std::thread([&] { xml = convert_bytes(bytes, dictionary()); }).join();
+    return xml;
+}
+
+// The minimal file, whose primer pack gives tag 4402 to PackageName, and one whose primer pack gives
+// the same tag to ComponentLength.
+Bytes named_package() { return minimal_file().build(); }
+Bytes same_tag_other_element() {
+    MxfBuilder b = minimal_file();
+    b.sets[2].items[2] = {Property{0x4402, component_length().element}, be(25, 8)};
+    return b.build();
+}
+
+TEST(LookupsAcrossConversions, AFileWithAnotherPrimerPackGetsItsOwnDefinitions) {
+    const Bytes first = named_package();
+    const Bytes second = same_tag_other_element();
+    const std::string first_alone = on_fresh_thread(first);
+    const std::string second_alone = on_fresh_thread(second);
+    ASSERT_THAT(first_alone, HasSubstr("PackageName>CAM_A_0001<"));
+    ASSERT_THAT(second_alone, HasSubstr("ComponentLength>25<"));
+
+    std::thread([&] {
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(convert_bytes(first, dictionary()), first_alone);
+            EXPECT_EQ(convert_bytes(first, dictionary()), first_alone);
+            EXPECT_EQ(convert_bytes(second, dictionary()), second_alone);
+        }
+    }).join();
+}
+
+// A dictionary of the embedded registers, where the PackageName element may carry another symbol.
+std::unique_ptr<smpte::Dictionary> build_dictionary(const char* package_name_symbol) {
+    const auto registers = ovik::assets::embedded_smpte_registers();
+    std::string elements(registers.elements);
+    const std::string symbol = "<Symbol>PackageName</Symbol>";
+    const auto at = elements.find(symbol);
+    if (at == std::string::npos) return nullptr;
+    elements.replace(at, symbol.size(), "<Symbol>" + std::string(package_name_symbol) + "</Symbol>");
+    auto built = smpte::Dictionary::from_registers(elements, registers.groups, registers.types);
+    return built ? std::make_unique<smpte::Dictionary>(std::move(*built)) : nullptr;
+}
+
+TEST(LookupsAcrossConversions, ADictionaryBuiltWhereAnotherWasFreedIsNotTakenForIt) {
+    const Bytes file = named_package();
+    std::thread([&] {
+        {
+            auto renamed = build_dictionary("PackageLabel");
+            ASSERT_NE(renamed, nullptr);
+            EXPECT_THAT(convert_bytes(file, *renamed), HasSubstr("PackageLabel>CAM_A_0001<"));
+        }
+        // The next dictionary may well live where the freed one did.
+        auto fresh = build_dictionary("PackageName");
+        ASSERT_NE(fresh, nullptr);
+        const std::string xml = convert_bytes(file, *fresh);
+        EXPECT_THAT(xml, HasSubstr("PackageName>CAM_A_0001<"));
+        EXPECT_THAT(xml, Not(HasSubstr("PackageLabel")));
+    }).join();
+}
+
+// Writes a text of every event, and converts another file the first time an element starts.
+class ConvertingInside final : public mxf_regxml::DocumentSink {
+public:
+    explicit ConvertingInside(const Bytes* inner) : inner_(inner) {}
+
+    std::string log;
+    std::string inner_document;
+
+    void start_element(std::string_view, std::string_view name, std::size_t, std::span<const Attribute>) override {
+        if (inner_ != nullptr) {
+            inner_document = convert_bytes(*inner_, dictionary());
+            inner_ = nullptr;
+        }
+        log += "<" + std::string(name) + ">";
+    }
+    void empty_element(std::string_view, std::string_view name, std::size_t) override {
+        log += "<" + std::string(name) + "/>";
+    }
+    void text(std::string_view text) override { log += text; }
+    void end_element(std::string_view, std::string_view name, std::size_t) override {
+        log += "</" + std::string(name) + ">";
+    }
+    void comment(std::string_view text, std::size_t) override { log += "<!--" + std::string(text) + "-->"; }
+    std::size_t size() const override { return log.size(); }
+    std::size_t mark() override { return log.size(); }
+    void rewind(std::size_t mark) override { log.resize(mark); }
+
+private:
+    const Bytes* inner_;
+};
+
+TEST(LookupsAcrossConversions, AConversionStartedFromInsideASinkLeavesTheOuterOneItsDefinitions) {
+    const Bytes outer = named_package();
+    const Bytes inner = same_tag_other_element();
+    std::thread([&] {
+        ConvertingInside plain(nullptr);
+        mxf_regxml::MemoryReader plain_reader(outer);
+        ASSERT_TRUE(mxf_regxml::convert(plain_reader, plain, dictionary()));
+
+        ConvertingInside nesting(&inner);
+        mxf_regxml::MemoryReader nesting_reader(outer);
+        ASSERT_TRUE(mxf_regxml::convert(nesting_reader, nesting, dictionary()));
+        EXPECT_THAT(nesting.inner_document, HasSubstr("ComponentLength>25<"));
+        EXPECT_EQ(nesting.log, plain.log);
+        EXPECT_THAT(nesting.log, HasSubstr("<PackageName>CAM_A_0001</PackageName>"));
+    }).join();
+}
+
+}  // namespace
