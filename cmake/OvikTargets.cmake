@@ -4,14 +4,16 @@ add_library(ovik_warnings INTERFACE)
 target_compile_options(ovik_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
 # ovik_add_tests(NAME <target> SOURCES <files...> LIBS <libs...>)
-# One GoogleTest executable per library; every test is registered with CTest.
+# One GoogleTest executable per library; every test is registered with CTest. Every test and
+# benchmark links the shared test support (test-support/), so a helper is written once.
 function(ovik_add_tests)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main ovik_warnings)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} ovik_test_support GTest::gtest GTest::gmock GTest::gtest_main
+    ovik_warnings)
   target_compile_definitions(${ARG_NAME} PRIVATE
     OVIK_DEFAULT_MXF_SAMPLES="${OVIK_MXF_SAMPLES_DIR}"
     OVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -26,7 +28,8 @@ function(ovik_add_benchmark)
     return()
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main ovik_warnings)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} ovik_test_support benchmark::benchmark
+    benchmark::benchmark_main ovik_warnings)
   target_compile_definitions(${ARG_NAME} PRIVATE
     OVIK_DEFAULT_MXF_SAMPLES="${OVIK_MXF_SAMPLES_DIR}"
     OVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

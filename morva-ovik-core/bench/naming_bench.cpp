@@ -7,6 +7,7 @@
 
 #include "naming/grouping.hpp"
 #include "naming/namer.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
@@ -18,25 +19,26 @@ std::vector<MxfFile> make_job(std::size_t packages, std::size_t tracks_per_packa
         const std::string package = fmt::format("EP{:03}_Cam{}_0506_{:06}-T{}_x", p % 200, "ABCD"[p % 4], p, p % 9);
         const std::string folder = p % 2 == 0 ? "/media/Avid MediaFiles/MXF/1" : "/media/Avid MediaFiles/MXF/Proxy";
         for (std::size_t t = 0; t < tracks_per_package; ++t) {
-            MxfFile file;
             const bool is_video = t == 0;
-            file.track.kind = is_video ? TrackKind::Video : TrackKind::Audio;
-            file.track.number = static_cast<std::uint8_t>(is_video ? 1 : t);
-            file.track.media_id = fmt::format("{:08X}", p * 16 + t);
-            file.file_name = fmt::format("{}.{}.{}.mxf", package, file.track.label(), *file.track.media_id);
-            file.path = folder + "/" + file.file_name;
-            file.metadata.package_name = package;
-            file.metadata.last_modified = "2024-05-06 10:30:15.000";
-            file.metadata.start_timecode = "10003012";
-            file.metadata.essence_package_id = fmt::format("urn:smpte:umid:{:08x}.{:04x}", p, t);
+            const unsigned number = is_video ? 1 : static_cast<unsigned>(t);
+            const std::string media_id = fmt::format("{:08X}", p * 16 + t);
+            std::vector<std::string> references;
             for (std::size_t r = 0; r < tracks_per_package; ++r) {
-                file.metadata.referenced_package_ids.push_back(fmt::format("urn:smpte:umid:{:08x}.{:04x}", p, r));
+                references.push_back(fmt::format("urn:smpte:umid:{:08x}.{:04x}", p, r));
             }
-            if (is_video) {
-                file.metadata.codec = "DNxHD 145";
-                file.metadata.bitrate = 145'000'000;
-            }
-            files.push_back(std::move(file));
+            files.push_back(ovik::testing::make_file({
+                .path = fmt::format("{}/{}.{}{:02}.{}.mxf", folder, package, is_video ? 'V' : 'A', number, media_id),
+                .package = package,
+                .kind = is_video ? TrackKind::Video : TrackKind::Audio,
+                .number = number,
+                .codec = is_video ? std::optional<std::string>("DNxHD 145") : std::nullopt,
+                .bitrate = is_video ? std::optional<std::uint64_t>(145'000'000) : std::nullopt,
+                .references = std::move(references),
+                .essence = fmt::format("urn:smpte:umid:{:08x}.{:04x}", p, t),
+                .last_modified = "2024-05-06 10:30:15.000",
+                .start_timecode = "10003012",
+                .media_id = media_id,
+            }));
         }
     }
     return files;

@@ -2,19 +2,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
+#include "test_support/mxf_samples.hpp"
 
 namespace {
 
 std::string reference_document(const char* name) {
-    const char* from_env = std::getenv("OVIK_MXF_SAMPLES");
-    const std::filesystem::path folder = (from_env && *from_env) ? from_env : OVIK_DEFAULT_MXF_SAMPLES;
-    std::ifstream in(folder / "regxml" / name, std::ios::binary);
+    std::ifstream in(ovik::testing::mxf_samples_folder() / "regxml" / name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -8,17 +8,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
-
 #include "assets/embedded_registers.hpp"
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf/smpte_dictionary.hpp"
+#include "test_support/mxf_samples.hpp"
+#include "test_support/scratch_folder.hpp"
 
 
 namespace {
@@ -45,13 +44,6 @@ public:
     MediaFolder() {
         std::error_code ec;
         const fs::path source_dir = fs::path(OVIK_SOURCE_DIR) / "morva-ovik-core/tests/fixtures/mxf";
-        dir_ = fs::temp_directory_path(ec) / ("ovik-read-mxf-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir_, ec);
-        fs::create_directories(dir_, ec);
-        if (ec) {
-            error_ = "cannot create " + dir_.string() + ": " + ec.message();
-            return;
-        }
         for (std::size_t i = 0; i < kFileCount; ++i) {
             const Source& source = kSources[i % std::size(kSources)];
             char media_id[16];
@@ -65,16 +57,11 @@ public:
             files_.push_back(target);
         }
     }
-    ~MediaFolder() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     const std::vector<fs::path>& files() const { return files_; }
     const std::string& error() const { return error_; }
 
 private:
-    fs::path dir_;
+    ovik::testing::ScratchFolder dir_;
     std::vector<fs::path> files_;
     std::string error_;
 };
@@ -127,10 +114,7 @@ void BM_ReadMxfMetadataFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMxfMetadataFolder)->Unit(benchmark::kMillisecond);
 
-fs::path shared_samples() {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    return fs::path(env != nullptr && *env != '\0' ? env : OVIK_DEFAULT_MXF_SAMPLES);
-}
+fs::path shared_samples() { return ovik::testing::mxf_samples_folder(); }
 
 std::vector<fs::path> avid_samples() {
     std::vector<fs::path> files;
@@ -174,9 +158,6 @@ public:
             return;
         }
         std::error_code ec;
-        dir_ = fs::temp_directory_path(ec) / ("ovik-read-avid-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir_, ec);
-        fs::create_directories(dir_, ec);
         for (std::size_t i = 0; i < count && !ec; ++i) {
             // "A001C005_230415_R1AB.V01.A95D2D36.mxf" keeps its track and gets a name of its own.
             const fs::path& sample = samples[i % samples.size()];
@@ -185,18 +166,14 @@ public:
             fs::copy_file(sample, target, ec);
             files_.push_back(target);
         }
-        if (ec) error_ = "cannot copy the samples to " + dir_.string() + ": " + ec.message();
-    }
-    ~AvidCopies() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        if (ec) error_ = "cannot copy the samples to " + dir_.path().string() + ": " + ec.message();
     }
 
     const std::vector<fs::path>& files() const { return files_; }
     const std::string& error() const { return error_; }
 
 private:
-    fs::path dir_;
+    ovik::testing::ScratchFolder dir_;
     std::vector<fs::path> files_;
     std::string error_;
 };

@@ -17,13 +17,14 @@
 #include "pipeline/rename_op.hpp"
 #include "pipeline/validate_plan.hpp"
 #include "rollback/undo.hpp"
-#include "support/fresh_folder.hpp"
+#include "test_support/mxf_records.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ovik;
-using ovik::bench::fresh_folder;
+using ovik::testing::make_scratch_folder;
 
 // 10,000 small files of 2,500 packages with four tracks each, grouped as a scan would group them.
 std::vector<PackageGroup> make_groups(const fs::path& folder, int count) {
@@ -31,12 +32,10 @@ std::vector<PackageGroup> make_groups(const fs::path& folder, int count) {
     files.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string clip = "A" + std::to_string(i / 4) + "C001";
-        MxfFile file;
-        file.path = folder / (clip + "_" + std::to_string(i) + ".mxf");
-        file.file_name = file.path.filename().string();
-        file.metadata.package_name = clip;
-        file.track.kind = i % 4 == 0 ? TrackKind::Video : TrackKind::Audio;
-        file.track.number = static_cast<std::uint8_t>(i % 4 == 0 ? 1 : i % 4);
+        MxfFile file = ovik::testing::make_file({.path = (folder / (clip + "_" + std::to_string(i) + ".mxf")).string(),
+                                                 .package = clip,
+                                                 .kind = i % 4 == 0 ? TrackKind::Video : TrackKind::Audio,
+                                                 .number = static_cast<unsigned>(i % 4 == 0 ? 1 : i % 4)});
         std::ofstream(file.path) << "x";
         files.push_back(std::move(file));
     }
@@ -73,7 +72,7 @@ void run_plan(benchmark::State& state, const fs::path& folder, const std::vector
 void BM_InPlaceRunOf10000Files(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path folder = fresh_folder("ovik-bench-run");
+        const fs::path folder = make_scratch_folder("ovik-bench-run");
         const std::vector<PackageGroup> groups = make_groups(folder, 10000);
         state.ResumeTiming();
         const std::vector<RenameOp> plan = plan_in_place(state, groups);
@@ -88,7 +87,7 @@ BENCHMARK(BM_InPlaceRunOf10000Files)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_UndoOfAnInPlaceRunOf10000Files(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path folder = fresh_folder("ovik-bench-undo");
+        const fs::path folder = make_scratch_folder("ovik-bench-undo");
         const std::vector<RenameOp> plan = plan_in_place(state, make_groups(folder, 10000));
         run_plan(state, folder, plan, RunOperation::Move);
         state.ResumeTiming();
@@ -108,7 +107,7 @@ const fs::path& large_sources() {
     // Never destroyed: a static path was destroyed before the removal registered inside its own
     // initialisation ran, so nothing was removed and every run left 768 MiB behind.
     static const fs::path& folder = *new fs::path([] {
-        const fs::path made = fresh_folder("ovik-bench-large");
+        const fs::path made = make_scratch_folder("ovik-bench-large");
         std::vector<char> block(std::size_t{1} << 20);
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 2654435761u >> 24);
         for (int f = 0; f < large_files; ++f) {
@@ -126,7 +125,7 @@ void copy_large_files(benchmark::State& state, bool with_cp) {
     const fs::path& sources = large_sources();
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path dest = fresh_folder("ovik-bench-dest");
+        const fs::path dest = make_scratch_folder("ovik-bench-dest");
         state.ResumeTiming();
         for (int f = 0; f < large_files; ++f) {
             const fs::path source = sources / ("clip" + std::to_string(f) + ".mxf");

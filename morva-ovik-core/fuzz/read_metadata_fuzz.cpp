@@ -15,7 +15,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf/regxml_tree.hpp"
 #include "mxf/smpte_dictionary.hpp"
 #include "mxf_regxml/converter.hpp"

@@ -5,16 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <stdexcept>
-
 #include <fmt/format.h>
 
 #include "analysis/job_analysis.hpp"
 #include "pipeline/validate_plan.hpp"
 #include "plan/rename_plan.hpp"
 #include "support/clip_files.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {
@@ -25,9 +22,6 @@ class ReadyJob {
 public:
     // With `incomplete`, every clip references a fifth essence that no file carries.
     explicit ReadyJob(bool incomplete = false) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovik-analysis-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        folder_ = pattern;
         for (std::size_t clip = 0; clip < kClips; ++clip) {
             std::vector<std::string> ids;
             for (int track = 0; track < (incomplete ? 5 : 4); ++track) {
@@ -41,14 +35,11 @@ public:
             }
         }
     }
-    ~ReadyJob() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
     const ScanOutput& scan() const { return scan_; }
 
 private:
-    std::filesystem::path folder_;
+    ovik::testing::ScratchFolder scratch_;
+    const std::filesystem::path folder_ = scratch_.path();
     ScanOutput scan_;
 };
 

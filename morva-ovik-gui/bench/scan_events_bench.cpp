@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +14,7 @@
 
 #include "events/reducer.hpp"
 #include "jobs/background_jobs.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {
@@ -27,22 +26,16 @@ const char* kFixture = "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf";
 class CopiesFolder {
 public:
     explicit CopiesFolder(std::size_t count) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovik-scan-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
         const auto source = std::filesystem::path(OVIK_SOURCE_DIR) / "morva-ovik-core/tests/fixtures/mxf" / kFixture;
         for (std::size_t i = 0; i < count; ++i) {
             std::filesystem::copy_file(source, path_ / fmt::format("CLIP{:05}.V01.{:08X}.mxf", i, 0x0A000000 + i));
         }
     }
-    ~CopiesFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    std::filesystem::path path_;
+    ovik::testing::ScratchFolder scratch_;
+    const std::filesystem::path path_ = scratch_.path();
 };
 
 const std::filesystem::path& folder_of(std::size_t count) {

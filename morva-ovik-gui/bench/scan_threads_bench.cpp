@@ -10,20 +10,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "jobs/background_jobs.hpp"
+#include "test_support/mxf_samples.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {
@@ -31,8 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> mixed_sources() {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    const fs::path samples = fs::path(env != nullptr && *env != '\0' ? env : OVIK_DEFAULT_MXF_SAMPLES) / "avid-style";
+    const fs::path samples = testing::mxf_samples_folder() / "avid-style";
     const fs::path fixtures = fs::path(OVIK_SOURCE_DIR) / "morva-ovik-core/tests/fixtures/mxf";
     std::vector<fs::path> avid;
     for (const auto& entry : fs::directory_iterator(samples)) {
@@ -58,9 +56,6 @@ std::vector<fs::path> mixed_sources() {
 class MixedFolder {
 public:
     explicit MixedFolder(std::size_t count) {
-        std::string pattern = (fs::temp_directory_path() / "ovik-scan-threads-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
         const std::vector<fs::path> sources = mixed_sources();
         const fs::path originals = path_ / "originals";
         fs::create_directories(originals);
@@ -83,14 +78,11 @@ public:
         }
         media_ = media;
     }
-    ~MixedFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
     const fs::path& media() const { return media_; }
 
 private:
-    fs::path path_;
+    ovik::testing::ScratchFolder scratch_;
+    const fs::path path_ = scratch_.path();
     fs::path media_;
 };
 

@@ -228,7 +228,7 @@ TEST_F(AfterScanDialogs, AScanWithGapsAndUnreadableNamesOpensTheWarningAndTheWiz
     // The sample's names "A001C005_230415_R1AB / A001" come out of the variables mode's "/" handling
     // as A001, which has no delimiter; the DNxHD fixture's name does not read.
     const auto folder = incomplete_folder("card");
-    testing::copy_files(testing::fixtures_folder(), folder, {{"DNXHD_36_23976.V01.0A1B2C01.mxf", ""}});
+    testing::copy_fixtures(testing::core_fixtures_folder(), folder, {{"DNXHD_36_23976.V01.0A1B2C01.mxf", ""}});
     const JobId id = scan(folder);
     ASSERT_TRUE(h.state().essence_dialog.has_value());
     EXPECT_EQ(h.state().essence_dialog->job_id, id);

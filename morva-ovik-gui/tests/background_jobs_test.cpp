@@ -6,12 +6,13 @@
 #include "jobs/job_guard.hpp"
 #include "rollback/history_files.hpp"
 #include "support/controller_harness.hpp"
-#include "support/dialog_fixtures.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
 
 using testing::EnvScope;
+using testing::rename_op;
 using testing::ScratchFolder;
 
 struct Events {
@@ -35,22 +36,16 @@ const T& as(const JobEvent& event) {
     return std::get<T>(event);
 }
 
-RenameOp op(const std::filesystem::path& source, const std::filesystem::path& target) {
-    MxfFile file;
-    file.path = source;
-    file.file_name = source.filename().string();
-    return RenameOp{file, target};
-}
-
 TEST(ScanJob, ListsEveryFolderThenReadsEachFileWithProgressAfterEach) {
     ScratchFolder temp;
     const auto first = temp / "first";
     const auto second = temp / "second";
-    testing::copy_fixtures(first, {"DNXHD_36_23976.V01.0A1B2C01.mxf", "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf",
-                                   "PCM24_25.A01.0A1B2C0B.mxf"});
-    testing::copy_fixtures(second, {"PCM16_23976.A02.0A1B2C0C.mxf"});
-    testing::write_text(second / "BROKEN.V01.0A1B2C99.mxf", "not an MXF file");
-    testing::write_text(second / "notes.txt", "ignored");
+    testing::copy_fixtures(testing::core_fixtures_folder(), first,
+                           {"DNXHD_36_23976.V01.0A1B2C01.mxf", "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf",
+                            "PCM24_25.A01.0A1B2C0B.mxf"});
+    testing::copy_fixtures(testing::core_fixtures_folder(), second, {"PCM16_23976.A02.0A1B2C0C.mxf"});
+    testing::write_file(second / "BROKEN.V01.0A1B2C99.mxf", "not an MXF file");
+    testing::write_file(second / "notes.txt", "ignored");
 
     Events events;
     run_scan_job(*events.sender, 3, {first, second});
@@ -91,12 +86,12 @@ TEST(ScanJob, SeveralReadingThreadsReportExactlyWhatOneThreadDoes) {
         if (entry.path().extension() == ".mxf") std::filesystem::copy_file(entry.path(), avid / entry.path().filename());
     }
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(testing::fixtures_folder())) {
+    for (const auto& entry : std::filesystem::directory_iterator(testing::core_fixtures_folder())) {
         if (entry.path().extension() == ".mxf") names.push_back(entry.path().filename().string());
     }
-    testing::copy_fixtures(fixtures, names);
-    testing::write_text(fixtures / "BROKEN.V01.0A1B2C99.mxf", "not an MXF file");
-    testing::write_text(fixtures / "clip.mxf", "no track in the name");
+    testing::copy_fixtures(testing::core_fixtures_folder(), fixtures, names);
+    testing::write_file(fixtures / "BROKEN.V01.0A1B2C99.mxf", "not an MXF file");
+    testing::write_file(fixtures / "clip.mxf", "no track in the name");
     const Folders folders{avid, fixtures, temp / "missing"};
 
     Events one;
@@ -118,9 +113,9 @@ TEST(ScanJob, SeveralReadingThreadsReportExactlyWhatOneThreadDoes) {
 
 TEST(ProcessJob, AnUnknownOperationFailsBeforeAnythingIsWritten) {
     ScratchFolder temp;
-    testing::write_text(temp / "a.mxf", "a");
+    testing::write_file(temp / "a.mxf", "a");
     Events events;
-    run_process_job(*events.sender, 1, {op(temp / "a.mxf", temp / "b.mxf")}, run_operation_from_text("Copy"),
+    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "b.mxf")}, run_operation_from_text("Copy"),
                     temp.path());
     const auto got = events.take();
     ASSERT_EQ(got.size(), 1U);
@@ -134,11 +129,12 @@ TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
     ScratchFolder temp;
     const auto dest = temp / "dest";
     std::filesystem::create_directories(dest);
-    for (auto name : {"a.mxf", "b.mxf", "c.mxf"}) testing::write_text(temp / name, name);
-    testing::write_text(dest / "B.mxf", "already there");
+    for (auto name : {"a.mxf", "b.mxf", "c.mxf"}) testing::write_file(temp / name, name);
+    testing::write_file(dest / "B.mxf", "already there");
     Events events;
     run_process_job(*events.sender, 2,
-                    {op(temp / "a.mxf", dest / "A.mxf"), op(temp / "b.mxf", dest / "B.mxf"), op(temp / "c.mxf", dest / "C.mxf")},
+                    {rename_op(temp / "a.mxf", dest / "A.mxf"), rename_op(temp / "b.mxf", dest / "B.mxf"),
+                     rename_op(temp / "c.mxf", dest / "C.mxf")},
                     RunOperation::Copy, dest);
     const auto got = events.take();
     ASSERT_EQ(got.size(), 4U);
@@ -149,7 +145,7 @@ TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
     EXPECT_EQ(report.succeeded, (std::vector<PathPair>{{temp / "a.mxf", dest / "A.mxf"}, {temp / "c.mxf", dest / "C.mxf"}}));
     ASSERT_EQ(report.failed.size(), 1U);
     EXPECT_EQ(report.failed[0].first, temp / "b.mxf");
-    EXPECT_EQ(testing::read_text(dest / "B.mxf"), "already there");
+    EXPECT_EQ(testing::read_file(dest / "B.mxf"), "already there");
 
     auto history = load_history(dest);
     ASSERT_TRUE(history.has_value());
@@ -166,11 +162,12 @@ TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
     ScratchFolder temp;
     const auto run_folder = temp / "run";
     std::filesystem::create_directories(run_folder);
-    testing::write_text(run_folder / "a.mxf", "a");
+    testing::write_file(run_folder / "a.mxf", "a");
     Events events;
     // The second move takes the run folder itself away, so the history can no longer be saved.
     run_process_job(*events.sender, 5,
-                    {op(run_folder / "a.mxf", run_folder / "A.mxf"), op(run_folder, temp / "moved")}, RunOperation::Move, run_folder);
+                    {rename_op(run_folder / "a.mxf", run_folder / "A.mxf"), rename_op(run_folder, temp / "moved")},
+                    RunOperation::Move, run_folder);
     const auto got = events.take();
     ASSERT_EQ(got.size(), 3U);
     const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got[2]).result);
@@ -182,20 +179,20 @@ TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
 
 TEST(ProcessJob, EventsToAGoneReceiverAreDroppedAndTheFilesAreStillDone) {
     ScratchFolder temp;
-    testing::write_text(temp / "a.mxf", "a");
+    testing::write_file(temp / "a.mxf", "a");
     Events events;
     events.receiver.reset();
-    run_process_job(*events.sender, 1, {op(temp / "a.mxf", temp / "A.mxf")}, RunOperation::Move, temp.path());
+    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf")}, RunOperation::Move, temp.path());
     EXPECT_TRUE(std::filesystem::exists(temp / "A.mxf"));
     EXPECT_EQ(load_history(temp.path()).value().runs.at(0).entries.at(0).status, RollbackStatus::Done);
 }
 
 TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
     ScratchFolder temp;
-    for (auto name : {"a.mxf", "b.mxf"}) testing::write_text(temp / name, name);
+    for (auto name : {"a.mxf", "b.mxf"}) testing::write_file(temp / name, name);
     Events events;
-    run_process_job(*events.sender, 1, {op(temp / "a.mxf", temp / "A.mxf"), op(temp / "b.mxf", temp / "B.mxf")}, RunOperation::Move,
-                    temp.path());
+    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf"), rename_op(temp / "b.mxf", temp / "B.mxf")},
+                    RunOperation::Move, temp.path());
     events.take();
     std::filesystem::remove(temp / "B.mxf");  // one renamed file vanished
 
@@ -213,7 +210,7 @@ TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
 
 TEST(HistoryJob, AMemoryThatCannotBeOpenedGivesAnEmptyHistory) {
     ScratchFolder temp;
-    testing::write_text(temp / "file", "a file, not a folder");
+    testing::write_file(temp / "file", "a file, not a folder");
     Events events;
     {
         EnvScope env;

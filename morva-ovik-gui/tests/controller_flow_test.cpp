@@ -12,6 +12,7 @@
 #include "projects/project_selection.hpp"
 #include "state/provide_app_state.hpp"
 #include "rollback/history_files.hpp"
+#include "rollback/rollback_dialog_actions.hpp"
 #include "rollback/run_entries.hpp"
 #include "support/controller_harness.hpp"
 
@@ -27,7 +28,7 @@ const std::vector<std::string> card_files = {"DNXHD_36_23976.V01.0A1B2C01.mxf", 
 
 class ControllerFlow : public ::testing::Test {
 protected:
-    ControllerFlow() { testing::copy_fixtures(card, card_files); }
+    ControllerFlow() { testing::copy_fixtures(testing::core_fixtures_folder(), card, card_files); }
 
     MemoryConnection memory() {
         auto connection = open_memory();
@@ -55,7 +56,7 @@ protected:
     // A second card of one file, beside the first.
     std::filesystem::path second_card() {
         const auto folder = temp / "other";
-        testing::copy_fixtures(folder, {"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
+        testing::copy_fixtures(testing::core_fixtures_folder(), folder, {"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
         return folder;
     }
     // Makes the destination folder and has the harness's runs write there rather than in place.
@@ -161,13 +162,13 @@ TEST_F(ControllerFlow, OneFileFailingMidRunIsReportedAndTheOthersAreRenamed) {
     const auto new_names = planned_names(h);
     on_process(h.controller);
     // Something appears at one target after the plan was checked.
-    testing::write_text(card / new_names[1], "arrived meanwhile");
+    testing::write_file(card / new_names[1], "arrived meanwhile");
     h.run_jobs();
     ASSERT_EQ(h.job(id).status, JobStatus(job_status::Done{}));
     const auto& report = *h.job(id).report;
     EXPECT_EQ(report.succeeded.size(), 2U);
     ASSERT_EQ(report.failed.size(), 1U);
-    EXPECT_EQ(testing::read_text(card / new_names[1]), "arrived meanwhile");
+    EXPECT_EQ(testing::read_file(card / new_names[1]), "arrived meanwhile");
     const auto history = load_history(card).value();
     EXPECT_EQ(count_entries(history.runs.at(0), RollbackStatus::Failed), 1U);
     EXPECT_EQ(count_entries(history.runs.at(0), RollbackStatus::Done), 2U);
@@ -201,7 +202,7 @@ TEST_F(ControllerFlow, ProcessActsOnlyForASelectedReadyJobWithACleanNonEmptyPlan
 
     on_select_job(h.store, 0);
     const auto names = planned_names(h);
-    testing::write_text(card / names[0], "taken");
+    testing::write_file(card / names[0], "taken");
     on_process(h.controller);
     nothing_started("naming conflicts must be resolved");
     EXPECT_EQ(h.job(0).status, JobStatus(job_status::Ready{}));
@@ -316,7 +317,7 @@ TEST_F(ControllerFlow, AProcessingJobCannotBeRemovedAndNumbersAreNeverReused) {
 
 TEST_F(ControllerFlow, AddingFoldersWithRenameHistoryOpensTheRollbackDialogAndQueuesTheRest) {
     const auto second_card = temp / "second";
-    testing::copy_fixtures(second_card, {"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
+    testing::copy_fixtures(testing::core_fixtures_folder(), second_card, {"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
     ControllerHarness h(load_initial_state());
     for (const auto& folder : {card, second_card}) {
         add_and_scan(h, folder);

@@ -9,7 +9,7 @@
 #include "analysis/job_analysis.hpp"
 #include "projects/project_selection.hpp"
 #include "support/controller_harness.hpp"
-#include "support/dialog_fixtures.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
@@ -42,8 +42,9 @@ protected:
     }
     // Copies of one fixture under other media identifiers: the same package, track and new name.
     void copies_of(const std::string& fixture, const std::vector<std::string>& names) {
-        std::filesystem::create_directories(card);
-        for (const auto& name : names) std::filesystem::copy_file(testing::fixtures_folder() / fixture, card / name);
+        std::vector<testing::FixtureCopy> renamed;
+        for (const auto& name : names) renamed.emplace_back(fixture, name);
+        testing::copy_fixtures(testing::core_fixtures_folder(), card, renamed);
     }
     static const RenameRowView* row_of(const JobAnalysis& analysis, const std::string& old_name) {
         for (const auto& group : analysis.groups) {
@@ -61,7 +62,7 @@ protected:
 };
 
 TEST_F(JobAnalysisFlow, AReadyJobShowsEachPackageWithItsRowsCodecAndBadge) {
-    testing::copy_fixtures(card, {dnxhd, avci, pcm, noname});
+    testing::copy_fixtures(testing::core_fixtures_folder(), card, {dnxhd, avci, pcm, noname});
     scan(card);
     const auto result = analysis();
     EXPECT_TRUE(result.conflicts.empty());
@@ -108,7 +109,7 @@ TEST_F(JobAnalysisFlow, TargetsThatAreTakenOrPlannedTwiceAreFlaggedWhileTheJobIs
     const std::vector<std::string> copies = {"DNXHR_HQ_25.V01.0000A001.mxf", "DNXHR_HQ_25.V01.0000A002.mxf",
                                              "DNXHR_HQ_25.V01.0000A003.mxf"};
     copies_of(dnxhr, copies);
-    testing::copy_fixtures(card, {prores});
+    testing::copy_fixtures(testing::core_fixtures_folder(), card, {prores});
     scan(card);
     auto result = analysis();
     const auto shared_target = card / row_of(result, copies[0])->new_name;
@@ -118,7 +119,7 @@ TEST_F(JobAnalysisFlow, TargetsThatAreTakenOrPlannedTwiceAreFlaggedWhileTheJobIs
     EXPECT_EQ(result.conflicts, (std::vector<std::string>{"duplicate target: " + shared_target.string(),
                                                           "duplicate target: " + shared_target.string()}));
 
-    testing::write_text(prores_target, "someone else's file");
+    testing::write_file(prores_target, "someone else's file");
     result = analysis();
     EXPECT_TRUE(row_of(result, prores)->conflict);
     EXPECT_NE(std::find(result.conflicts.begin(), result.conflicts.end(), "target exists: " + prores_target.string()),
@@ -134,12 +135,12 @@ TEST_F(JobAnalysisFlow, TargetsThatAreTakenOrPlannedTwiceAreFlaggedWhileTheJobIs
 }
 
 TEST_F(JobAnalysisFlow, ALinkAtATargetIsAConflictOnlyWhenItLeadsSomewhere) {
-    testing::copy_fixtures(card, {dnxhr, prores});
+    testing::copy_fixtures(testing::core_fixtures_folder(), card, {dnxhr, prores});
     scan(card);
     auto result = analysis();
     const auto dnxhr_target = card / row_of(result, dnxhr)->new_name;
     const auto prores_target = card / row_of(result, prores)->new_name;
-    testing::write_text(temp / "elsewhere.mxf", "x");
+    testing::write_file(temp / "elsewhere.mxf", "x");
     std::filesystem::create_symlink(temp / "elsewhere.mxf", dnxhr_target);
     std::filesystem::create_symlink(temp / "nowhere.mxf", prores_target);
     result = analysis();
@@ -151,7 +152,7 @@ TEST_F(JobAnalysisFlow, ALinkAtATargetIsAConflictOnlyWhenItLeadsSomewhere) {
 }
 
 TEST_F(JobAnalysisFlow, AFileThatAlreadyHasItsNewNameIsNoConflict) {
-    testing::copy_fixtures(card, {prores});
+    testing::copy_fixtures(testing::core_fixtures_folder(), card, {prores});
     scan(card);
     const auto new_name = analysis().groups.at(0).rows.at(0).new_name;
     std::filesystem::rename(card / prores, card / new_name);
@@ -164,7 +165,7 @@ TEST_F(JobAnalysisFlow, AFileThatAlreadyHasItsNewNameIsNoConflict) {
 }
 
 TEST_F(JobAnalysisFlow, APlanThatCannotBeMadeShowsItsErrorAndNoGroups) {
-    testing::copy_fixtures(card, {dnxhd, noname});
+    testing::copy_fixtures(testing::core_fixtures_folder(), card, {dnxhd, noname});
     scan(card);
     struct Case {
         const char* what;
@@ -204,16 +205,12 @@ TEST(JobAnalysis, AFolderThatCouldNotBeScannedIsListedWithItsPath) {
 
 MxfFile record(std::string path, std::string package, TrackKind kind, std::optional<std::string> codec,
                std::vector<std::string> references = {}, std::optional<std::string> essence = std::nullopt) {
-    MxfFile file;
-    file.path = std::move(path);
-    file.file_name = file.path.filename().string();
-    file.track.kind = kind;
-    file.track.number = 1;
-    file.metadata.package_name = std::move(package);
-    file.metadata.codec = std::move(codec);
-    file.metadata.referenced_package_ids = std::move(references);
-    file.metadata.essence_package_id = std::move(essence);
-    return file;
+    return testing::make_file({.path = std::move(path),
+                               .package = std::move(package),
+                               .kind = kind,
+                               .codec = std::move(codec),
+                               .references = std::move(references),
+                               .essence = std::move(essence)});
 }
 
 TEST(JobAnalysis, TheCodecIsTheFirstVideoFilesEvenWhenALaterOneHasOne) {

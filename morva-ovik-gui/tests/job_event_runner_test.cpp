@@ -6,6 +6,7 @@
 
 #include "events/reducer.hpp"
 #include "support/project_memory_test.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
@@ -15,12 +16,7 @@ using ::testing::HasSubstr;
 class JobEventRunner : public testing::ProjectMemoryTest {
 protected:
     static MxfFile video_file(const std::string& package) {
-        MxfFile file;
-        file.metadata.package_name = package;
-        file.file_name = package + ".V01.mxf";
-        file.path = "/media/1/" + file.file_name;
-        file.track = TrackInfo{std::nullopt, TrackKind::Video, 1};
-        return file;
+        return testing::make_file({.path = "/media/1/" + package + ".V01.mxf", .package = package});
     }
     static AppState processing_job() {
         AppState state;

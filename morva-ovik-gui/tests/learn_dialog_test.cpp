@@ -26,7 +26,7 @@ const std::string camb_a1 = "SHOW_CAMB_230415_1111.A01.0B1C2D07.mxf";
 class LearnDialogFlow : public ::testing::Test {
 protected:
     JobId scan(const std::filesystem::path& folder, const std::vector<std::string>& files) {
-        testing::copy_gui_fixtures(folder, files);
+        testing::copy_fixtures(testing::gui_fixtures_folder(), folder, files);
         add_source_folder(h.controller, {folder});
         const JobId id = h.state().jobs.back().id;
         h.run_jobs();
@@ -166,7 +166,7 @@ TEST_F(LearnDialogFlow, NoReadableAudioCameraOpensNothingAndClosesAnOpenDialog) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.files.empty()) {
-            testing::copy_fixtures(temp / c.folder, {"PCM24_25.A01.0A1B2C0B.mxf"});
+            testing::copy_fixtures(testing::core_fixtures_folder(), temp / c.folder, {"PCM24_25.A01.0A1B2C0B.mxf"});
             add_source_folder(h.controller, {temp / c.folder});
             h.run_jobs();
         } else {

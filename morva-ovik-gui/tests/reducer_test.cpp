@@ -4,25 +4,19 @@
 
 #include "events/reducer.hpp"
 #include "events/scan_summary.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
 
-MxfFile video_file(const std::string& package, std::uint8_t track, const std::string& folder = "/media/1") {
-    MxfFile file;
-    file.metadata.package_name = package;
-    file.file_name = package + ".V" + std::to_string(track) + ".mxf";
-    file.path = std::filesystem::path(folder) / file.file_name;
-    file.track = TrackInfo{std::nullopt, TrackKind::Video, track};
-    return file;
+MxfFile video_file(const std::string& package, unsigned track) {
+    return testing::make_file(
+        {.path = "/media/1/" + package + ".V" + std::to_string(track) + ".mxf", .package = package, .number = track});
 }
 
 MxfFile audio_file(const std::string& package) {
-    MxfFile file = video_file(package, 1);
-    file.track.kind = TrackKind::Audio;
-    file.file_name = package + ".A01.mxf";
-    file.path = "/media/1/" + file.file_name;
-    return file;
+    return testing::make_file(
+        {.path = "/media/1/" + package + ".A01.mxf", .package = package, .kind = TrackKind::Audio});
 }
 
 AppState state_with_job(JobStatus status) {

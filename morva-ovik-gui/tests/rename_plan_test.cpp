@@ -2,21 +2,14 @@
 
 #include "plan/rename_plan.hpp"
 #include "support/controller_harness.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
 
-MxfFile file_of(const std::string& package, const std::filesystem::path& path) {
-    MxfFile file;
-    file.metadata.package_name = package;
-    file.path = path;
-    file.file_name = path.filename().string();
-    file.track = TrackInfo{std::nullopt, TrackKind::Video, 1};
-    return file;
-}
-
 PackageGroup group_of(const std::string& package, const std::filesystem::path& path) {
-    return PackageGroup{package, {file_of(package, path)}, Resolution::UnknownRes};
+    return PackageGroup{
+        package, {testing::make_file({.path = path.string(), .package = package})}, Resolution::UnknownRes};
 }
 
 TEST(MakeNamer, FillsTheFieldsTheInterfaceNeverShows) {
@@ -99,13 +92,13 @@ TEST(BuildRenamePlan, ReportsTargetsThatExistAsProblems) {
     WorkingSettings settings;
     settings.in_place = false;
     settings.destination = temp.path();
-    ScanOutput scan{{file_of("CLIP", "/m/a.V01.mxf")}, {}};
+    ScanOutput scan{{testing::make_file({.path = "/m/a.V01.mxf", .package = "CLIP"})}, {}};
     auto plan = build_rename_plan(scan, settings, {});
     ASSERT_TRUE(plan.has_value()) << plan.error();
     ASSERT_EQ(plan->operations.size(), 1U);
     EXPECT_TRUE(plan->problems.empty());
 
-    testing::write_text(plan->operations[0].target, "in the way");
+    testing::write_file(plan->operations[0].target, "in the way");
     plan = build_rename_plan(scan, settings, {});
     ASSERT_TRUE(plan.has_value());
     ASSERT_EQ(plan->problems.size(), 1U);

@@ -7,6 +7,7 @@
 #include "memory/mod.hpp"
 #include "projects/project_selection.hpp"
 #include "rollback/history_files.hpp"
+#include "rollback/rollback_dialog_actions.hpp"
 #include "support/controller_harness.hpp"
 #include "support/project_memory_test.hpp"
 
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(RollbackDialogFlow, APointUndoesItsRunAndEveryLaterOneThenTheJobIsScannedAgain) {
     const auto card = temp / "card";
-    testing::copy_fixtures(card, {dnxhr});
+    testing::copy_fixtures(testing::core_fixtures_folder(), card, {dnxhr});
     const auto after_first = rename_with(card, "R1");
     rename_with(card, "R2");
     const auto after_third = rename_with(card, "R3");
@@ -88,8 +89,8 @@ TEST_F(RollbackDialogFlow, APointUndoesItsRunAndEveryLaterOneThenTheJobIsScanned
 TEST_F(RollbackDialogFlow, OnlyTheFolderWithHistoryIsOfferedAndBothAreScannedAfterwards) {
     const auto renamed = temp / "renamed";
     const auto fresh = temp / "fresh";
-    testing::copy_fixtures(renamed, {dnxhr});
-    testing::copy_fixtures(fresh, {prores});
+    testing::copy_fixtures(testing::core_fixtures_folder(), renamed, {dnxhr});
+    testing::copy_fixtures(testing::core_fixtures_folder(), fresh, {prores});
     rename_with(renamed, "R1");
 
     const JobId id = drop({fresh, renamed});
@@ -106,7 +107,7 @@ TEST_F(RollbackDialogFlow, OnlyTheFolderWithHistoryIsOfferedAndBothAreScannedAft
 
 TEST_F(RollbackDialogFlow, ADroppedFolderThatCannotBeRememberedIsLoggedAndStillOffered) {
     const auto card = temp / "card";
-    testing::copy_fixtures(card, {dnxhr});
+    testing::copy_fixtures(testing::core_fixtures_folder(), card, {dnxhr});
     rename_with(card, "R1");
     {
         auto connection = open_memory();
@@ -126,13 +127,13 @@ TEST_F(RollbackDialogFlow, ADroppedFolderThatCannotBeRememberedIsLoggedAndStillO
 TEST_F(RollbackDialogFlow, AFolderWhoseHistoryBreaksIsTheMessageAndTheOthersStillRollBack) {
     const auto broken = temp / "broken";
     const auto good = temp / "good";
-    testing::copy_fixtures(broken, {dnxhr});
-    testing::copy_fixtures(good, {prores});
+    testing::copy_fixtures(testing::core_fixtures_folder(), broken, {dnxhr});
+    testing::copy_fixtures(testing::core_fixtures_folder(), good, {prores});
     rename_with(broken, "R1");
     rename_with(good, "R1");
     const JobId id = drop({broken, good});
     ASSERT_EQ(h.state().rollback_dialog->folders.size(), 2U);
-    testing::write_text(broken / "rollback.ovik", "{ not json");
+    testing::write_file(broken / "rollback.ovik", "{ not json");
     start_rollback(h.controller);
     h.run_jobs();
     ASSERT_TRUE(h.job(id).message.has_value());
@@ -144,7 +145,7 @@ TEST_F(RollbackDialogFlow, AFolderWhoseHistoryBreaksIsTheMessageAndTheOthersStil
 
 TEST_F(RollbackDialogFlow, DontRollBackOnEveryFolderKeepsTheNamesAndScans) {
     const auto card = temp / "card";
-    testing::copy_fixtures(card, {dnxhr});
+    testing::copy_fixtures(testing::core_fixtures_folder(), card, {dnxhr});
     const auto renamed = rename_with(card, "R1");
     const JobId id = drop({card});
     on_pick_no_rollback(h.store, 0);
@@ -161,7 +162,7 @@ TEST_F(RollbackDialogFlow, TheQueueOpensTheNextJobWithHistoryAndScansEveryJobPas
     std::vector<std::filesystem::path> cards;
     for (const char* name : {"a", "b", "c", "d"}) {
         cards.push_back(temp / name);
-        testing::copy_fixtures(cards.back(), {dnxhr});
+        testing::copy_fixtures(testing::core_fixtures_folder(), cards.back(), {dnxhr});
         rename_with(cards.back(), "R1");
     }
     const JobId shown = drop({cards[0]});
@@ -195,7 +196,7 @@ TEST_F(RollbackDialogFlow, RollBackAlsoScansTheJobsItPassesOverAndNoDialogMeansN
     std::vector<std::filesystem::path> cards;
     for (const char* name : {"a", "b"}) {
         cards.push_back(temp / name);
-        testing::copy_fixtures(cards.back(), {dnxhr});
+        testing::copy_fixtures(testing::core_fixtures_folder(), cards.back(), {dnxhr});
         rename_with(cards.back(), "R1");
     }
     const JobId shown = drop({cards[0]});
@@ -219,7 +220,7 @@ TEST_F(RollbackDialogFlow, ContinueOnARemovedJobScansNothingAndOpensTheNextDialo
     std::vector<std::filesystem::path> cards;
     for (const char* name : {"a", "b"}) {
         cards.push_back(temp / name);
-        testing::copy_fixtures(cards.back(), {dnxhr});
+        testing::copy_fixtures(testing::core_fixtures_folder(), cards.back(), {dnxhr});
         rename_with(cards.back(), "R1");
     }
     const JobId shown = drop({cards[0]});

@@ -39,7 +39,7 @@ TEST(RunHistory, ListsEveryFoldersRunsNewestFirstAndKeepsTiesInFolderOrder) {
                                            run_at("2024-03-05T00:00:00Z", {S::Failed})});
     const auto broken = temp / "broken";
     std::filesystem::create_directories(broken);
-    testing::write_text(broken / "rollback.ovik", "{ not json");
+    testing::write_file(broken / "rollback.ovik", "{ not json");
 
     const auto entries = collect_run_history({broken, a, b, temp / "missing"});
     std::vector<std::pair<std::filesystem::path, std::string>> order;
@@ -105,7 +105,7 @@ TEST(RollbackPoints, FoldersWithoutReadableRunsAreLeftOut) {
     const auto empty_history = folder_with(temp, "empty", {});
     const auto broken = temp / "broken";
     std::filesystem::create_directories(broken);
-    testing::write_text(broken / "rollback.ovik", "[]");
+    testing::write_file(broken / "rollback.ovik", "[]");
     EXPECT_FALSE(rollback_points_of_folder(empty_history).has_value());
     EXPECT_FALSE(rollback_points_of_folder(broken).has_value());
     EXPECT_FALSE(rollback_points_of_folder(temp / "missing").has_value());

@@ -12,6 +12,7 @@
 #include "slash/slash_dialog.hpp"
 #include "support/controller_harness.hpp"
 #include "support/gui_fixtures.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
@@ -29,7 +30,7 @@ using Pair = SlashHandling;
 class SlashDialogFlow : public ::testing::Test {
 protected:
     SlashDialogFlow() {
-        testing::copy_gui_fixtures(card, {a_video, a_audio, b_video, plain});
+        testing::copy_fixtures(testing::gui_fixtures_folder(), card, {a_video, a_audio, b_video, plain});
         add_source_folder(h.controller, {card});
         id = h.state().jobs.back().id;
         h.run_jobs();
@@ -188,12 +189,7 @@ TEST(SlashNames, EachNameWithSlashOnceInTheOrderItFirstOccurs) {
 }
 
 TEST(SlashPreview, APackageWithoutFilesIsEmptyAndUnbuildableSettingsShowTheName) {
-    MxfFile file;
-    file.path = "/m/X.V01.a.mxf";
-    file.file_name = "X.V01.a.mxf";
-    file.track.kind = TrackKind::Video;
-    file.track.number = 1;
-    file.metadata.package_name = "P/Q";
+    const MxfFile file = testing::make_file({.path = "/m/X.V01.a.mxf", .package = "P/Q"});
     WorkingSettings settings;
     EXPECT_EQ(slash_preview_name({file}, settings, "Other/Name", SlashMode::Left), "");
     EXPECT_EQ(slash_preview_name({file}, settings, "P/Q", SlashMode::Left).substr(0, 2), "P_");

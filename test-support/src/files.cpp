@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace ovik::testing {
 
@@ -33,6 +34,16 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void copy_fixtures(const std::filesystem::path& source, const std::filesystem::path& folder,
+                   const std::vector<FixtureCopy>& files) {
+    std::filesystem::create_directories(folder);
+    for (const auto& file : files) {
+        const auto from = source / file.name;
+        if (!std::filesystem::is_regular_file(from)) throw std::runtime_error("fixture missing: " + from.string());
+        std::filesystem::copy_file(from, folder / (file.as.empty() ? file.name : file.as));
+    }
 }
 
 }  // namespace ovik::testing

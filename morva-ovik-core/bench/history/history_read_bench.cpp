@@ -9,14 +9,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 
 #include "rollback/history_files.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
-#include "support/fresh_folder.hpp"
+#include "test_support/files.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace {
 
@@ -52,9 +52,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace ovik;
-using ovik::bench::fresh_folder;
-
-void write_text(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+using ovik::testing::make_scratch_folder;
+using ovik::testing::write_file;
 
 // A history as the program writes it: runs of 1,000 files with paths of a usual media folder.
 std::string real_history(std::size_t entries) {
@@ -100,8 +99,8 @@ void read_folder(benchmark::State& state, const fs::path& folder) {
 }
 
 void BM_ReadRealHistory(benchmark::State& state) {
-    const fs::path folder = fresh_folder("ovik-history-real");
-    write_text(folder / "rollback.ovik", real_history(static_cast<std::size_t>(state.range(0))));
+    const fs::path folder = make_scratch_folder("ovik-history-real");
+    write_file(folder / "rollback.ovik", real_history(static_cast<std::size_t>(state.range(0))));
     read_folder(state, folder);
 }
 BENCHMARK(BM_ReadRealHistory)->Arg(1000)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond);
@@ -111,43 +110,43 @@ BENCHMARK(BM_ReadRealHistory)->Arg(1000)->Arg(10000)->Arg(25000)->Unit(benchmark
 enum Hostile { DeepNesting, ManyScalars, ManyKeys, TinyEntries, TinyRuns, ManyPathParts, ManyFiles, TooLarge };
 
 void BM_ReadHostileHistory(benchmark::State& state, Hostile kind) {
-    const fs::path folder = fresh_folder("ovik-history-hostile");
+    const fs::path folder = make_scratch_folder("ovik-history-hostile");
     const std::size_t cap = max_history_bytes;
     const fs::path file = folder / "rollback.ovik";
     switch (kind) {
-        case DeepNesting: write_text(file, std::string(cap, '[')); break;
+        case DeepNesting: write_file(file, std::string(cap, '[')); break;
         case ManyScalars:
-            write_text(file, filled(R"({"runs": [], "x": [0)", ",0", "]}", cap));
+            write_file(file, filled(R"({"runs": [], "x": [0)", ",0", "]}", cap));
             break;
         case ManyKeys: {
             std::string text = R"({"runs": [], "x": {"k": 0)";
             for (std::size_t i = 0; text.size() < cap - 64; ++i) text += R"(, "k)" + std::to_string(i) + R"(": 0)";
-            write_text(file, text + "}}");
+            write_file(file, text + "}}");
             break;
         }
         case TinyEntries:
-            write_text(file, filled(R"({"runs": [{"created_utc": "", "entries": [{"original_path":"","new_path":"","status":"Done"})",
+            write_file(file, filled(R"({"runs": [{"created_utc": "", "entries": [{"original_path":"","new_path":"","status":"Done"})",
                                     R"(,{"original_path":"","new_path":"","status":"Done"})", "]}]}", cap));
             break;
         case TinyRuns:
-            write_text(file, filled(R"({"runs": [{"created_utc":"","entries":[]})", R"(,{"created_utc":"","entries":[]})",
+            write_file(file, filled(R"({"runs": [{"created_utc":"","entries":[]})", R"(,{"created_utc":"","entries":[]})",
                                     "]}", cap));
             break;
         case ManyPathParts: {
             const std::string parts = "/a" + filled("", "/a", "", 2000) + ".mxf";
             const std::string entry = R"({"original_path":")" + parts + R"(","new_path":")" + parts + R"(","status":"Done"})";
-            write_text(file, filled(R"({"runs": [{"created_utc": "", "entries": [)" + entry, "," + entry, "]}]}", cap));
+            write_file(file, filled(R"({"runs": [{"created_utc": "", "entries": [)" + entry, "," + entry, "]}]}", cap));
             break;
         }
         case ManyFiles:
             for (std::size_t i = 0; i < max_history_files; ++i) {
-                write_text(folder / ("rollback-" + std::to_string(i) + ".ovik"),
+                write_file(folder / ("rollback-" + std::to_string(i) + ".ovik"),
                            filled(R"({"created_utc":"","entries":[)", R"({"original_path":"","new_path":"","status":"Done"},)",
                                   R"({"original_path":"","new_path":"","status":"Done"}]})", cap / max_history_files));
             }
             break;
         case TooLarge:
-            write_text(file, "");
+            write_file(file, "");
             fs::resize_file(file, std::uintmax_t{1} << 30);
             break;
     }

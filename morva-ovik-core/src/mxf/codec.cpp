@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "mxf/smpte_dictionary.hpp"
+#include "text/ascii_case.hpp"
 
 namespace ovik {
 namespace {
@@ -58,10 +59,7 @@ std::optional<std::string> family_from_private_label(std::string_view third, std
 }
 
 std::optional<std::string> family_from_symbol(std::string_view symbol) {
-    std::string upper(symbol);
-    std::ranges::transform(upper, upper.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
+    const std::string upper = ascii_upper(symbol);
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 15> needles = {{
         {"DNXHR", "DNxHR"},     {"DNXHD", "DNxHD"},   {"VC-3", "DNx"},          {"DNX", "DNx"},
         {"AVC", "AVC"},         {"H.264", "AVC"},     {"HEVC", "HEVC"},         {"H.265", "HEVC"},

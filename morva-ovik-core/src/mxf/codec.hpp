@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 
 namespace ovik {
 

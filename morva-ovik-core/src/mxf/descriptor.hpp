@@ -8,7 +8,7 @@
 
 #include "mxf/element_tree.hpp"
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 
 namespace ovik {
 

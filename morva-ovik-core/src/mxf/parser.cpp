@@ -9,11 +9,10 @@
 #include "mxf/codec.hpp"
 #include "mxf/descriptor.hpp"
 #include "mxf/element_tree.hpp"
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf/regxml_text.hpp"
 #include "mxf/regxml_tree.hpp"
 #include "mxf/timecode.hpp"
-#include "mxf/utf8_check.hpp"
 #include "text/utf8.hpp"
 
 namespace ovik {

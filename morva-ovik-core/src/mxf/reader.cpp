@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "mxf/buffered_reader.hpp"
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf/regxml_tree.hpp"
 #include "mxf/smpte_dictionary.hpp"
-#include "mxf/utf8_check.hpp"
 #include "mxf_regxml/readers.hpp"
+#include "text/utf8.hpp"
 
 namespace ovik {
 namespace {
@@ -53,7 +53,7 @@ CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
     if (!metadata) return std::unexpected(std::move(metadata.error()));
 
     const std::string file_name = path.filename().native();
-    if (file_name.empty() || utf8_error(file_name)) return std::unexpected(CoreError::metadata("Invalid filename"));
+    if (file_name.empty() || !is_valid_utf8(file_name)) return std::unexpected(CoreError::metadata("Invalid filename"));
     auto track = track_from_filename(file_name);
     if (!track) return std::unexpected(std::move(track.error()));
 

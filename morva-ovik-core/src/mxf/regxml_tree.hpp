@@ -16,7 +16,7 @@
 
 #include "core_error.hpp"
 #include "mxf/element_tree.hpp"
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf_regxml/converter.hpp"
 
 namespace ovik {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "mxf/regxml_text.hpp"
+#include "text/ascii_case.hpp"
 #include "text/utf8.hpp"
 
 namespace ovik {
@@ -25,17 +26,7 @@ std::uint64_t saturate_round(long double value) {
 // Rates written with a rounded value ("2997/100") still name the frame rate they round.
 bool nearly_equal(double a, double b) { return std::fabs(a - b) <= 1e-5 * std::fabs(b); }
 
-bool is_true(std::string_view text) {
-    if (text == "1") return true;
-    if (text.size() != 4) return false;
-    constexpr std::string_view word = "true";
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char c = text[i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != word[i]) return false;
-    }
-    return true;
-}
+bool is_true(std::string_view text) { return text == "1" || equal_ignoring_ascii_case(text, "true"); }
 
 bool is_track_name(std::string_view name) { return name.size() >= 5 && name.ends_with("Track"); }
 

@@ -1,6 +1,6 @@
 #include <charconv>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "text/regex.hpp"
 
 namespace ovik {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "naming/resolution.hpp"
 
 namespace ovik {

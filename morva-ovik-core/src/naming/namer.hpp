@@ -12,7 +12,7 @@
 
 #include "convention.hpp"
 #include "core_error.hpp"
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "naming/naming_modes.hpp"
 #include "naming/resolution.hpp"
 #include "text/regex.hpp"

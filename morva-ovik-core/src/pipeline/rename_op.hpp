@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 
 namespace ovik {
 

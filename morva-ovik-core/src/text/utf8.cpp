@@ -1,15 +1,19 @@
 #include "text/utf8.hpp"
 
+#include <fmt/format.h>
+
 namespace ovik {
 namespace {
 
 // One character read at an offset. Well-formed (RFC 3629: no overlongs, no surrogates, nothing
 // beyond U+10FFFF): its length and value. Ill-formed: length 0, and `subpart` the number of bytes of
-// the maximal ill-formed subpart there (at least 1), which a lossy reading replaces as one.
+// the maximal ill-formed subpart there (at least 1), which a lossy reading replaces as one;
+// `cut_short` when that subpart is a good start that the end of the text interrupts.
 struct Decoded {
     std::size_t length = 0;
     char32_t value = 0;
     std::size_t subpart = 0;
+    bool cut_short = false;
 };
 
 Decoded decode(std::string_view text, std::size_t offset) {
@@ -38,7 +42,7 @@ Decoded decode(std::string_view text, std::size_t offset) {
         return {0, 0, 1};
     }
     for (std::size_t i = 1; i < length; ++i) {
-        if (offset + i >= text.size()) return {0, 0, i};
+        if (offset + i >= text.size()) return {0, 0, i, true};
         const unsigned char next = byte(i);
         const unsigned char min = i == 1 ? low : 0x80;
         const unsigned char max = i == 1 ? high : 0xBF;
@@ -107,6 +111,19 @@ bool is_valid_utf8(std::string_view text) {
         offset += length;
     }
     return true;
+}
+
+std::optional<std::string> utf8_error(std::string_view bytes) {
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        const Decoded decoded = decode(bytes, offset);
+        if (decoded.length == 0) {
+            if (decoded.cut_short) return fmt::format("incomplete utf-8 byte sequence from index {}", offset);
+            return fmt::format("invalid utf-8 sequence of {} bytes from index {}", decoded.subpart, offset);
+        }
+        offset += decoded.length;
+    }
+    return std::nullopt;
 }
 
 std::optional<char32_t> single_character(std::string_view text) {

@@ -25,6 +25,12 @@ std::string lossy_utf8(std::string_view bytes);
 // True when the whole text is well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 
+// Why the bytes are no well-formed UTF-8, or nothing when they are. The text names the first bad
+// sequence by its byte index: "invalid utf-8 sequence of 2 bytes from index 5" (the bytes that began
+// well before the one that did not fit) or "incomplete utf-8 byte sequence from index 5" (the text
+// ends inside the character).
+std::optional<std::string> utf8_error(std::string_view bytes);
+
 // The single character that the text holds, or nothing when it holds none, more than one or
 // bytes that are not UTF-8.
 std::optional<char32_t> single_character(std::string_view text);

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <vector>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf_builder.hpp"
-#include "../support/scratch_folder.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 
 namespace ovik {
 namespace {

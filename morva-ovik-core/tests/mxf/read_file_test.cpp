@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <fstream>
-#include <stdlib.h>
 #include <map>
 #include <sstream>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "mxf/smpte_dictionary.hpp"
 #include "mxf_regxml/converter.hpp"
 #include "mxf_regxml/readers.hpp"
 #include "samples.hpp"
+#include "test_support/scratch_folder.hpp"
 
 namespace ovik {
 namespace {
@@ -92,42 +92,25 @@ TEST(ReadMxfMetadata, AvidStyleClipsMatchTheirFacts) {
     EXPECT_EQ(files, 5);
 }
 
-// A fresh folder under the system's temporary folder, removed at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovik-read-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-        EXPECT_FALSE(path_.empty()) << "cannot create a temporary folder";
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-    // A link named `name` to `target`, so a shared sample can be read under another name.
-    std::filesystem::path link(const std::string& name, const std::filesystem::path& target) const {
-        const std::filesystem::path link = path_ / name;
-        std::error_code error;
-        std::filesystem::create_symlink(target, link, error);
-        EXPECT_FALSE(error) << error.message();
-        return link;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+// A link named `name` in the folder to `target`, so a shared sample can be read under another name.
+std::filesystem::path link_in(const testing::ScratchFolder& folder, const std::string& name,
+                              const std::filesystem::path& target) {
+    const std::filesystem::path link = folder / name;
+    std::error_code error;
+    std::filesystem::create_symlink(target, link, error);
+    EXPECT_FALSE(error) << error.message();
+    return link;
+}
 
 TEST(ReadMxfMetadata, ConvertedFilesGiveTheReferenceDocumentsFacts) {
-    const TempFolder folder;
+    const testing::ScratchFolder folder;
     for (const char* sample : {"indirect", "utf8_embedded_text"}) {
         SCOPED_TRACE(sample);
         const auto mxf = test::mxf_sample(fmt::format("{}.mxf", sample));
         const auto xml = test::mxf_sample(fmt::format("regxml/{}.xml", sample));
         if (!mxf || !xml) continue;
         const std::string name = fmt::format("{}.V01.0A1B2C3D.mxf", sample);
-        const auto file = read_mxf_metadata(folder.link(name, *mxf));
+        const auto file = read_mxf_metadata(link_in(folder, name, *mxf));
         ASSERT_TRUE(file) << file.error().text();
         const auto reference = parse_regxml(test::read_file(*xml), std::filesystem::file_size(*mxf));
         ASSERT_TRUE(reference) << reference.error().text();
@@ -142,9 +125,9 @@ TEST(ReadMxfMetadata, ConvertedFilesGiveTheReferenceDocumentsFacts) {
 // gives when parsed, for every file at hand: the shared samples, the editing-system ones among them,
 // and the ffmpeg fixtures.
 TEST(ReadMxfMetadata, TheDirectTreeGivesWhatTheWholeDocumentTextGives) {
-    const TempFolder folder;
+    const testing::ScratchFolder folder;
     std::vector<std::filesystem::path> files;
-    for (const auto& dir : {test::mxf_samples_folder(), test::mxf_samples_folder() / "avid-style",
+    for (const auto& dir : {testing::mxf_samples_folder(), testing::mxf_samples_folder() / "avid-style",
                             std::filesystem::path(OVIK_SOURCE_DIR) / "morva-ovik-core/tests/fixtures/mxf"}) {
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             if (entry.path().extension() == ".mxf") files.push_back(entry.path());
@@ -162,7 +145,7 @@ TEST(ReadMxfMetadata, TheDirectTreeGivesWhatTheWholeDocumentTextGives) {
         const auto converted = mxf_regxml::convert(*source, text, *dictionary);
         const std::uint64_t size = std::filesystem::file_size(path);
         // Read under a name with a track, so that only the metadata decides.
-        const auto file = read_mxf_metadata(folder.link(fmt::format("{}.V01.0A1B2C3D.mxf", read++), path));
+        const auto file = read_mxf_metadata(link_in(folder, fmt::format("{}.V01.0A1B2C3D.mxf", read++), path));
         if (!converted) {
             ASSERT_FALSE(file);
             EXPECT_EQ(file.error().text(), "MXF native parse failed: MXF to RegXML conversion: " + converted.error().message);
@@ -183,7 +166,7 @@ TEST(ReadMxfMetadata, FailuresInTheOrderTheyAreMet) {
     const auto video = test::mxf_sample("video1.mxf");
     const auto indirect = test::mxf_sample("indirect.mxf");
     ASSERT_TRUE(video && indirect);
-    const TempFolder folder;
+    const testing::ScratchFolder folder;
     {
         std::ofstream(folder.path() / "not-mxf.V01.mxf") << "plain text, no partition pack here";
     }
@@ -197,11 +180,11 @@ TEST(ReadMxfMetadata, FailuresInTheOrderTheyAreMet) {
         {"a folder", folder.path(), CoreError::Kind::Io, "IO error: "},
         {"no MXF", folder.path() / "not-mxf.V01.mxf", CoreError::Kind::MxfNative,
          "MXF native parse failed: MXF to RegXML conversion: "},
-        {"no package name", folder.link("Clip.V01.mxf", *video), CoreError::Kind::MissingField,
+        {"no package name", link_in(folder, "Clip.V01.mxf", *video), CoreError::Kind::MissingField,
          "Missing required metadata field: PackageName"},
         {"no track in the name", *indirect, CoreError::Kind::Metadata,
          "Failed to parse metadata: Cannot parse track info from filename: indirect.mxf"},
-        {"name not UTF-8", folder.link("Clip\xff.V01.mxf", *indirect), CoreError::Kind::Metadata,
+        {"name not UTF-8", link_in(folder, "Clip\xff.V01.mxf", *indirect), CoreError::Kind::Metadata,
          "Failed to parse metadata: Invalid filename"},
     };
     for (const auto& c : cases) {
@@ -215,8 +198,8 @@ TEST(ReadMxfMetadata, FailuresInTheOrderTheyAreMet) {
 TEST(ReadMxfMetadata, OpenIncompleteHeaderGivesAValueNotACrash) {
     const auto path = test::mxf_sample("open-incomplete-header.mxf");
     ASSERT_TRUE(path);
-    const TempFolder folder;
-    const auto file = read_mxf_metadata(folder.link("Open.V01.mxf", *path));
+    const testing::ScratchFolder folder;
+    const auto file = read_mxf_metadata(link_in(folder, "Open.V01.mxf", *path));
     if (!file) {
         EXPECT_FALSE(file.error().text().empty());
     }

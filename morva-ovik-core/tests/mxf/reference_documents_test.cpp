@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "samples.hpp"
 
 namespace ovik {

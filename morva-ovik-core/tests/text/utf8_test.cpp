@@ -21,6 +21,21 @@ TEST(Utf8, ValidityFollowsTheStrictForm) {
     for (const auto& [text, valid] : cases) EXPECT_EQ(is_valid_utf8(text), valid) << testing::PrintToString(text);
 }
 
+TEST(Utf8, ErrorNamesTheFirstBadSequenceAndWhereItStarts) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"caf\xC3\xA9 \xF0\x9F\x8E\xAC", std::nullopt},
+        {"ab\xFF", "invalid utf-8 sequence of 1 bytes from index 2"},  // no lead byte, even at the end
+        {"a\x80", "invalid utf-8 sequence of 1 bytes from index 1"},
+        {"\xE2\x82z", "invalid utf-8 sequence of 2 bytes from index 0"},  // two bytes fit before the third
+        {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // surrogate: second byte out of range
+        {"\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+        {"ok\xF0\x9F\x98", "incomplete utf-8 byte sequence from index 2"},
+        {"\xC3", "incomplete utf-8 byte sequence from index 0"},
+        {"\xC3\xA9\xFF\xC3", "invalid utf-8 sequence of 1 bytes from index 2"},  // the first fault is named
+    };
+    for (const auto& [text, error] : cases) EXPECT_EQ(utf8_error(text), error) << testing::PrintToString(text);
+}
+
 TEST(Utf8, SingleCharacterAndEncoding) {
     EXPECT_EQ(single_character("_"), U'_');
     EXPECT_EQ(single_character("\xF0\x9F\x8E\xAC"), U'\U0001F3AC');

@@ -12,7 +12,8 @@
 
 #include <fmt/format.h>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik::bench {
 
@@ -25,18 +26,19 @@ inline std::string clip_package(std::size_t clip) {
 // `folder`, and returns its record.
 inline MxfFile clip_track_file(const std::filesystem::path& folder, std::size_t clip, unsigned track) {
     const std::string package = clip_package(clip);
-    MxfFile file;
     const bool video = track == 0;
-    file.file_name =
+    const std::string name =
         fmt::format("{}.{}{:02}.{:08X}.mxf", package, video ? 'V' : 'A', video ? 1 : track, clip * 4 + track);
-    file.path = folder / file.file_name;
+    MxfFile file = testing::make_file({
+        .path = (folder / name).string(),
+        .package = package,
+        .kind = video ? TrackKind::Video : TrackKind::Audio,
+        .number = video ? 1 : track,
+        .codec = video ? std::optional<std::string>("DNxHD 36") : std::nullopt,
+        .bitrate = video ? std::optional<std::uint64_t>(36'000'000) : std::nullopt,
+        .start_timecode = "14400200",
+    });
     std::ofstream(file.path).put('\0');
-    file.track.kind = video ? TrackKind::Video : TrackKind::Audio;
-    file.track.number = static_cast<std::uint8_t>(video ? 1 : track);
-    file.metadata.package_name = package;
-    file.metadata.codec = video ? std::optional<std::string>("DNxHD 36") : std::nullopt;
-    file.metadata.bitrate = video ? std::optional<std::uint64_t>(36'000'000) : std::nullopt;
-    file.metadata.start_timecode = "14400200";
     return file;
 }
 

@@ -6,13 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <stdexcept>
-
 #include "events/reducer.hpp"
 #include "job_runner/runner.hpp"
 #include "support/clip_files.hpp"
+#include "test_support/scratch_folder.hpp"
 #include "ui/app_runtime.hpp"
 #include "web_view/root.hpp"
 
@@ -36,9 +33,6 @@ struct CountingSurface final : web_view::Surface {
 class SelectedReadyJob {
 public:
     explicit SelectedReadyJob(std::size_t clips) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovik-columns-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        folder_ = pattern;
         AppState initial;
         SourceJob ready;
         ready.id = 0;
@@ -56,10 +50,6 @@ public:
         runtime_->attach(*root_);
         root_->render();
     }
-    ~SelectedReadyJob() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 
     // The other job's next progress event, applied and drawn.
     std::size_t progress() {
@@ -71,7 +61,8 @@ public:
     const AnalysisMemo& memo() const { return runtime_->analysis_memo(); }
 
 private:
-    std::filesystem::path folder_;
+    ovik::testing::ScratchFolder scratch_;
+    const std::filesystem::path folder_ = scratch_.path();
     job_runner::QueuedRunner runner_;
     web_view::FakeFolderPicker picker_;
     CountingSurface surface_;

@@ -43,16 +43,6 @@ void on_rollback_run(Controller& controller, JobId job_id);
 // Starts loading the current named project's run history unless it is loaded or loading.
 void reload_project_history(Controller& controller);
 
-// The rollback dialog. take_rollback_dialog closes it and opens it for the next waiting job that
-// still has rename history. The waiting jobs passed over on the way that still exist no longer wait
-// for a dialog: they are set to Analyzing and their numbers appended to `passed_over`, for the
-// caller to start their scans once the state is released.
-std::optional<RollbackDialogState> take_rollback_dialog(AppState& state, std::vector<JobId>& passed_over);
-void skip_rollback(Controller& controller);   // "Continue"
-void start_rollback(Controller& controller);  // "Roll Back"
-void on_pick_rollback_point(AppStore& store, std::size_t folder_index, std::size_t run_index);
-void on_pick_no_rollback(AppStore& store, std::size_t folder_index);
-
 // Whether a process or rollback job is working on the folder (compared as the same place).
 bool run_folder_in_flight(const AppState& state, const std::filesystem::path& folder);
 

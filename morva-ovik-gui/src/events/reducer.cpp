@@ -5,14 +5,12 @@
 #include <fmt/format.h>
 
 #include "events/scan_summary.hpp"
+#include "variant_support/overloaded.hpp"
 
 namespace ovik {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using variant_support::Overloaded;
 
 void end_claims(AppState& state, JobId job_id, RunFolderClaim::Kind kind) {
     std::erase_if(state.run_folders_in_flight,

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 
 namespace ovik {
 

@@ -3,14 +3,13 @@
 #include <fmt/format.h>
 
 #include "pipeline/path_text.hpp"
+#include "state/app_state.hpp"
+#include "variant_support/overloaded.hpp"
 
 namespace ovik {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using variant_support::Overloaded;
 
 }  // namespace
 

@@ -11,9 +11,10 @@
 #include <variant>
 #include <vector>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "naming/naming_modes.hpp"
 #include "pipeline/run_operation.hpp"
+#include "rollback/history_files.hpp"
 #include "rollback/undo.hpp"
 
 namespace ovik {
@@ -76,8 +77,6 @@ struct EssenceGapRow {
     std::uint64_t total = 0;
     bool operator==(const EssenceGapRow&) const = default;
 };
-
-using PathPair = std::pair<std::filesystem::path, std::filesystem::path>;
 
 struct RunReport {
     std::filesystem::path rollback_file;

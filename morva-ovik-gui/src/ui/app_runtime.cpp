@@ -11,16 +11,14 @@
 #include "ui/base64.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/footer.hpp"
+#include "variant_support/overloaded.hpp"
 #include "wizard/wizard_actions.hpp"
 
 namespace ovik::ui {
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+using variant_support::Overloaded;
 
 std::pair<JobSender, JobReceiver> job_channel() { return event_channel::channel<JobEvent>(); }
 

@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "dialogs/variables_help_actions.hpp"
+#include "variant_support/overloaded.hpp"
 
 namespace ovik::ui {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+using variant_support::Overloaded;
 
 // Every folder becomes a job of its own, in the order given.
 void add_each_folder(Controller& controller, const std::vector<std::filesystem::path>& folders) {

@@ -5,6 +5,7 @@
 #include "dialogs/variables_help_actions.hpp"
 #include "learn/learn_actions.hpp"
 #include "projects/project_dialog_actions.hpp"
+#include "rollback/rollback_dialog_actions.hpp"
 #include "slash/slash_actions.hpp"
 #include "wizard/wizard_actions.hpp"
 

@@ -1,44 +1,11 @@
 #include "support/controller_harness.hpp"
 
-#include "analysis/job_analysis.hpp"
-
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "analysis/job_analysis.hpp"
+
 namespace ovik::testing {
-
-std::filesystem::path fixtures_folder() {
-    return std::filesystem::path(OVIK_SOURCE_DIR) / "morva-ovik-core" / "tests" / "fixtures" / "mxf";
-}
-
-std::vector<std::filesystem::path> copy_fixtures(const std::filesystem::path& folder,
-                                                 const std::vector<std::string>& names) {
-    std::filesystem::create_directories(folder);
-    std::vector<std::filesystem::path> copies;
-    for (const auto& name : names) {
-        const auto source = fixtures_folder() / name;
-        if (!std::filesystem::is_regular_file(source)) {
-            throw std::runtime_error("MXF fixture missing: " + source.string());
-        }
-        std::filesystem::copy_file(source, folder / name);
-        copies.push_back(folder / name);
-    }
-    return copies;
-}
-
-void write_text(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> file_names(const std::filesystem::path& folder) {
     std::vector<std::string> names;

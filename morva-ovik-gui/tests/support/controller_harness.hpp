@@ -1,8 +1,8 @@
 #pragma once
 
 // What the controller tests share: a temporary folder that holds the project memory
-// (OVIK_MEMORY_DB points into it for the test's life), copies of the MXF fixtures, and a controller
-// whose jobs run on the test thread when the test says so.
+// (OVIK_MEMORY_DB points into it for the test's life), the MXF fixtures (gui_fixtures.hpp), and a
+// controller whose jobs run on the test thread when the test says so.
 
 #include <filesystem>
 #include <string>
@@ -11,6 +11,8 @@
 #include "actions/controller.hpp"
 #include "events/reducer.hpp"
 #include "state/app_state.hpp"
+#include "support/gui_fixtures.hpp"
+#include "test_support/files.hpp"
 #include "test_support/env_scope.hpp"
 #include "test_support/scratch_folder.hpp"
 
@@ -29,13 +31,6 @@ private:
     EnvScope env_;
 };
 
-// The folder of the ffmpeg fixtures in the source tree.
-std::filesystem::path fixtures_folder();
-// Copies the named fixtures into the folder (made when missing); returns the copies' paths.
-std::vector<std::filesystem::path> copy_fixtures(const std::filesystem::path& folder,
-                                                 const std::vector<std::string>& names);
-void write_text(const std::filesystem::path& path, const std::string& text);
-std::string read_text(const std::filesystem::path& path);
 // The names of the regular files directly in the folder, sorted; hidden files (a leading ".",
 // such as the history's lock file) left out.
 std::vector<std::string> file_names(const std::filesystem::path& folder);

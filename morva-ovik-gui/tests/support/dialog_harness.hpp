@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "memory/mod.hpp"
+#include "rollback/rollback_dialog_actions.hpp"
 #include "support/controller_harness.hpp"
-#include "support/dialog_fixtures.hpp"
 #include "support/gui_fixtures.hpp"
 #include "support/project_memory_test.hpp"
 
@@ -23,8 +23,8 @@ protected:
     std::filesystem::path folder_of(const std::string& name, const std::vector<FixtureCopy>& own,
                                     const std::vector<FixtureCopy>& core = {}) {
         const auto folder = temp / name;
-        copy_files(gui_fixtures_folder(), folder, own);
-        if (!core.empty()) copy_files(fixtures_folder(), folder, core);
+        copy_fixtures(gui_fixtures_folder(), folder, own);
+        if (!core.empty()) copy_fixtures(core_fixtures_folder(), folder, core);
         return folder;
     }
     // Adds the folder as a job, runs its scan and returns the job's number.

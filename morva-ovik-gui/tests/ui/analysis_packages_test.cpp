@@ -40,7 +40,7 @@ bool process_disabled(const ColumnsHarness& ui) {
 TEST(AnalysisPackages, AReadyJobShowsItsPackagesAndCanBeProcessedInPlace) {
     ColumnsHarness ui;
     const auto card = ui.temp / "A001";
-    ovik::testing::copy_gui_fixtures(card, cama);
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, cama);
     const JobId job = drop_and_scan(ui, card);
 
     const auto column = ui.column("Analysis");
@@ -81,7 +81,7 @@ TEST(AnalysisPackages, AReadyJobShowsItsPackagesAndCanBeProcessedInPlace) {
 TEST(AnalysisPackages, ATargetThatExistsOnDiskIsAConflictThatBlocksProcess) {
     ColumnsHarness ui;
     const auto card = ui.temp / "A001";
-    ovik::testing::copy_gui_fixtures(card, {cama[0]});
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, {cama[0]});
     drop_and_scan(ui, card);
     const auto target = card / ui.texts("new-name").at(0);
     { std::ofstream(target) << "in the way"; }
@@ -105,7 +105,7 @@ TEST(AnalysisPackages, TheProcessGuardTellsTheFirstReasonThatApplies) {
     ColumnsHarness ui;
     const auto card = ui.temp / "A001";
     const auto empty = ui.temp / "empty";
-    ovik::testing::copy_gui_fixtures(card, {cama[0]});
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, {cama[0]});
     std::filesystem::create_directories(empty);
 
     ui.drop({card});
@@ -188,8 +188,8 @@ TEST(AnalysisPackages, TheAnalysisIsMadeAgainOnlyWhenWhatItIsMadeFromChanges) {
     ColumnsHarness ui;
     const auto card = ui.temp / "A001";
     const auto other = ui.temp / "A002";
-    ovik::testing::copy_gui_fixtures(card, cama);
-    ovik::testing::copy_gui_fixtures(other, {"PLAIN.V01.0B000005.mxf"});
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, cama);
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), other, {"PLAIN.V01.0B000005.mxf"});
     const JobId selected = drop_and_scan(ui, card);
     const auto made = ui.runtime.analysis_memo().computations();
     ASSERT_GE(made, 1U);
@@ -221,7 +221,7 @@ TEST(AnalysisPackages, TheAnalysisIsMadeAgainOnlyWhenWhatItIsMadeFromChanges) {
 TEST(AnalysisPackages, ThePackageNameModeAppliesTheSlashChoiceToNames) {
     ColumnsHarness ui;
     const auto card = ui.temp / "DAY1";
-    ovik::testing::copy_gui_fixtures(card, {"DAY1_CLIP_A.V01.0B1C2D01.mxf"});
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, {"DAY1_CLIP_A.V01.0B1C2D01.mxf"});
     drop_and_scan(ui, card);
     const auto combined = ui.texts("new-name").at(0);
     ui.host.change(ui.doc().by_tag("select").at(1), "right");

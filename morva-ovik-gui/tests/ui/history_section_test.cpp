@@ -135,7 +135,7 @@ TEST(HistorySection, AProcessedRunAppearsOnceTheSectionReloads) {
     state.current_project = "Show";
     ColumnsHarness ui(state);
     const auto folder = ui.temp / "A001";
-    ovik::testing::copy_gui_fixtures(folder, {"PLAIN.V01.0B000005.mxf"});
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), folder, {"PLAIN.V01.0B000005.mxf"});
     ui.click(toggle(ui));
     ui.run_jobs();
     EXPECT_EQ(header_counts(ui), std::vector<std::string>{"0 runs"});

@@ -95,8 +95,9 @@ TEST(JobsColumn, DroppingTwoFoldersMakesTwoScannedJobsAndSelectsTheSecond) {
     ColumnsHarness ui;
     const auto first = ui.temp / "A001";
     const auto second = ui.temp / "A002";
-    ovik::testing::copy_gui_fixtures(first, {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf"});
-    ovik::testing::copy_gui_fixtures(second, {"PLAIN.V01.0B000005.mxf", "REEL1.V01.0B000006.mxf"});
+    const auto fixtures = ovik::testing::gui_fixtures_folder();
+    ovik::testing::copy_fixtures(fixtures, first, {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf"});
+    ovik::testing::copy_fixtures(fixtures, second, {"PLAIN.V01.0B000005.mxf", "REEL1.V01.0B000006.mxf"});
     const auto zone = ui.with_class("dropzone").at(0);
 
     ui.host.drag(zone, web_view::EventType::DragEnter);

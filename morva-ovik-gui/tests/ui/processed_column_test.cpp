@@ -129,7 +129,7 @@ TEST(ProcessedColumn, ACollapsedCardKeepsItsHeaderAndChip) {
 
 // Processes a fixture folder in place through the columns and returns the job.
 JobId process_in_place(ColumnsHarness& ui, const std::filesystem::path& folder, const std::vector<std::string>& names) {
-    ovik::testing::copy_gui_fixtures(folder, names);
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), folder, names);
     ui.drop({folder});
     ui.run_jobs();
     ui.click(ui.doc().by_text("Process").at(0));
@@ -191,7 +191,7 @@ TEST(ProcessedColumn, TheRollbackReadsTheReportsOwnFileWhenItsFolderNameIsNotUni
 TEST(ProcessedColumn, ARunWhoseHistoryCannotBeWrittenShowsItsFailure) {
     ColumnsHarness ui;
     const auto folder = ui.temp / "A001";
-    ovik::testing::copy_gui_fixtures(folder, {"PLAIN.V01.0B000005.mxf"});
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), folder, {"PLAIN.V01.0B000005.mxf"});
     // Where the history file goes stands a folder: the run cannot be recorded.
     std::filesystem::create_directories(folder / "rollback.ovik");
     ui.drop({folder});

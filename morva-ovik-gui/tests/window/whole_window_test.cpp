@@ -87,7 +87,7 @@ std::vector<std::string> media_on_disk(const std::filesystem::path& folder) {
 
 TEST_F(WholeWindow, DropProcessAndRollBackAFolderOfRealMedia) {
     const auto card = temp / "A001";
-    testing::copy_gui_fixtures(card, cama);
+    testing::copy_fixtures(testing::gui_fixtures_folder(), card, cama);
 
     drop_folder(card);
     ASSERT_TRUE(spin_until([&] { return state().jobs.size() == 1 && job_is<job_status::Ready>(0); }));
@@ -140,7 +140,7 @@ TEST_F(WholeWindow, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverIts
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor)) GTEST_SKIP() << "no XTest on this display";
     const auto card = temp / "A001";
-    testing::copy_gui_fixtures(card, {cama[0]});
+    testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0]});
     gchar* uri = g_filename_to_uri(card.c_str(), nullptr, nullptr);
     std::string card_uri = uri;
     g_free(uri);
@@ -201,8 +201,8 @@ TEST_F(WholeWindow, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverIts
 TEST_F(WholeWindow, ThePatternFieldKeepsItsCaretWhileAnotherJobReportsProgress) {
     const auto card = temp / "A001";
     const auto other = temp / "A002";
-    testing::copy_gui_fixtures(card, {cama[0]});
-    testing::copy_gui_fixtures(other, {"PLAIN.V01.0B000005.mxf"});
+    testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0]});
+    testing::copy_fixtures(testing::gui_fixtures_folder(), other, {"PLAIN.V01.0B000005.mxf"});
     add_source_folder(window->runtime().controller(), {other});
     add_source_folder(window->runtime().controller(), {card});
     ASSERT_TRUE(spin_until([&] { return job_is<job_status::Ready>(0) && job_is<job_status::Ready>(1); }));

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "test_support/scratch_folder.hpp"
 
 namespace dir_walker {
 namespace {
@@ -16,21 +17,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "walker-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using ovik::testing::ScratchFolder;
 
 void touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
@@ -64,7 +51,7 @@ Walked walk_relative(const fs::path& root) {
 }
 
 TEST(Walker, VisitsRootFirstThenEachFolderInNameOrder) {
-    TempDir dir;
+    ScratchFolder dir;
     fs::create_directories(dir.path() / "b" / "c");
     touch(dir.path() / "z.mxf");
     touch(dir.path() / "a.mxf");
@@ -75,7 +62,7 @@ TEST(Walker, VisitsRootFirstThenEachFolderInNameOrder) {
 }
 
 TEST(Walker, LinkToAncestorIsReportedAsLoopAndNotEntered) {
-    TempDir dir;
+    ScratchFolder dir;
     fs::create_directories(dir.path() / "sub");
     touch(dir.path() / "sub" / "clip.mxf");
     fs::create_directory_symlink(dir.path(), dir.path() / "sub" / "up");
@@ -86,7 +73,7 @@ TEST(Walker, LinkToAncestorIsReportedAsLoopAndNotEntered) {
 }
 
 TEST(Walker, BrokenAndSelfReferencingLinksAreReportedPerEntry) {
-    TempDir dir;
+    ScratchFolder dir;
     touch(dir.path() / "a.mxf");
     fs::create_symlink(dir.path() / "missing.mxf", dir.path() / "broken.mxf");
     fs::create_symlink(dir.path() / "self", dir.path() / "self");
@@ -97,11 +84,11 @@ TEST(Walker, BrokenAndSelfReferencingLinksAreReportedPerEntry) {
 }
 
 TEST(Walker, FollowsLinksToFoldersAndFilesOutsideTheRoot) {
-    TempDir outside;
+    ScratchFolder outside;
     fs::create_directories(outside.path() / "card");
     touch(outside.path() / "card" / "x.mxf");
     touch(outside.path() / "single.mxf");
-    TempDir dir;
+    ScratchFolder dir;
     fs::create_directory_symlink(outside.path() / "card", dir.path() / "linked");
     fs::create_symlink(outside.path() / "single.mxf", dir.path() / "one.mxf");
     const Walked walked = walk_relative(dir.path());
@@ -111,7 +98,7 @@ TEST(Walker, FollowsLinksToFoldersAndFilesOutsideTheRoot) {
 }
 
 TEST(Walker, SameFolderReachedTwiceIsWalkedOnceUnderItsOwnPath) {
-    TempDir dir;
+    ScratchFolder dir;
     fs::create_directories(dir.path() / "real");
     touch(dir.path() / "real" / "x.mxf");
     // "alias" sorts first, yet the folder is listed where it really is.
@@ -124,7 +111,7 @@ TEST(Walker, SameFolderReachedTwiceIsWalkedOnceUnderItsOwnPath) {
 // Links that fan out would otherwise make the walk exponential: 21 folders, each with two links to
 // the next, are 2^20 routes to the last one.
 TEST(Walker, FoldersLinkedManyTimesOverAreWalkedOnce) {
-    TempDir dir;
+    ScratchFolder dir;
     constexpr int folders = 21;
     for (int i = 0; i < folders; ++i) {
         const fs::path folder = dir.path() / ("d" + std::to_string(i));
@@ -151,10 +138,10 @@ TEST(Walker, FoldersLinkedManyTimesOverAreWalkedOnce) {
 }
 
 TEST(Walker, FolderReachedThroughTwoLinksIsWalkedOnceUnderTheFirst) {
-    TempDir outside;
+    ScratchFolder outside;
     fs::create_directories(outside.path() / "card" / "inner");
     touch(outside.path() / "card" / "inner" / "x.mxf");
-    TempDir dir;
+    ScratchFolder dir;
     fs::create_directories(dir.path() / "b");
     fs::create_directory_symlink(outside.path() / "card", dir.path() / "a");
     fs::create_directory_symlink(outside.path() / "card" / "inner", dir.path() / "b" / "deep");
@@ -164,7 +151,7 @@ TEST(Walker, FolderReachedThroughTwoLinksIsWalkedOnceUnderTheFirst) {
 }
 
 TEST(Walker, RootThatIsMissingOrALinkToAFolder) {
-    TempDir dir;
+    ScratchFolder dir;
     const Walked missing = walk_relative(dir.path() / "nope");
     EXPECT_THAT(missing.entries, IsEmpty());
     ASSERT_EQ(missing.errors.size(), 1u);
@@ -177,7 +164,7 @@ TEST(Walker, RootThatIsMissingOrALinkToAFolder) {
 }
 
 TEST(Walker, RootThatIsAFileIsVisitedAlone) {
-    TempDir dir;
+    ScratchFolder dir;
     touch(dir.path() / "a.mxf");
     int visited = 0;
     walk(dir.path() / "a.mxf", [&](const Entry& e) { visited += e.is_regular_file ? 1 : 100; }, nullptr);

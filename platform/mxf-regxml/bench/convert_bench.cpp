@@ -9,26 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "assets/embedded_registers.hpp"
 #include "mxf_regxml/converter.hpp"
 #include "mxf_regxml/readers.hpp"
+#include "smpte/embedded_dictionary.hpp"
+#include "test_support/mxf_samples.hpp"
 
 namespace {
 
 const smpte::Dictionary& bench_dictionary() {
-    static const smpte::Dictionary dictionary = [] {
-        const auto registers = ovik::assets::embedded_smpte_registers();
-        auto built = smpte::Dictionary::from_registers(registers.elements, registers.groups, registers.types);
-        if (!built || !built->add_labels(registers.labels)) std::abort();
-        return std::move(*built);
-    }();
-    return dictionary;
+    const auto& built = smpte::embedded_dictionary();
+    if (!built) std::abort();
+    return *built;
 }
 
-std::filesystem::path sample(const char* name) {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    return std::filesystem::path(env && *env ? env : OVIK_DEFAULT_MXF_SAMPLES) / name;
-}
+std::filesystem::path sample(const char* name) { return ovik::testing::mxf_samples_folder() / name; }
 
 void convert_from_memory(benchmark::State& state, const char* name) {
     std::ifstream in(sample(name), std::ios::binary);

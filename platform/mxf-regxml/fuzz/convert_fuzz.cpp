@@ -12,20 +12,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "assets/embedded_registers.hpp"
 #include "mxf_regxml/converter.hpp"
 #include "mxf_regxml/readers.hpp"
+#include "smpte/embedded_dictionary.hpp"
 
 namespace {
 
 const smpte::Dictionary& fuzz_dictionary() {
-    static const smpte::Dictionary dictionary = [] {
-        const auto registers = ovik::assets::embedded_smpte_registers();
-        auto built = smpte::Dictionary::from_registers(registers.elements, registers.groups, registers.types);
-        if (!built || !built->add_labels(registers.labels)) std::abort();
-        return std::move(*built);
-    }();
-    return dictionary;
+    const auto& built = smpte::embedded_dictionary();
+    if (!built) std::abort();
+    return *built;
 }
 
 }  // namespace

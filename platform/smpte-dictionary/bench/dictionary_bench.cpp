@@ -5,14 +5,16 @@
 
 #include "assets/embedded_registers.hpp"
 #include "smpte/dictionary.hpp"
+#include "smpte/embedded_dictionary.hpp"
 
 namespace {
 
 void BM_BuildDictionaryFromEmbeddedRegisters(benchmark::State& state) {
     const auto registers = ovik::assets::embedded_smpte_registers();
     for (auto _ : state) {
-        auto dictionary = smpte::Dictionary::from_registers(registers.elements, registers.groups, registers.types);
-        if (!dictionary || !dictionary->add_labels(registers.labels)) {
+        auto dictionary = smpte::Dictionary::from_all_registers(registers.elements, registers.groups, registers.types,
+                                                                registers.labels);
+        if (!dictionary) {
             state.SkipWithError("the embedded registers did not load");
             return;
         }
@@ -38,9 +40,8 @@ BENCHMARK(BM_LookupElement);
 
 // A label the register does not hold: the exact table and then every wildcard pattern are tried.
 void BM_LookupUnknownLabel(benchmark::State& state) {
-    const auto registers = ovik::assets::embedded_smpte_registers();
-    auto dictionary = smpte::Dictionary::from_registers(registers.elements, registers.groups, registers.types);
-    if (!dictionary || !dictionary->add_labels(registers.labels)) {
+    const auto& dictionary = smpte::embedded_dictionary();
+    if (!dictionary) {
         state.SkipWithError("the embedded registers did not load");
         return;
     }

@@ -119,6 +119,18 @@ std::expected<void, std::string> Dictionary::add_labels(std::string_view labels_
     return {};
 }
 
+std::expected<Dictionary, std::string> Dictionary::from_all_registers(std::string_view elements_xml,
+                                                                      std::string_view groups_xml,
+                                                                      std::string_view types_xml,
+                                                                      std::string_view labels_xml) {
+    auto dictionary = from_registers(elements_xml, groups_xml, types_xml);
+    if (!dictionary) return std::unexpected("loading SMPTE registers: " + dictionary.error());
+    if (auto added = dictionary->add_labels(labels_xml); !added) {
+        return std::unexpected("loading SMPTE labels: " + added.error());
+    }
+    return dictionary;
+}
+
 const ElementDefinition* Dictionary::element(const UL& id) const noexcept {
     if (!tables_) return nullptr;  // moved from
     return lookup(tables_->elements, tables_->element_index, id);

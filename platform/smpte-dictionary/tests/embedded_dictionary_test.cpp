@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "assets/embedded_registers.hpp"
 #include "smpte/dictionary.hpp"
+#include "smpte/embedded_dictionary.hpp"
 
 namespace {
 
@@ -22,20 +24,12 @@ UL ul(const char* urn) {
 }
 
 const Dictionary& dictionary() {
-    static const Dictionary built = [] {
-        const auto registers = ovik::assets::embedded_smpte_registers();
-        auto result = Dictionary::from_registers(registers.elements, registers.groups, registers.types);
-        if (!result) {
-            ADD_FAILURE() << result.error();
-            std::abort();
-        }
-        if (auto labels = result->add_labels(registers.labels); !labels) {
-            ADD_FAILURE() << labels.error();
-            std::abort();
-        }
-        return std::move(*result);
-    }();
-    return built;
+    const auto& built = smpte::embedded_dictionary();
+    if (!built) {
+        ADD_FAILURE() << built.error();
+        std::abort();
+    }
+    return *built;
 }
 
 const smpte::TypeDefinition& type_named(const char* urn, const char* symbol) {

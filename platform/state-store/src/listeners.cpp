@@ -11,9 +11,6 @@ Listeners::Id Listeners::add(std::function<void()> listener) {
 }
 
 void Listeners::remove(Id id) {
-    for (auto& entry : listeners_) {
-        if (entry.first == id) entry.second = nullptr;
-    }
     std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 

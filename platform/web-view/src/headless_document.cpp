@@ -4,14 +4,13 @@
 #include <functional>
 #include <stdexcept>
 
+#include "variant_support/overloaded.hpp"
+
 namespace web_view {
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+using variant_support::Overloaded;
 
 void escape_into(std::string& out, std::string_view text) {
     for (char c : text) {

@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "variant_support/overloaded.hpp"
+
 namespace web_view {
 
 namespace {
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+using variant_support::Overloaded;
 }  // namespace
 
 std::string listener_spec(const std::vector<Listener>& listeners) {

@@ -6,6 +6,7 @@
 
 #include "theme/library_styles.hpp"
 #include "update_manager/update_texts.hpp"
+#include "variant_support/overloaded.hpp"
 
 namespace sorvel {
 namespace {
@@ -14,10 +15,7 @@ using web_view::element;
 using web_view::EventType;
 using web_view::Node;
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+using variant_support::Overloaded;
 
 Node paragraph(std::string style, std::string text) {
     return element("p").attr("style", std::move(style)).add_text(std::move(text));

@@ -8,6 +8,12 @@
 
 namespace ovik::testing {
 
+// A new empty folder named `prefix` and six random characters, under the system's temporary folder
+// or under `parent` when given, that the caller removes: for a benchmark that removes it outside
+// its timed part. Throws when no folder can be made there.
+std::filesystem::path make_scratch_folder(std::string_view prefix = "ovik-test",
+                                          const std::filesystem::path& parent = {});
+
 class ScratchFolder {
 public:
     // Under the system's temporary folder, or under `parent` when given. Throws when no folder can

@@ -5,30 +5,22 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "assets/embedded_registers.hpp"
+#include "smpte/embedded_dictionary.hpp"
+#include "test_support/mxf_samples.hpp"
 
 namespace mxf_regxml::testing {
 
 const smpte::Dictionary& dictionary() {
-    static const smpte::Dictionary built = [] {
-        const auto registers = ovik::assets::embedded_smpte_registers();
-        auto d = smpte::Dictionary::from_registers(registers.elements, registers.groups, registers.types);
-        if (!d) {
-            ADD_FAILURE() << "dictionary: " << d.error();
-            std::abort();
-        }
-        if (auto r = d->add_labels(registers.labels); !r) {
-            ADD_FAILURE() << "labels: " << r.error();
-            std::abort();
-        }
-        return std::move(*d);
-    }();
-    return built;
+    const auto& built = smpte::embedded_dictionary();
+    if (!built) {
+        ADD_FAILURE() << built.error();
+        std::abort();
+    }
+    return *built;
 }
 
 std::filesystem::path samples_folder(std::string& why) {
-    const char* env = std::getenv("OVIK_MXF_SAMPLES");
-    std::filesystem::path folder = env && *env ? env : OVIK_DEFAULT_MXF_SAMPLES;
+    const std::filesystem::path folder = ovik::testing::mxf_samples_folder();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         why = "MXF samples folder not found: " + folder.string() +

@@ -120,6 +120,13 @@ public:
     // Adds the Labels register.
     std::expected<void, std::string> add_labels(std::string_view labels_xml);
 
+    // The whole dictionary from all four registers: "loading SMPTE registers: {why}" when the
+    // Elements, Groups or Types register fails, "loading SMPTE labels: {why}" when the Labels one does.
+    static std::expected<Dictionary, std::string> from_all_registers(std::string_view elements_xml,
+                                                                    std::string_view groups_xml,
+                                                                    std::string_view types_xml,
+                                                                    std::string_view labels_xml);
+
     const ElementDefinition* element(const UL& id) const noexcept;
     const GroupDefinition* group(const UL& id) const noexcept;
     const TypeDefinition* type(const UL& id) const noexcept;

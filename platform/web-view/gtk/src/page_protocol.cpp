@@ -4,16 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "variant_support/overloaded.hpp"
 #include "web_view/view_text.hpp"
 
 namespace web_view_gtk {
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+using variant_support::Overloaded;
 
 using nlohmann::json;
 

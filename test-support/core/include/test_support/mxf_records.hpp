@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "pipeline/rename_op.hpp"
 
 namespace ovik::testing {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,8 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 #include "test_support/files.hpp"
+#include "test_support/mxf_samples.hpp"
 #include "test_support/scratch_folder.hpp"
 
 namespace ovik {
@@ -29,13 +29,7 @@ fs::path fixture_dir() { return fs::path(OVIK_SOURCE_DIR) / "morva-ovik-core/tes
 
 fs::path fixture(const std::string& name) { return fixture_dir() / name; }
 
-// The shared sample folder: OVIK_MXF_SAMPLES, else the folder the build was configured with.
-fs::path samples_dir() {
-    if (const char* env = std::getenv("OVIK_MXF_SAMPLES"); env != nullptr && *env != '\0') {
-        return env;
-    }
-    return OVIK_DEFAULT_MXF_SAMPLES;
-}
+fs::path samples_dir() { return testing::mxf_samples_folder(); }
 
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

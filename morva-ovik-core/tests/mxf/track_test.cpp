@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mxf/mod.hpp"
+#include "mxf/records.hpp"
 
 namespace ovik {
 namespace {

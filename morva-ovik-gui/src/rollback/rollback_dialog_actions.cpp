@@ -1,6 +1,7 @@
+#include "rollback/rollback_dialog_actions.hpp"
+
 #include <algorithm>
 
-#include "actions/controller.hpp"
 #include "jobs/background_jobs.hpp"
 #include "rollback/rollback_points.hpp"
 
