@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
+#include "ascii_text/ascii_case.hpp"
+
 namespace link_opener {
-namespace {
-
-bool lower_ascii_starts_with(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool is_https_address(std::string_view address) {
     constexpr std::string_view scheme = "https://";
-    if (!lower_ascii_starts_with(address, scheme)) return false;
+    if (!ascii_text::starts_with_ignoring_ascii_case(address, scheme)) return false;
     // A space or a control character could end the address early in a launcher's command line.
     const bool plain = std::ranges::none_of(address, [](char c) {
         const auto byte = static_cast<unsigned char>(c);

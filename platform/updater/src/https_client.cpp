@@ -9,6 +9,8 @@
 
 #include <curl/curl.h>
 
+#include "ascii_text/ascii_case.hpp"
+
 namespace updater {
 namespace {
 
@@ -34,13 +36,6 @@ std::string_view trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 struct Transfer {
@@ -72,7 +67,7 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
         return length;
     }
     const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && equals_ignoring_case(trim(line.substr(0, colon)), "content-length")) {
+    if (colon != std::string_view::npos && ascii_text::equal_ignoring_ascii_case(trim(line.substr(0, colon)), "content-length")) {
         const std::string_view value = trim(line.substr(colon + 1));
         std::uint64_t number = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
@@ -141,7 +136,7 @@ std::expected<void, std::string> check_https_url(const std::string& text) {
     if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
         return std::unexpected(std::string("the URL has no scheme"));
     }
-    const bool https = equals_ignoring_case(scheme, "https");
+    const bool https = ascii_text::equal_ignoring_ascii_case(scheme, "https");
     curl_free(scheme);
     if (!https) return std::unexpected(std::string("only https URLs are allowed"));
     return {};

@@ -1,8 +1,9 @@
 #include "updater/updater.hpp"
 
-#include <cctype>
+#include <algorithm>
 #include <span>
 
+#include "ascii_text/ascii_case.hpp"
 #include "updater/minisign.hpp"
 
 namespace updater {
@@ -31,16 +32,8 @@ std::string endpoint_for(std::string endpoint, const Updater& updater) {
 }
 
 bool has_header(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
-    for (const auto& [key, value] : headers) {
-        if (key.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < key.size() && same; ++i) {
-            same = std::tolower(static_cast<unsigned char>(key[i])) ==
-                   std::tolower(static_cast<unsigned char>(name[i]));
-        }
-        if (same) return true;
-    }
-    return false;
+    return std::ranges::any_of(
+        headers, [&](const auto& header) { return ascii_text::equal_ignoring_ascii_case(header.first, name); });
 }
 
 }  // namespace

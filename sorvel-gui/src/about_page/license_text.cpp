@@ -4,16 +4,10 @@
 #include <optional>
 #include <utility>
 
+#include "ascii_text/ascii_case.hpp"
+
 namespace sorvel {
 namespace {
-
-std::string lower_ascii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 // The length of the Unicode white-space character at the start of `text`, or 0.
 std::size_t white_space_at(std::string_view text) {
@@ -56,14 +50,14 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 bool is_license_header_line(std::string_view trimmed) {
-    const std::string lower = lower_ascii(trimmed);
+    const std::string lower = ascii_text::ascii_lower(trimmed);
     return lower.contains("third-party") || lower.contains("third party") || lower.starts_with("generated") ||
            lower.starts_with("this software");
 }
 
 std::string format_license_label(std::string_view text) {
     const std::string_view label = trim_white_space(text);
-    if (lower_ascii(label).starts_with("license:")) return std::string(label);
+    if (ascii_text::ascii_lower(label).starts_with("license:")) return std::string(label);
     return "License: " + std::string(label);
 }
 
