@@ -48,7 +48,7 @@ public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
                    DocumentSink& output)
         : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), options_(options), output_(output),
-          xml_(&output), state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
+          xml_(&output), comments_(output.takes_comments()), state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
         for (const smpte::UL& property : options.unwritten_properties) {
             if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
         }
@@ -263,7 +263,7 @@ private:
         std::memcpy(id.data(), id_bytes.data(), 16);
         const std::optional<std::size_t> found = header_.by_instance.find(id);
         if (!found) {
-            if (!discarding()) xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
+            if (comments_taken()) xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
             return {};
         }
         return write_set(*found, depth);
@@ -281,7 +281,7 @@ private:
         const smpte::GroupDefinition* group = lookups_.group_of_set(set);
         if (!group) {
             state_[index] = State::Done;
-            if (!discarding()) xml_->comment("Unknown group\nKey: " + set.key.to_urn(), depth);
+            if (comments_taken()) xml_->comment("Unknown group\nKey: " + set.key.to_urn(), depth);
             return {};
         }
         state_[index] = State::Open;
@@ -368,6 +368,7 @@ private:
     }
 
     void unknown_property(std::string_view key, Bytes item, std::size_t depth) {
+        if (!comments_taken()) return;
         std::string text = "Unknown property\nKey: ";
         text += key;
         text += "\nData: ";
@@ -387,10 +388,11 @@ private:
             if (!type || definitions.leaf) return {};
         }
         if (!definitions.known) {
-            unknown_property("local tag " + tag_text(tag), item, depth);
+            if (comments_taken()) unknown_property("local tag " + tag_text(tag), item, depth);
             return {};
         }
         if (!type) {
+            if (!comments_taken()) return {};
             const smpte::UL* ul = definitions.static_label ? definitions.static_label : header_.primer_ul(tag);
             std::string key;
             append_auid(key, Bytes(ul->bytes.data(), 16));
@@ -428,14 +430,18 @@ private:
         if (!written) return std::unexpected(written.error());
         if (!*written && !unwritten) {
             if (!definitions.leaf) xml_->rewind(mark);
-            std::string text = "Malformed value of " + element->symbol + "\nData: ";
-            append_hex(text, item);
-            xml_->comment(text, depth);
+            if (comments_taken()) {
+                std::string text = "Malformed value of " + element->symbol + "\nData: ";
+                append_hex(text, item);
+                xml_->comment(text, depth);
+            }
         }
         return {};
     }
 
     bool discarding() const { return xml_ == &discarding_sink_; }
+    // Comments are composed only for a sink that keeps them, and never inside an unwritten property.
+    bool comments_taken() const { return comments_ && !discarding(); }
 
     // Whether the text of the elements named `name` is formatted for the sink; never inside an
     // unwritten property.
@@ -464,6 +470,7 @@ private:
     DocumentSink& output_;
     DocumentSink* xml_;  // the output, or the discarding sink inside an unwritten property
     DiscardingSink discarding_sink_;
+    const bool comments_;  // the output keeps comments
     std::vector<const smpte::ElementDefinition*> unwritten_;
     bool discarded_over_limit_ = false;  // the output was past its limit when the unwritten property began
     std::string uid_;
