@@ -317,16 +317,17 @@ private:
     }
 
     // The element and type of a local tag: from the primer pack, else from the group's static tags.
-    TagDefinitions tag_definitions(const smpte::GroupDefinition* group, std::uint16_t tag) {
-        if (const TagDefinitions* held = tags_.table().find(tag)) return *held;
+    // Every property asks: what the table holds is handed out in place, not copied. The answer
+    // lives until the next call.
+    const TagDefinitions& tag_definitions(const smpte::GroupDefinition* group, std::uint16_t tag) {
+        if (const TagDefinitions* held = tags_.table().find(tag)) [[likely]] return *held;
         if (const smpte::UL* listed = header_.primer_ul(tag)) {
             return tags_.table().add(tag, definitions_of(lookups_.dictionary().element(*listed)));
         }
         const smpte::GroupDefinition::Item* item = DefinitionLookups::static_tag(group, tag);
-        if (!item) return {};
-        TagDefinitions definitions = definitions_of(item->element_definition);
-        definitions.static_label = &item->element;
-        return definitions;
+        unlisted_ = item ? definitions_of(item->element_definition) : TagDefinitions{};
+        if (item) unlisted_.static_label = &item->element;
+        return unlisted_;
     }
 
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...);
@@ -378,14 +379,16 @@ private:
 
     std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group, std::uint16_t tag,
                                                      Bytes item, std::size_t depth) {
-        const TagDefinitions definitions = tag_definitions(group, tag);
+        // Held only until the value is written: writing it looks up other tags.
+        const TagDefinitions& definitions = tag_definitions(group, tag);
         const smpte::ElementDefinition* element = definitions.element;
         const smpte::TypeDefinition* type = definitions.type;
+        const bool leaf = definitions.leaf;
         if (discarding()) {
             // Inside an unwritten property only sets, and the values that hold them, can fail: a
             // property that would be a comment or a leaf value is passed over.
             if (too_deep(depth)) [[unlikely]] return depth_failure();
-            if (!type || definitions.leaf) return {};
+            if (!type || leaf) return {};
         }
         if (!definitions.known) {
             if (comments_taken()) unknown_property("local tag " + tag_text(tag), item, depth);
@@ -424,12 +427,12 @@ private:
         }
         // A leaf value is written only once its bytes are known to fit: only other values can leave
         // something behind to take back.
-        const std::size_t mark = definitions.leaf ? 0 : xml_->mark();
+        const std::size_t mark = leaf ? 0 : xml_->mark();
         auto written = write_value(type, item, element->name_space, element->symbol, depth, false);
         if (unwritten) xml_ = &output_;
         if (!written) return std::unexpected(written.error());
         if (!*written && !unwritten) {
-            if (!definitions.leaf) xml_->rewind(mark);
+            if (!leaf) xml_->rewind(mark);
             if (comments_taken()) {
                 std::string text = "Malformed value of " + element->symbol + "\nData: ";
                 append_hex(text, item);
@@ -480,6 +483,7 @@ private:
     PointerCache empty_taken_;  // the same, for empty elements
     std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;
+    TagDefinitions unlisted_;  // the answer of tag_definitions for a tag the primer pack does not list
 };
 
 }  // namespace
