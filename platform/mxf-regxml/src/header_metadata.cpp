@@ -238,11 +238,14 @@ std::expected<void, ConvertError> read_sets(Packets&& packets, std::uint64_t pos
             return std::unexpected(klv.error());
         }
         const std::uint8_t* key = klv->key;
-        if (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
-            is_essence_element(key) || is_primer_pack(key)) {
+        // Nearly every packet is a set of header metadata (byte 10 of 0x01): none of the keys that
+        // end the header has that byte, so they are asked only of the others.
+        const bool header_set = is_local_set(key) && key[10] == 0x01;
+        if (!header_set && (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
+                            is_essence_element(key) || is_primer_pack(key))) {
             break;
         }
-        if (!is_local_set(key)) {
+        if (!header_set && !is_local_set(key)) {
             // Fill and dark packets (private keys, other set codings) are stepped over.
             pos = klv->end();
             continue;
