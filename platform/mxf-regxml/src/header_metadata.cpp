@@ -68,12 +68,16 @@ std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offse
     return parse_kl(*head, offset, source.size());
 }
 
-std::expected<void, ConvertError> check_value_cap(const Klv& klv, std::uint64_t offset, const Options& options) {
-    if (klv.length > options.max_value_length) {
-        return fail("KLV value of " + std::to_string(klv.length) + " bytes" + at(offset) + " exceeds the limit of " +
-                    std::to_string(options.max_value_length) + " bytes");
-    }
-    return {};
+[[gnu::cold]] std::unexpected<ConvertError> value_cap_failure(const Klv& klv, std::uint64_t offset,
+                                                             const Options& options) {
+    return fail("KLV value of " + std::to_string(klv.length) + " bytes" + at(offset) + " exceeds the limit of " +
+                std::to_string(options.max_value_length) + " bytes");
+}
+
+// Asked of every set: the message is made only when the limit is passed.
+inline std::expected<void, ConvertError> check_value_cap(const Klv& klv, std::uint64_t offset, const Options& options) {
+    if (klv.length <= options.max_value_length) [[likely]] return {};
+    return value_cap_failure(klv, offset, options);
 }
 
 std::expected<std::uint64_t, ConvertError> find_header_partition(ByteSource& source, const Options& options) {
