@@ -30,6 +30,7 @@ public:
     }
 
     bool takes_attributes() const override { return false; }
+    bool takes_comments() const override { return false; }
     // Only the elements whose text the walk reads.
     bool takes_text(std::string_view name) const override;
     // Only the elements the walk reads or looks for by name.

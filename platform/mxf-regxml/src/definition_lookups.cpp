@@ -7,9 +7,29 @@ namespace mxf_regxml::detail {
 using smpte::TypeKind;
 
 const smpte::GroupDefinition* DefinitionLookups::group_of_set(const LocalSet& set) {
-    auto [it, inserted] = set_groups_.try_emplace(set.key.bytes, nullptr);
-    if (inserted) it->second = dictionary_.group(set.key);
-    return it->second;
+    if ((set_group_count_ + 1) * 2 > set_groups_.size()) grow_set_groups();
+    const std::size_t mask = set_groups_.size() - 1;
+    for (std::size_t i = UuidHash{}(set.key.bytes) & mask;; i = (i + 1) & mask) {
+        SetGroup& entry = set_groups_[i];
+        if (!entry.used) {
+            entry = SetGroup{set.key.bytes, dictionary_.group(set.key), true};
+            ++set_group_count_;
+            return entry.group;
+        }
+        if (entry.key == set.key.bytes) return entry.group;
+    }
+}
+
+void DefinitionLookups::grow_set_groups() {
+    std::vector<SetGroup> old = std::move(set_groups_);
+    set_groups_.assign(old.empty() ? 64 : old.size() * 2, SetGroup{});
+    const std::size_t mask = set_groups_.size() - 1;
+    for (const SetGroup& entry : old) {
+        if (!entry.used) continue;
+        std::size_t i = UuidHash{}(entry.key) & mask;
+        while (set_groups_[i].used) i = (i + 1) & mask;
+        set_groups_[i] = entry;
+    }
 }
 
 const smpte::TypeDefinition* DefinitionLookups::resolve(const smpte::TypeDefinition* type) {

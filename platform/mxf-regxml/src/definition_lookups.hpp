@@ -6,7 +6,7 @@
 // a walk or a lookup is remembered for the length of one conversion.
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "header_metadata.hpp"
 #include "pointer_cache.hpp"
@@ -41,8 +41,18 @@ public:
     const smpte::TypeDefinition* weak_target_type(const smpte::TypeDefinition* type);
 
 private:
+    // A set key and its group (null for a key the dictionary lacks), in one flat table: a header
+    // uses a few dozen keys, every set asks.
+    struct SetGroup {
+        Uuid key{};
+        const smpte::GroupDefinition* group = nullptr;
+        bool used = false;
+    };
+    void grow_set_groups();
+
     const smpte::Dictionary& dictionary_;
-    std::unordered_map<Uuid, const smpte::GroupDefinition*, UuidHash> set_groups_;
+    std::vector<SetGroup> set_groups_;  // a power of two in size, at most half full
+    std::size_t set_group_count_ = 0;
     PointerCache unique_ids_;  // group -> its identifying item
 };
 

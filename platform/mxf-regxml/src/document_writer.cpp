@@ -48,7 +48,7 @@ public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
                    DocumentSink& output)
         : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), options_(options), output_(output),
-          xml_(&output), state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
+          xml_(&output), comments_(output.takes_comments()), state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
         for (const smpte::UL& property : options.unwritten_properties) {
             if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
         }
@@ -263,7 +263,7 @@ private:
         std::memcpy(id.data(), id_bytes.data(), 16);
         const std::optional<std::size_t> found = header_.by_instance.find(id);
         if (!found) {
-            if (!discarding()) xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
+            if (comments_taken()) xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
             return {};
         }
         return write_set(*found, depth);
@@ -281,7 +281,7 @@ private:
         const smpte::GroupDefinition* group = lookups_.group_of_set(set);
         if (!group) {
             state_[index] = State::Done;
-            if (!discarding()) xml_->comment("Unknown group\nKey: " + set.key.to_urn(), depth);
+            if (comments_taken()) xml_->comment("Unknown group\nKey: " + set.key.to_urn(), depth);
             return {};
         }
         state_[index] = State::Open;
@@ -317,16 +317,17 @@ private:
     }
 
     // The element and type of a local tag: from the primer pack, else from the group's static tags.
-    TagDefinitions tag_definitions(const smpte::GroupDefinition* group, std::uint16_t tag) {
-        if (const TagDefinitions* held = tags_.table().find(tag)) return *held;
+    // Every property asks: what the table holds is handed out in place, not copied. The answer
+    // lives until the next call.
+    const TagDefinitions& tag_definitions(const smpte::GroupDefinition* group, std::uint16_t tag) {
+        if (const TagDefinitions* held = tags_.table().find(tag)) [[likely]] return *held;
         if (const smpte::UL* listed = header_.primer_ul(tag)) {
             return tags_.table().add(tag, definitions_of(lookups_.dictionary().element(*listed)));
         }
         const smpte::GroupDefinition::Item* item = DefinitionLookups::static_tag(group, tag);
-        if (!item) return {};
-        TagDefinitions definitions = definitions_of(item->element_definition);
-        definitions.static_label = &item->element;
-        return definitions;
+        unlisted_ = item ? definitions_of(item->element_definition) : TagDefinitions{};
+        if (item) unlisted_.static_label = &item->element;
+        return unlisted_;
     }
 
     // Appends the unique identifier of a set (its PackageID, its definition's identification, ...);
@@ -368,6 +369,7 @@ private:
     }
 
     void unknown_property(std::string_view key, Bytes item, std::size_t depth) {
+        if (!comments_taken()) return;
         std::string text = "Unknown property\nKey: ";
         text += key;
         text += "\nData: ";
@@ -377,20 +379,23 @@ private:
 
     std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group, std::uint16_t tag,
                                                      Bytes item, std::size_t depth) {
-        const TagDefinitions definitions = tag_definitions(group, tag);
+        // Held only until the value is written: writing it looks up other tags.
+        const TagDefinitions& definitions = tag_definitions(group, tag);
         const smpte::ElementDefinition* element = definitions.element;
         const smpte::TypeDefinition* type = definitions.type;
+        const bool leaf = definitions.leaf;
         if (discarding()) {
             // Inside an unwritten property only sets, and the values that hold them, can fail: a
             // property that would be a comment or a leaf value is passed over.
             if (too_deep(depth)) [[unlikely]] return depth_failure();
-            if (!type || definitions.leaf) return {};
+            if (!type || leaf) return {};
         }
         if (!definitions.known) {
-            unknown_property("local tag " + tag_text(tag), item, depth);
+            if (comments_taken()) unknown_property("local tag " + tag_text(tag), item, depth);
             return {};
         }
         if (!type) {
+            if (!comments_taken()) return {};
             const smpte::UL* ul = definitions.static_label ? definitions.static_label : header_.primer_ul(tag);
             std::string key;
             append_auid(key, Bytes(ul->bytes.data(), 16));
@@ -422,20 +427,24 @@ private:
         }
         // A leaf value is written only once its bytes are known to fit: only other values can leave
         // something behind to take back.
-        const std::size_t mark = definitions.leaf ? 0 : xml_->mark();
+        const std::size_t mark = leaf ? 0 : xml_->mark();
         auto written = write_value(type, item, element->name_space, element->symbol, depth, false);
         if (unwritten) xml_ = &output_;
         if (!written) return std::unexpected(written.error());
         if (!*written && !unwritten) {
-            if (!definitions.leaf) xml_->rewind(mark);
-            std::string text = "Malformed value of " + element->symbol + "\nData: ";
-            append_hex(text, item);
-            xml_->comment(text, depth);
+            if (!leaf) xml_->rewind(mark);
+            if (comments_taken()) {
+                std::string text = "Malformed value of " + element->symbol + "\nData: ";
+                append_hex(text, item);
+                xml_->comment(text, depth);
+            }
         }
         return {};
     }
 
     bool discarding() const { return xml_ == &discarding_sink_; }
+    // Comments are composed only for a sink that keeps them, and never inside an unwritten property.
+    bool comments_taken() const { return comments_ && !discarding(); }
 
     // Whether the text of the elements named `name` is formatted for the sink; never inside an
     // unwritten property.
@@ -464,6 +473,7 @@ private:
     DocumentSink& output_;
     DocumentSink* xml_;  // the output, or the discarding sink inside an unwritten property
     DiscardingSink discarding_sink_;
+    const bool comments_;  // the output keeps comments
     std::vector<const smpte::ElementDefinition*> unwritten_;
     bool discarded_over_limit_ = false;  // the output was past its limit when the unwritten property began
     std::string uid_;
@@ -473,6 +483,7 @@ private:
     PointerCache empty_taken_;  // the same, for empty elements
     std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
     std::string scratch_;
+    TagDefinitions unlisted_;  // the answer of tag_definitions for a tag the primer pack does not list
 };
 
 }  // namespace

@@ -68,12 +68,16 @@ std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offse
     return parse_kl(*head, offset, source.size());
 }
 
-std::expected<void, ConvertError> check_value_cap(const Klv& klv, std::uint64_t offset, const Options& options) {
-    if (klv.length > options.max_value_length) {
-        return fail("KLV value of " + std::to_string(klv.length) + " bytes" + at(offset) + " exceeds the limit of " +
-                    std::to_string(options.max_value_length) + " bytes");
-    }
-    return {};
+[[gnu::cold]] std::unexpected<ConvertError> value_cap_failure(const Klv& klv, std::uint64_t offset,
+                                                             const Options& options) {
+    return fail("KLV value of " + std::to_string(klv.length) + " bytes" + at(offset) + " exceeds the limit of " +
+                std::to_string(options.max_value_length) + " bytes");
+}
+
+// Asked of every set: the message is made only when the limit is passed.
+inline std::expected<void, ConvertError> check_value_cap(const Klv& klv, std::uint64_t offset, const Options& options) {
+    if (klv.length <= options.max_value_length) [[likely]] return {};
+    return value_cap_failure(klv, offset, options);
 }
 
 std::expected<std::uint64_t, ConvertError> find_header_partition(ByteSource& source, const Options& options) {
@@ -238,11 +242,14 @@ std::expected<void, ConvertError> read_sets(Packets&& packets, std::uint64_t pos
             return std::unexpected(klv.error());
         }
         const std::uint8_t* key = klv->key;
-        if (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
-            is_essence_element(key) || is_primer_pack(key)) {
+        // Nearly every packet is a set of header metadata (byte 10 of 0x01): none of the keys that
+        // end the header has that byte, so they are asked only of the others.
+        const bool header_set = is_local_set(key) && key[10] == 0x01;
+        if (!header_set && (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
+                            is_essence_element(key) || is_primer_pack(key))) {
             break;
         }
-        if (!is_local_set(key)) {
+        if (!header_set && !is_local_set(key)) {
             // Fill and dark packets (private keys, other set codings) are stepped over.
             pos = klv->end();
             continue;

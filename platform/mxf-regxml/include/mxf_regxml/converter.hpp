@@ -58,6 +58,9 @@ public:
     virtual ~DocumentSink() = default;
     // False for a sink that has no use for attributes (the sets' uid): they are then not worked out.
     virtual bool takes_attributes() const { return true; }
+    // False for a sink that drops comments: the notes on unknown, malformed and missing values are
+    // then not composed at all (their hex dumps cost more than the rest of such a property).
+    virtual bool takes_comments() const { return true; }
     // False for the elements named `name` whose text the sink has no use for: they come as empty
     // elements, their values checked but not formatted. Asked once per name and conversion.
     virtual bool takes_text(std::string_view /*name*/) const { return true; }
