@@ -295,9 +295,7 @@ TEST(ReadMxfMetadata, CorruptedHeaderBytesNeverCrash) {
 TEST(ReadMxfMetadata, NameWithoutTrackFailsAfterTheMetadata) {
     testing::ScratchFolder dir;
     const fs::path path = dir.path() / "clip.mxf";
-    std::error_code ec;
-    fs::copy_file(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"), path, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    testing::copy_fixtures(fixture_dir(), dir.path(), {{"DNXHR_HQ_25.V01.0A1B2C03.mxf", "clip.mxf"}});
 
     const auto file = read_mxf_metadata(path);
     ASSERT_FALSE(file.has_value());
@@ -316,9 +314,8 @@ TEST(ReadMxfMetadata, NameWithoutTrackFailsAfterTheMetadata) {
 TEST(ReadMxfMetadata, TrackComesFromTheDottedPartOfTheName) {
     testing::ScratchFolder dir;
     const fs::path path = dir.path() / "A001C005_230415_R1AB.V02.0A1B2C03.mxf";
-    std::error_code ec;
-    fs::copy_file(fixture("DNXHR_HQ_25.V01.0A1B2C03.mxf"), path, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    testing::copy_fixtures(fixture_dir(), dir.path(),
+                           {{"DNXHR_HQ_25.V01.0A1B2C03.mxf", "A001C005_230415_R1AB.V02.0A1B2C03.mxf"}});
 
     const auto file = read_mxf_metadata(path);
     ASSERT_TRUE(file.has_value()) << file.error().text();
