@@ -106,6 +106,11 @@ std::size_t utf8_char_length(std::string_view text, std::size_t offset) { return
 bool is_valid_utf8(std::string_view text) {
     std::size_t offset = 0;
     while (offset < text.size()) {
+        // Histories and paths are mostly ASCII: step over it without decoding.
+        if (static_cast<unsigned char>(text[offset]) < 0x80) {
+            ++offset;
+            continue;
+        }
         const std::size_t length = decode(text, offset).length;
         if (length == 0) return false;
         offset += length;
