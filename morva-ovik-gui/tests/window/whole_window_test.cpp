@@ -14,6 +14,7 @@
 #include "main/app_window.hpp"
 #include "support/controller_harness.hpp"
 #include "support/gui_fixtures.hpp"
+#include "support/native_pointer.hpp"
 #include "support/page_harness.hpp"
 
 // After gtest: X11's macros (None, Bool) would break its templates.
@@ -23,6 +24,8 @@
 namespace ovik {
 namespace {
 
+using web_view_gtk::testing::pause_ms;
+using web_view_gtk::testing::press_and_drag_to;
 using web_view_gtk::testing::spin_until;
 
 const std::vector<std::string> cama = {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf", "SHOW_CAMA_230415_1010.A01.0B1C2D05.mxf",
@@ -130,11 +133,6 @@ void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint
     gtk_selection_data_set_uris(data, uris);
 }
 
-void pause_ms(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    spin_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 50));
-}
-
 TEST_F(WholeWindow, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsText) {
     Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
     int event_base = 0, error_base = 0, major = 0, minor = 0;
@@ -162,22 +160,7 @@ TEST_F(WholeWindow, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverIts
     const std::string centre = run("const r = document.querySelector('.dropzone .big').getBoundingClientRect();"
                                    "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);");
     const int to_x = std::stoi(centre.substr(0, centre.find(','))), to_y = std::stoi(centre.substr(centre.find(',') + 1));
-    int source_x = 0, source_y = 0, page_x = 0, page_y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(source), &source_x, &source_y);
-    gdk_window_get_origin(gtk_widget_get_window(window->host().widget()), &page_x, &page_y);
-    const int from_x = source_x + 75, from_y = source_y + 75;
-    XTestFakeMotionEvent(x, -1, from_x, from_y, CurrentTime);
-    XFlush(x);
-    pause_ms(100);
-    XTestFakeButtonEvent(x, 1, True, CurrentTime);
-    XFlush(x);
-    pause_ms(100);
-    for (int i = 1; i <= 30; ++i) {
-        XTestFakeMotionEvent(x, -1, from_x + (page_x + to_x - from_x) * i / 30, from_y + (page_y + to_y - from_y) * i / 30,
-                             CurrentTime);
-        XFlush(x);
-        pause_ms(15);
-    }
+    press_and_drag_to(x, source, window->host().widget(), to_x, to_y);
     ASSERT_TRUE(spin_until([&] { return !window->host().pending_drop().empty(); }, std::chrono::seconds(10)))
         << "the drag never reached the view";
     pause_ms(200);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "support/native_pointer.hpp"
 #include "support/page_harness.hpp"
 
 // After gtest: X11's macros (None, Bool) would break its templates.
@@ -19,6 +20,8 @@ namespace {
 
 using namespace web_view;
 using testing::PageHarness;
+using testing::pause_ms;
+using testing::press_and_drag_to;
 using testing::spin_until;
 
 void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer text) {
@@ -27,20 +30,6 @@ void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint
 }
 
 void note_drag_end(GtkWidget*, GdkDragContext*, gpointer ended) { *static_cast<bool*>(ended) = true; }
-
-void pause_ms(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    spin_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 50));
-}
-
-// Moves the X pointer in small steps, letting GTK and WebKit see each position.
-void move_pointer(Display* x, int from_x, int from_y, int to_x, int to_y, int steps) {
-    for (int i = 1; i <= steps; ++i) {
-        XTestFakeMotionEvent(x, -1, from_x + (to_x - from_x) * i / steps, from_y + (to_y - from_y) * i / steps, CurrentTime);
-        XFlush(x);
-        pause_ms(15);
-    }
-}
 
 // A source window at the left edge of the screen offering a folder, and the page beside it with
 // a drop zone at `zone_style`.
@@ -94,17 +83,7 @@ protected:
 
     // Presses on the source, drags to (page_x, page_y) in the page's view and releases.
     void drag_to(int to_page_x, int to_page_y) {
-        int source_x = 0, source_y = 0, page_x = 0, page_y = 0;
-        gdk_window_get_origin(gtk_widget_get_window(source), &source_x, &source_y);
-        gdk_window_get_origin(gtk_widget_get_window(page->host().widget()), &page_x, &page_y);
-        const int from_x = source_x + 75, from_y = source_y + 75;
-        XTestFakeMotionEvent(x, -1, from_x, from_y, CurrentTime);
-        XFlush(x);
-        pause_ms(100);
-        XTestFakeButtonEvent(x, 1, True, CurrentTime);
-        XFlush(x);
-        pause_ms(100);
-        move_pointer(x, from_x, from_y, page_x + to_page_x, page_y + to_page_y, 30);
+        press_and_drag_to(x, source, page->host().widget(), to_page_x, to_page_y);
         // Released only once the view holds the drag's data, which WebKit asks for on the first
         // motion over it: a busy machine may take a while.
         EXPECT_TRUE(spin_until([&] { return !page->host().pending_drop().empty(); }, std::chrono::seconds(10)))

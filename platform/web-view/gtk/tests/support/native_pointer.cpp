@@ -1,0 +1,38 @@
+#include "support/native_pointer.hpp"
+
+#include <chrono>
+
+#include "support/page_harness.hpp"
+
+#include <X11/extensions/XTest.h>
+#include <gtk/gtk.h>
+
+namespace web_view_gtk::testing {
+
+void pause_ms(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    spin_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 50));
+}
+
+void press_and_drag_to(Display* x, GtkWidget* source, GtkWidget* view, int to_x, int to_y) {
+    int source_x = 0, source_y = 0, view_x = 0, view_y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(source), &source_x, &source_y);
+    gdk_window_get_origin(gtk_widget_get_window(view), &view_x, &view_y);
+    const int from_x = source_x + 75, from_y = source_y + 75;
+    XTestFakeMotionEvent(x, -1, from_x, from_y, CurrentTime);
+    XFlush(x);
+    pause_ms(100);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XFlush(x);
+    pause_ms(100);
+    constexpr int steps = 30;
+    const int end_x = view_x + to_x, end_y = view_y + to_y;
+    for (int i = 1; i <= steps; ++i) {
+        XTestFakeMotionEvent(x, -1, from_x + (end_x - from_x) * i / steps, from_y + (end_y - from_y) * i / steps,
+                             CurrentTime);
+        XFlush(x);
+        pause_ms(15);
+    }
+}
+
+}  // namespace web_view_gtk::testing
