@@ -71,6 +71,21 @@ const MediaFolder& media_folder() {
     return folder;
 }
 
+// One file read per iteration, going round the files.
+void read_one_at_a_time(benchmark::State& state, const std::vector<fs::path>& files) {
+    read_one_at_a_time(state, files);
+}
+
+// Every file read once per iteration, one after another as a scan reads a folder.
+void read_all_in_turn(benchmark::State& state, const std::vector<fs::path>& files) {
+    for (auto _ : state) {
+        std::size_t read = 0;
+        for (const fs::path& file : files) read += ovik::read_mxf_metadata(file).has_value() ? 1 : 0;
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));
+}
+
 // Files read per second, each file read whole as the scan reads it.
 void BM_ReadMxfMetadata(benchmark::State& state) {
     const MediaFolder& folder = media_folder();
@@ -86,13 +101,7 @@ void BM_ReadMxfMetadata(benchmark::State& state) {
             return;
         }
     }
-    std::size_t next = 0;
-    for (auto _ : state) {
-        auto result = ovik::read_mxf_metadata(folder.files()[next]);
-        benchmark::DoNotOptimize(result);
-        if (++next == folder.files().size()) next = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    read_one_at_a_time(state, folder.files());
     state.counters["files"] = static_cast<double>(folder.files().size());
 }
 BENCHMARK(BM_ReadMxfMetadata)->Unit(benchmark::kMicrosecond);
@@ -105,12 +114,7 @@ void BM_ReadMxfMetadataFolder(benchmark::State& state) {
         return;
     }
     for (const fs::path& file : folder.files()) benchmark::DoNotOptimize(ovik::read_mxf_metadata(file));
-    for (auto _ : state) {
-        std::size_t read = 0;
-        for (const fs::path& file : folder.files()) read += ovik::read_mxf_metadata(file).has_value() ? 1 : 0;
-        benchmark::DoNotOptimize(read);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(folder.files().size()));
+    read_all_in_turn(state, folder.files());
 }
 BENCHMARK(BM_ReadMxfMetadataFolder)->Unit(benchmark::kMillisecond);
 
@@ -190,12 +194,7 @@ void BM_ReadMxfMetadataAvidCopies(benchmark::State& state) {
             return;
         }
     }
-    for (auto _ : state) {
-        std::size_t read = 0;
-        for (const fs::path& file : copies.files()) read += ovik::read_mxf_metadata(file).has_value() ? 1 : 0;
-        benchmark::DoNotOptimize(read);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(copies.files().size()));
+    read_all_in_turn(state, copies.files());
 }
 BENCHMARK(BM_ReadMxfMetadataAvidCopies)->Unit(benchmark::kMillisecond);
 
