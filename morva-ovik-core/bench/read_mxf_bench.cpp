@@ -73,7 +73,13 @@ const MediaFolder& media_folder() {
 
 // One file read per iteration, going round the files.
 void read_one_at_a_time(benchmark::State& state, const std::vector<fs::path>& files) {
-    read_one_at_a_time(state, files);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto result = ovik::read_mxf_metadata(files[next]);
+        benchmark::DoNotOptimize(result);
+        if (++next == files.size()) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 // Every file read once per iteration, one after another as a scan reads a folder.
@@ -139,13 +145,7 @@ void BM_ReadMxfMetadataAvidSamples(benchmark::State& state) {
         return;
     }
     for (const fs::path& file : files) benchmark::DoNotOptimize(ovik::read_mxf_metadata(file));
-    std::size_t next = 0;
-    for (auto _ : state) {
-        auto result = ovik::read_mxf_metadata(files[next]);
-        benchmark::DoNotOptimize(result);
-        if (++next == files.size()) next = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    read_one_at_a_time(state, files);
 }
 BENCHMARK(BM_ReadMxfMetadataAvidSamples)->Unit(benchmark::kMicrosecond);
 
