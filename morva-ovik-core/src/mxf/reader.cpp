@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "mxf/buffered_reader.hpp"
 #include "mxf/records.hpp"
 #include "mxf/regxml_tree.hpp"
 #include "mxf/smpte_dictionary.hpp"
@@ -39,17 +38,22 @@ CoreResult<MxfMetadata> metadata_from_reader(mxf_regxml::Reader& reader, const s
 }
 
 CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::uintmax_t file_size = std::filesystem::file_size(path, error);
-    if (error) return std::unexpected(CoreError(error));
+    // The file is opened first and its size taken from the open file: one lookup of the path where
+    // asking the path for its size first took two. Only when the open fails is the path asked, so
+    // that the failure reads as it always has (a missing file, a folder, something not a file).
+    auto file = mxf_regxml::FileReader::open(path.string());
+    if (!file) {
+        std::error_code error;
+        [[maybe_unused]] const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error) return std::unexpected(CoreError(error));
+    }
 
     const SmpteDictionary::Cell& dictionary = SmpteDictionary::get();
     if (!dictionary) return std::unexpected(CoreError::mxf_native(dictionary.error()));
 
-    auto file = mxf_regxml::FileReader::open(path.string());
     if (!file) return std::unexpected(CoreError::io(file.error()));
-    BufferedReader reader(*file);
-    auto metadata = metadata_from_reader(reader, *dictionary, file_size);
+    // The converter reads through a window of its own, and the file reader fills every request.
+    auto metadata = metadata_from_reader(*file, *dictionary, file->size());
     if (!metadata) return std::unexpected(std::move(metadata.error()));
 
     const std::string file_name = path.filename().native();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -170,6 +172,7 @@ TEST(ReadMxfMetadata, FailuresInTheOrderTheyAreMet) {
     {
         std::ofstream(folder.path() / "not-mxf.V01.mxf") << "plain text, no partition pack here";
     }
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.V01.mxf").c_str(), 0600), 0);
     const struct {
         const char* what;
         std::filesystem::path path;
@@ -177,7 +180,8 @@ TEST(ReadMxfMetadata, FailuresInTheOrderTheyAreMet) {
         std::string text_start;
     } cases[] = {
         {"missing file", folder.path() / "gone.V01.mxf", CoreError::Kind::Io, "IO error: No such file or directory"},
-        {"a folder", folder.path(), CoreError::Kind::Io, "IO error: "},
+        {"a folder", folder.path(), CoreError::Kind::Io, "IO error: Is a directory"},
+        {"a FIFO, not waited on", folder.path() / "fifo.V01.mxf", CoreError::Kind::Io, "IO error: Operation not supported"},
         {"no MXF", folder.path() / "not-mxf.V01.mxf", CoreError::Kind::MxfNative,
          "MXF native parse failed: MXF to RegXML conversion: "},
         {"no package name", link_in(folder, "Clip.V01.mxf", *video), CoreError::Kind::MissingField,

@@ -9,7 +9,9 @@
 namespace mxf_regxml {
 
 std::expected<FileReader, std::string> FileReader::open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a FIFO would otherwise wait for a writer before fstat could refuse it.
+    // Reads of a regular file are not changed by it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

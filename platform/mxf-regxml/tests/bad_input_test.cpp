@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <pugixml.hpp>
 
 #include <string>
@@ -317,6 +320,16 @@ TEST(Readers, FileReaderOpensReadOnlyAndReportsMissingFiles) {
     ASSERT_FALSE(missing);
     EXPECT_THAT(missing.error(), HasSubstr("No such file"));
     EXPECT_FALSE(mxf_regxml::FileReader::open("/tmp"));
+}
+
+// A FIFO without a writer is refused at once: opening it must not wait for one.
+TEST(Readers, FileReaderRefusesAFifoWithoutWaiting) {
+    const auto fifo = std::filesystem::temp_directory_path() / ("mxf-regxml-fifo-" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto opened = mxf_regxml::FileReader::open(fifo.string());
+    std::filesystem::remove(fifo);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), "not a regular file");
 }
 
 TEST(Readers, MemoryReaderReadsPastTheEndAsNothing) {
