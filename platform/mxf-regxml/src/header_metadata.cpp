@@ -80,24 +80,26 @@ inline std::expected<void, ConvertError> check_value_cap(const Klv& klv, std::ui
     return value_cap_failure(klv, offset, options);
 }
 
+// The pack is looked for in pieces that grow with the window's fills: nearly every file starts with
+// it, and then only the window's first fill is read.
 std::expected<std::uint64_t, ConvertError> find_header_partition(ByteSource& source, const Options& options) {
     const std::uint64_t size = source.size();
     if (size < 16) return fail("not an MXF file: only " + std::to_string(size) + " bytes");
     const std::uint64_t last = std::min(options.partition_search_limit, size - 16);
-    const std::size_t span = static_cast<std::size_t>(last + 16);
-    std::vector<std::uint8_t> copy;
-    const std::uint8_t* head = nullptr;
-    if (span <= source.window_size()) {
-        auto view = source.view(0, span);
+    std::uint64_t from = 0;
+    std::uint64_t piece = ByteSource::first_fill;
+    for (;;) {
+        // The positions from..until, each with the 16 bytes of a key after it.
+        const std::uint64_t until = std::min(last, from + std::min<std::uint64_t>(piece, source.window_size()) - 16);
+        auto view = source.view(from, static_cast<std::size_t>(until - from + 16));
         if (!view) return std::unexpected(view.error());
-        head = view->data();
-    } else {
-        copy.resize(span);
-        if (auto r = source.read(0, span, copy.data()); !r) return std::unexpected(r.error());
-        head = copy.data();
-    }
-    for (std::uint64_t pos = 0; pos <= last; ++pos) {
-        if (head[pos] == 0x06 && is_header_partition_pack(head + pos)) return pos;
+        const std::uint8_t* head = view->data();
+        for (std::uint64_t pos = from; pos <= until; ++pos) {
+            if (head[pos - from] == 0x06 && is_header_partition_pack(head + (pos - from))) return pos;
+        }
+        if (until == last) break;
+        from = until + 1;
+        piece *= 2;
     }
     return fail("not an MXF file: no header partition pack in the first " + std::to_string(last + 1) + " bytes");
 }
