@@ -30,7 +30,8 @@ CoreResult<MxfMetadata> metadata_from_reader(mxf_regxml::Reader& reader, const s
     // The document goes straight into the tree the walk reads: no text is written or parsed.
     ElementTree tree;
     RegxmlTreeSink sink(tree);
-    if (auto converted = mxf_regxml::convert(reader, sink, dictionary, reader_options()); !converted) {
+    static const mxf_regxml::Options options = reader_options();
+    if (auto converted = mxf_regxml::convert(reader, sink, dictionary, options); !converted) {
         return std::unexpected(
             CoreError::mxf_native(fmt::format("MXF to RegXML conversion: {}", converted.error().message)));
     }
@@ -56,7 +57,9 @@ CoreResult<MxfFile> read_mxf_metadata(const std::filesystem::path& path) {
     auto metadata = metadata_from_reader(*file, *dictionary, file->size());
     if (!metadata) return std::unexpected(std::move(metadata.error()));
 
-    const std::string file_name = path.filename().native();
+    // The name after the path's last separator, as path::filename() gives it, without building a path.
+    const std::string_view full = path.native();
+    const std::string file_name(full.substr(full.rfind('/') + 1));
     if (file_name.empty() || !is_valid_utf8(file_name)) return std::unexpected(CoreError::metadata("Invalid filename"));
     auto track = track_from_filename(file_name);
     if (!track) return std::unexpected(std::move(track.error()));
