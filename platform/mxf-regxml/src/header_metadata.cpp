@@ -111,17 +111,18 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
     if (std::uint64_t{count} * 18 > value.size() - 8) {
         return fail("primer pack count " + std::to_string(count) + " larger than its value" + at(offset));
     }
+    const std::span<const std::uint8_t> listed = value.subspan(8, std::size_t{count} * 18);
     // Sorted by tag, entries of one tag kept in the order listed: the tags and their positions are
     // sorted as plain numbers, then the entries are taken in that order.
     std::vector<std::uint64_t> order(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        order[i] = (std::uint64_t{be16(value.data() + 8 + std::size_t{i} * 18)} << 32) | i;
+        order[i] = (std::uint64_t{be16(listed.data() + std::size_t{i} * 18)} << 32) | i;
     }
     // Writers mostly list the tags in order already: then there is nothing to sort.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     header.primer.reserve(count);
     for (const std::uint64_t tag_and_position : order) {
-        const std::uint8_t* p = value.data() + 8 + std::size_t{tag_and_position & 0xffff'ffff} * 18;
+        const std::uint8_t* p = listed.data() + std::size_t{tag_and_position & 0xffff'ffff} * 18;
         smpte::UL ul;
         std::memcpy(ul.bytes.data(), p + 2, 16);
         header.primer.emplace_back(be16(p), ul);
@@ -131,31 +132,30 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
 
 std::string uuid_text(const Uuid& id) { return smpte::uuid_urn(id); }
 
-// Checks the items of a set and notes its InstanceUID. Every item of every set passes here, so the
-// item header is read as one word.
-std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t index) {
-    const LocalSet& set = header.sets[index];
-    const std::uint8_t* const begin = header.bytes.data() + set.value_begin;
-    const std::uint8_t* const end = begin + set.value_size;
-    const std::uint8_t* item = begin;
-    while (end - item >= 4) {
+[[gnu::cold]] std::unexpected<ConvertError> item_past_end(const LocalSet& set, std::uint32_t item_head) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04x", static_cast<unsigned>(item_head >> 16));
+    return fail("local set" + at(set.file_offset) + ": item " + buffer + " runs past the end of the set");
+}
+
+[[gnu::cold]] std::unexpected<ConvertError> item_header_cut(const LocalSet& set) {
+    return fail("local set" + at(set.file_offset) + " ends inside an item header");
+}
+
+// Checks the items of `set`, the one at `index`, and notes its InstanceUID. Every item of every set
+// passes here, so the item header is read as one word.
+[[gnu::always_inline]] inline std::expected<void, ConvertError> index_set(HeaderMetadata& header, const LocalSet& set,
+                                                                          std::size_t index) {
+    const std::uint8_t* item = header.bytes.data() + set.value_begin;
+    std::size_t left = set.value_size;
+    while (left >= 4) {
         const std::uint32_t head = be32(item);
-        const std::size_t length = head & 0xffff;
-        if (length > static_cast<std::size_t>(end - item) - 4) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "%04x", static_cast<unsigned>(head >> 16));
-            return fail("local set" + at(set.file_offset) + ": item " + buffer + " runs past the end of the set");
-        }
-        if (head == 0x3c0a'0010) {  // an InstanceUID of 16 bytes
-            Uuid id;
-            std::memcpy(id.data(), item + 4, 16);
-            if (!header.by_instance.insert(id, index)) {
-                return fail("two sets share the InstanceUID " + uuid_text(id) + at(set.file_offset));
-            }
-        }
-        item += 4 + length;
+        const std::size_t step = std::size_t{head & 0xffff} + 4;
+        if (__builtin_sub_overflow(left, step, &left)) [[unlikely]] return item_past_end(set, head);
+        if (head == 0x3c0a'0010) header.by_instance.add(item + 4, index);  // an InstanceUID of 16 bytes
+        item += step;
     }
-    if (item != end) return fail("local set" + at(set.file_offset) + " ends inside an item header");
+    if (left != 0) [[unlikely]] return item_header_cut(set);
     return {};
 }
 
@@ -179,6 +179,28 @@ public:
         if (head_size == 0) return fail("truncated KLV packet" + at(offset));
         if (auto r = load(offset + head_size); !r) return std::unexpected(r.error());
         return parse_kl(std::span(header_.bytes.data() + (offset - start_), head_size), offset, source_.size());
+    }
+
+    // kl() for the usual packet, whose 25 bytes are in memory already and whose length of at most
+    // eight bytes lies inside the file: false for any other, which kl() reads and checks.
+    bool quick_kl(std::uint64_t offset, Klv& klv) const {
+        if (offset + 25 > start_ + header_.bytes.size()) return false;
+        const std::uint8_t* head = header_.bytes.data() + (offset - start_);
+        std::memcpy(klv.key, head, 16);
+        const std::uint8_t first = head[16];
+        std::uint64_t value_offset = offset + 17;
+        if (first < 0x80) {
+            klv.length = first;
+        } else {
+            const unsigned count = first & 0x7f;
+            if (count - 1 > 7) return false;
+            klv.length = be64(head + 17) >> (8 * (8 - count));
+            value_offset += count;
+        }
+        // The loaded bytes lie inside the file: value_offset is not past its end.
+        if (klv.length > source_.size() - value_offset) return false;
+        klv.value_offset = value_offset;
+        return true;
     }
 
     // The set's value lies inside the header.
@@ -215,6 +237,7 @@ public:
     HeaderThroughWindow(HeaderMetadata& header, ByteSource& source) : header_(header), source_(source) {}
 
     std::expected<Klv, ConvertError> kl(std::uint64_t offset) { return read_kl(source_, offset); }
+    bool quick_kl(std::uint64_t, Klv&) const { return false; }
 
     std::expected<void, ConvertError> place_value(const Klv& klv, LocalSet& set) {
         set.value_begin = header_.bytes.size();
@@ -231,97 +254,121 @@ private:
 // Reads the local sets from `pos` up to `header_end`, or (an open header) up to the first packet that
 // cannot be header metadata.
 template <class Packets>
-std::expected<void, ConvertError> read_sets(Packets&& packets, std::uint64_t pos, std::uint64_t header_end,
+[[gnu::flatten]] std::expected<void, ConvertError> walk_sets(Packets& packets, std::uint64_t pos, std::uint64_t header_end,
                                             bool bounded, const Options& options, HeaderMetadata& header) {
     std::uint64_t bytes_read = 0;
     bool have_preface = false;
+    std::size_t index = header.sets.size();  // of the next set
     while (pos < header_end && header_end - pos >= 17) {
-        auto klv = packets.kl(pos);
-        if (!klv) {
-            if (!bounded) break;  // an open header may simply end
-            return std::unexpected(klv.error());
+        Klv klv;
+        if (!packets.quick_kl(pos, klv)) [[unlikely]] {
+            auto checked = packets.kl(pos);
+            if (!checked) {
+                if (!bounded) break;  // an open header may simply end
+                return std::unexpected(checked.error());
+            }
+            klv = *checked;
         }
-        const std::uint8_t* key = klv->key;
+        const std::uint8_t* key = klv.key;
         // Nearly every packet is a set of header metadata (byte 10 of 0x01): none of the keys that
         // end the header has that byte, so they are asked only of the others.
-        const bool header_set = is_local_set(key) && key[10] == 0x01;
-        if (!header_set && (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
-                            is_essence_element(key) || is_primer_pack(key))) {
-            break;
+        const bool header_set = is_header_metadata_set(key);
+        if (!header_set) [[unlikely]] {
+            if (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
+                is_essence_element(key) || is_primer_pack(key)) {
+                break;
+            }
+            if (!is_local_set(key)) {
+                // Fill and dark packets (private keys, other set codings) are stepped over.
+                pos = klv.end();
+                continue;
+            }
         }
-        if (!header_set && !is_local_set(key)) {
-            // Fill and dark packets (private keys, other set codings) are stepped over.
-            pos = klv->end();
-            continue;
-        }
-        if (auto r = check_value_cap(*klv, pos, options); !r) return std::unexpected(r.error());
-        if (bounded && klv->end() > header_end) {
+        if (auto r = check_value_cap(klv, pos, options); !r) return std::unexpected(r.error());
+        if (bounded && klv.end() > header_end) [[unlikely]] {
             return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
         }
         // Every set counts, however small: a header of empty sets would otherwise keep millions of
         // them for free.
-        bytes_read += klv->end() - pos;
-        if (bytes_read > options.max_header_bytes) {
+        bytes_read += klv.end() - pos;
+        if (bytes_read > options.max_header_bytes) [[unlikely]] {
             return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
         }
-        if (header.sets.size() >= options.max_sets) {
+        if (index >= options.max_sets) [[unlikely]] {
             return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
         }
-        LocalSet set;
+        LocalSet& set = header.sets.emplace_back();
         std::memcpy(set.key.bytes.data(), key, 16);
         set.file_offset = pos;
-        if (auto r = packets.place_value(*klv, set); !r) return std::unexpected(r.error());
-        header.sets.push_back(set);
-        if (auto r = index_set(header, header.sets.size() - 1); !r) return std::unexpected(r.error());
-        if (!have_preface && is_preface(key)) {
-            header.preface = header.sets.size() - 1;
+        if (auto r = packets.place_value(klv, set); !r) return std::unexpected(r.error());
+        if (auto r = index_set(header, set, index); !r) return std::unexpected(r.error());
+        if (!have_preface && is_preface(set.key.bytes.data())) {
+            header.preface = index;
             have_preface = true;
         }
-        pos = klv->end();
+        ++index;
+        pos = klv.end();
     }
     if (!have_preface) return fail("no Preface set in the header metadata");
     return {};
 }
 
-}  // namespace
-
-void InstanceIndex::reserve(std::size_t sets) {
-    std::size_t capacity = 64;
-    while (capacity < sets * 2) capacity *= 2;
-    if (capacity > entries_.size()) grow(capacity);
+// walk_sets, then the InstanceUID index. A repeated InstanceUID comes before any failure the walk
+// met after it, as if the walk had stopped there.
+template <class Packets>
+std::expected<void, ConvertError> read_sets(Packets&& packets, std::uint64_t pos, std::uint64_t header_end,
+                                            bool bounded, const Options& options, HeaderMetadata& header) {
+    auto walked = walk_sets(packets, pos, header_end, bounded, options, header);
+    if (auto repeat = header.by_instance.build()) {
+        return fail("two sets share the InstanceUID " + uuid_text(repeat->id) + at(header.sets[repeat->index].file_offset));
+    }
+    return walked;
 }
 
-bool InstanceIndex::insert(const Uuid& id, std::size_t index) {
-    if ((count_ + 1) * 2 > entries_.size()) grow(entries_.empty() ? 64 : entries_.size() * 2);
-    const std::size_t mask = entries_.size() - 1;
-    for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
-        Entry& entry = entries_[i];
-        if (entry.index_plus_one == 0) {
-            entry = Entry{id, index + 1};
-            ++count_;
-            return true;
+}  // namespace
+
+std::size_t InstanceIndex::hash(const std::uint64_t id[2]) noexcept {
+    // Mixed down into the low bits too: the table indexes by them, and identifiers written one after
+    // another often differ only in a few bytes.
+    std::uint64_t h = id[0] * 0x9e3779b97f4a7c15ULL ^ id[1];
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ULL;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h);
+}
+
+std::optional<InstanceIndex::Repeat> InstanceIndex::build() {
+    std::size_t capacity = 16;
+    while (capacity < ids_.size() * 2) capacity *= 2;
+    table_.assign(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    const std::size_t count = ids_.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const Noted& noted = ids_[n];
+        std::size_t i = hash(noted.id) & mask;
+        for (; table_[i] != 0; i = (i + 1) & mask) {
+            const Noted& there = ids_[table_[i] - 1];
+            if (there.id[0] == noted.id[0] && there.id[1] == noted.id[1]) {
+                Repeat repeat{{}, noted.index};
+                std::memcpy(repeat.id.data(), noted.id, 16);
+                return repeat;
+            }
         }
-        if (entry.id == id) return false;
+        table_[i] = static_cast<std::uint32_t>(n + 1);
     }
+    return std::nullopt;
 }
 
 std::optional<std::size_t> InstanceIndex::find(const Uuid& id) const noexcept {
-    if (entries_.empty()) return std::nullopt;
-    const std::size_t mask = entries_.size() - 1;
-    for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
-        const Entry& entry = entries_[i];
-        if (entry.index_plus_one == 0) return std::nullopt;
-        if (entry.id == id) return entry.index_plus_one - 1;
+    if (table_.empty()) return std::nullopt;
+    std::uint64_t wanted[2];
+    std::memcpy(wanted, id.data(), 16);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = hash(wanted) & mask; table_[i] != 0; i = (i + 1) & mask) {
+        const Noted& there = ids_[table_[i] - 1];
+        if (there.id[0] == wanted[0] && there.id[1] == wanted[1]) return there.index;
     }
-}
-
-void InstanceIndex::grow(std::size_t capacity) {
-    std::vector<Entry> old = std::move(entries_);
-    entries_.assign(capacity, Entry{});
-    count_ = 0;
-    for (const Entry& entry : old) {
-        if (entry.index_plus_one != 0) insert(entry.id, entry.index_plus_one - 1);
-    }
+    return std::nullopt;
 }
 
 const smpte::UL* HeaderMetadata::primer_ul(std::uint16_t tag) const noexcept {
@@ -420,10 +467,11 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
     // A counted header's sets are read from memory, with the few bytes after it that the last packet's
     // length may reach into.
     const std::uint64_t block_end = std::min(source.size(), header_end + 8);
-    // A counted header's sets average a few hundred bytes: the index is sized for them up front
-    // rather than grown and filled again as they come.
-    header.by_instance.reserve(static_cast<std::size_t>(std::min<std::uint64_t>((header_end - first_set) / 256, 1 << 14)));
-    header.sets.reserve(static_cast<std::size_t>(std::min<std::uint64_t>((header_end - first_set) / 256, 1 << 14)));
+    // A counted header's sets average a few hundred bytes: room for them and their InstanceUIDs is
+    // kept up front rather than grown as they come.
+    const auto sets_expected = static_cast<std::size_t>(std::min<std::uint64_t>((header_end - first_set) / 256, 1 << 14));
+    header.by_instance.reserve(sets_expected);
+    header.sets.reserve(sets_expected);
     if (auto r = read_sets(HeaderInMemory(header, source, first_set, block_end), pos, header_end, true, options, header); !r) {
         return std::unexpected(r.error());
     }
