@@ -112,6 +112,19 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
         return fail("primer pack count " + std::to_string(count) + " larger than its value" + at(offset));
     }
     const std::span<const std::uint8_t> listed = value.subspan(8, std::size_t{count} * 18);
+    // The last primer pack read on this thread, as listed and sorted: files written by one program
+    // share their primer pack, and sorting it costs more than the rest of reading it. Only a primer
+    // of usual size is kept.
+    struct Memo {
+        std::vector<std::uint8_t> listed;
+        std::vector<std::pair<std::uint16_t, smpte::UL>> sorted;
+    };
+    static constexpr std::size_t memo_limit = 64 * 1024;
+    thread_local Memo memo;
+    if (listed.size() == memo.listed.size() && std::equal(listed.begin(), listed.end(), memo.listed.begin())) {
+        header.primer = memo.sorted;
+        return {};
+    }
     // Sorted by tag, entries of one tag kept in the order listed: the tags and their positions are
     // sorted as plain numbers, then the entries are taken in that order.
     std::vector<std::uint64_t> order(count);
@@ -126,6 +139,10 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
         smpte::UL ul;
         std::memcpy(ul.bytes.data(), p + 2, 16);
         header.primer.emplace_back(be16(p), ul);
+    }
+    if (listed.size() <= memo_limit) {
+        memo.listed.assign(listed.begin(), listed.end());
+        memo.sorted = header.primer;
     }
     return {};
 }
