@@ -68,16 +68,16 @@ std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offse
     return parse_kl(*head, offset, source.size());
 }
 
-[[gnu::cold]] std::unexpected<ConvertError> value_cap_failure(const Klv& klv, std::uint64_t offset,
+[[gnu::cold]] std::unexpected<ConvertError> value_cap_failure(std::uint64_t length, std::uint64_t offset,
                                                              const Options& options) {
-    return fail("KLV value of " + std::to_string(klv.length) + " bytes" + at(offset) + " exceeds the limit of " +
+    return fail("KLV value of " + std::to_string(length) + " bytes" + at(offset) + " exceeds the limit of " +
                 std::to_string(options.max_value_length) + " bytes");
 }
 
 // Asked of every set: the message is made only when the limit is passed.
 inline std::expected<void, ConvertError> check_value_cap(const Klv& klv, std::uint64_t offset, const Options& options) {
     if (klv.length <= options.max_value_length) [[likely]] return {};
-    return value_cap_failure(klv, offset, options);
+    return value_cap_failure(klv.length, offset, options);
 }
 
 std::expected<std::uint64_t, ConvertError> find_header_partition(ByteSource& source, const Options& options) {
@@ -276,6 +276,10 @@ template <class Packets>
     std::uint64_t bytes_read = 0;
     bool have_preface = false;
     std::size_t index = header.sets.size();  // of the next set
+    // The limits asked of every set, kept where the stores into the sets cannot be taken to change them.
+    const std::uint64_t max_value_length = options.max_value_length;
+    const std::uint64_t max_header_bytes = options.max_header_bytes;
+    const std::size_t max_sets = options.max_sets;
     while (pos < header_end && header_end - pos >= 17) {
         Klv klv;
         if (!packets.quick_kl(pos, klv)) [[unlikely]] {
@@ -301,17 +305,17 @@ template <class Packets>
                 continue;
             }
         }
-        if (auto r = check_value_cap(klv, pos, options); !r) return std::unexpected(r.error());
+        if (klv.length > max_value_length) [[unlikely]] return value_cap_failure(klv.length, pos, options);
         if (bounded && klv.end() > header_end) [[unlikely]] {
             return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
         }
         // Every set counts, however small: a header of empty sets would otherwise keep millions of
         // them for free.
         bytes_read += klv.end() - pos;
-        if (bytes_read > options.max_header_bytes) [[unlikely]] {
+        if (bytes_read > max_header_bytes) [[unlikely]] {
             return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
         }
-        if (index >= options.max_sets) [[unlikely]] {
+        if (index >= max_sets) [[unlikely]] {
             return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
         }
         LocalSet& set = header.sets.emplace_back();
