@@ -44,11 +44,7 @@ public:
     // Room for about `ids` identifiers to be noted without growing.
     void reserve(std::size_t ids) { ids_.reserve(ids); }
     // Notes the 16 bytes at `id` as the InstanceUID of the set at `index`.
-    void add(const std::uint8_t* id, std::size_t index) {
-        Noted& noted = ids_.emplace_back();
-        std::memcpy(noted.id, id, 16);
-        noted.index = static_cast<std::uint32_t>(index);
-    }
+    void add(const std::uint8_t* id, std::size_t index) { ids_.emplace_back(id, index); }
     // Makes the table of the identifiers noted. When one was noted before, the table is left unfinished
     // and the answer is where the first such repeat was noted: its identifier and its set's index.
     struct Repeat {
@@ -61,6 +57,9 @@ public:
 
 private:
     struct Noted {
+        Noted(const std::uint8_t* bytes, std::size_t set) : index(static_cast<std::uint32_t>(set)) {
+            std::memcpy(id, bytes, 16);
+        }
         std::uint64_t id[2];
         std::uint32_t index;
     };
