@@ -358,37 +358,51 @@ std::size_t InstanceIndex::hash(const std::uint64_t id[2]) noexcept {
     return static_cast<std::size_t>(h);
 }
 
-std::optional<InstanceIndex::Repeat> InstanceIndex::build() {
+template <class Slot>
+std::optional<InstanceIndex::Repeat> InstanceIndex::fill(std::vector<Slot>& table) const {
     std::size_t capacity = 16;
     while (capacity < ids_.size() * 2) capacity *= 2;
-    table_.assign(capacity, 0);
+    table.assign(capacity, 0);
     const std::size_t mask = capacity - 1;
     const std::size_t count = ids_.size();
     for (std::size_t n = 0; n < count; ++n) {
         const Noted& noted = ids_[n];
         std::size_t i = hash(noted.id) & mask;
-        for (; table_[i] != 0; i = (i + 1) & mask) {
-            const Noted& there = ids_[table_[i] - 1];
+        for (; table[i] != 0; i = (i + 1) & mask) {
+            const Noted& there = ids_[table[i] - 1];
             if (there.id[0] == noted.id[0] && there.id[1] == noted.id[1]) {
                 Repeat repeat{{}, noted.index};
                 std::memcpy(repeat.id.data(), noted.id, 16);
                 return repeat;
             }
         }
-        table_[i] = static_cast<std::uint32_t>(n + 1);
+        table[i] = static_cast<Slot>(n + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<InstanceIndex::Repeat> InstanceIndex::build() {
+    narrow_table_.clear();
+    wide_table_.clear();
+    if (ids_.size() < 0xffff) return fill(narrow_table_);
+    return fill(wide_table_);
+}
+
+template <class Slot>
+std::optional<std::size_t> InstanceIndex::find_in(const std::vector<Slot>& table, const Uuid& id) const noexcept {
+    std::uint64_t wanted[2];
+    std::memcpy(wanted, id.data(), 16);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash(wanted) & mask; table[i] != 0; i = (i + 1) & mask) {
+        const Noted& there = ids_[table[i] - 1];
+        if (there.id[0] == wanted[0] && there.id[1] == wanted[1]) return there.index;
     }
     return std::nullopt;
 }
 
 std::optional<std::size_t> InstanceIndex::find(const Uuid& id) const noexcept {
-    if (table_.empty()) return std::nullopt;
-    std::uint64_t wanted[2];
-    std::memcpy(wanted, id.data(), 16);
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = hash(wanted) & mask; table_[i] != 0; i = (i + 1) & mask) {
-        const Noted& there = ids_[table_[i] - 1];
-        if (there.id[0] == wanted[0] && there.id[1] == wanted[1]) return there.index;
-    }
+    if (!narrow_table_.empty()) return find_in(narrow_table_, id);
+    if (!wide_table_.empty()) return find_in(wide_table_, id);
     return std::nullopt;
 }
 

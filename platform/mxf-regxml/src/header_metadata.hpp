@@ -37,8 +37,9 @@ struct UuidHash {
 
 // The sets of a header by their InstanceUID. The identifiers are noted as the sets are read and the
 // table is made once they all are, sized for them: nothing is grown or filled twice. The table holds
-// 32-bit positions into the noted identifiers (a header cannot hold 2^32 sets in memory: their
-// LocalSets alone would take 160 GiB), open addressing with linear probing.
+// positions into the noted identifiers, open addressing with linear probing: 16-bit ones for the
+// usual header of a few thousand sets at most, 32-bit ones for more (a header cannot hold 2^32 sets
+// in memory: their LocalSets alone would take 160 GiB).
 class InstanceIndex {
 public:
     // Room for about `ids` identifiers to be noted without growing.
@@ -64,10 +65,16 @@ private:
         std::uint32_t index;
     };
     static std::size_t hash(const std::uint64_t id[2]) noexcept;
+    template <class Slot>
+    std::optional<Repeat> fill(std::vector<Slot>& table) const;
+    template <class Slot>
+    std::optional<std::size_t> find_in(const std::vector<Slot>& table, const Uuid& id) const noexcept;
 
     std::vector<Noted> ids_;            // in the order noted
-    std::vector<std::uint32_t> table_;  // position in ids_ + 1, 0 for an unused slot; a power of two in
-                                        // size, at most half full
+    // Position in ids_ + 1, 0 for an unused slot; a power of two in size, at most half full. One of
+    // the two is used, the narrow one when every position fits.
+    std::vector<std::uint16_t> narrow_table_;
+    std::vector<std::uint32_t> wide_table_;
 };
 
 struct LocalSet {
