@@ -10,9 +10,10 @@
 namespace mxf_regxml::detail {
 namespace {
 
-std::unexpected<ConvertError> fail(std::string message) { return std::unexpected(ConvertError{std::move(message)}); }
+// The failures are made out of line: the walk over the sets inlines everything it calls but these.
+[[gnu::noinline]] std::unexpected<ConvertError> fail(std::string message) { return std::unexpected(ConvertError{std::move(message)}); }
 
-std::string at(std::uint64_t offset) { return " at byte " + std::to_string(offset); }
+[[gnu::noinline]] std::string at(std::uint64_t offset) { return " at byte " + std::to_string(offset); }
 
 struct Klv {
     std::uint8_t key[16];
@@ -24,7 +25,7 @@ struct Klv {
 // The key and the BER length of the packet at `offset`, from `head`: the bytes there, 25 of them
 // (the key, the length's first byte and at most eight more) or as many as the file still holds,
 // at least 17. Checks that the value lies inside the file.
-std::expected<Klv, ConvertError> parse_kl(std::span<const std::uint8_t> head, std::uint64_t offset,
+[[gnu::noinline]] std::expected<Klv, ConvertError> parse_kl(std::span<const std::uint8_t> head, std::uint64_t offset,
                                           std::uint64_t file_size) {
     Klv klv;
     std::memcpy(klv.key, head.data(), 16);
@@ -68,7 +69,7 @@ std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offse
     return parse_kl(*head, offset, source.size());
 }
 
-[[gnu::cold]] std::unexpected<ConvertError> value_cap_failure(std::uint64_t length, std::uint64_t offset,
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> value_cap_failure(std::uint64_t length, std::uint64_t offset,
                                                              const Options& options) {
     return fail("KLV value of " + std::to_string(length) + " bytes" + at(offset) + " exceeds the limit of " +
                 std::to_string(options.max_value_length) + " bytes");
@@ -149,13 +150,13 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
 
 std::string uuid_text(const Uuid& id) { return smpte::uuid_urn(id); }
 
-[[gnu::cold]] std::unexpected<ConvertError> item_past_end(const LocalSet& set, std::uint32_t item_head) {
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> item_past_end(const LocalSet& set, std::uint32_t item_head) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%04x", static_cast<unsigned>(item_head >> 16));
     return fail("local set" + at(set.file_offset) + ": item " + buffer + " runs past the end of the set");
 }
 
-[[gnu::cold]] std::unexpected<ConvertError> item_header_cut(const LocalSet& set) {
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> item_header_cut(const LocalSet& set) {
     return fail("local set" + at(set.file_offset) + " ends inside an item header");
 }
 
@@ -268,6 +269,18 @@ private:
     ByteSource& source_;
 };
 
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> set_past_header_end(std::uint64_t pos, std::uint64_t header_end) {
+    return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
+}
+
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> header_bytes_cap_failure(const Options& options) {
+    return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
+}
+
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> sets_cap_failure(const Options& options) {
+    return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
+}
+
 // Reads the local sets from `pos` up to `header_end`, or (an open header) up to the first packet that
 // cannot be header metadata.
 template <class Packets>
@@ -307,16 +320,16 @@ template <class Packets>
         }
         if (klv.length > max_value_length) [[unlikely]] return value_cap_failure(klv.length, pos, options);
         if (bounded && klv.end() > header_end) [[unlikely]] {
-            return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
+            return set_past_header_end(pos, header_end);
         }
         // Every set counts, however small: a header of empty sets would otherwise keep millions of
         // them for free.
         bytes_read += klv.end() - pos;
         if (bytes_read > max_header_bytes) [[unlikely]] {
-            return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
+            return header_bytes_cap_failure(options);
         }
         if (index >= max_sets) [[unlikely]] {
-            return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
+            return sets_cap_failure(options);
         }
         LocalSet& set = header.sets.emplace_back();
         std::memcpy(set.key.bytes.data(), key, 16);
