@@ -10,9 +10,10 @@
 namespace mxf_regxml::detail {
 namespace {
 
-std::unexpected<ConvertError> fail(std::string message) { return std::unexpected(ConvertError{std::move(message)}); }
+// The failures are made out of line: the walk over the sets inlines everything it calls but these.
+[[gnu::noinline]] std::unexpected<ConvertError> fail(std::string message) { return std::unexpected(ConvertError{std::move(message)}); }
 
-std::string at(std::uint64_t offset) { return " at byte " + std::to_string(offset); }
+[[gnu::noinline]] std::string at(std::uint64_t offset) { return " at byte " + std::to_string(offset); }
 
 struct Klv {
     std::uint8_t key[16];
@@ -24,7 +25,7 @@ struct Klv {
 // The key and the BER length of the packet at `offset`, from `head`: the bytes there, 25 of them
 // (the key, the length's first byte and at most eight more) or as many as the file still holds,
 // at least 17. Checks that the value lies inside the file.
-std::expected<Klv, ConvertError> parse_kl(std::span<const std::uint8_t> head, std::uint64_t offset,
+[[gnu::noinline]] std::expected<Klv, ConvertError> parse_kl(std::span<const std::uint8_t> head, std::uint64_t offset,
                                           std::uint64_t file_size) {
     Klv klv;
     std::memcpy(klv.key, head.data(), 16);
@@ -68,16 +69,16 @@ std::expected<Klv, ConvertError> read_kl(ByteSource& source, std::uint64_t offse
     return parse_kl(*head, offset, source.size());
 }
 
-[[gnu::cold]] std::unexpected<ConvertError> value_cap_failure(const Klv& klv, std::uint64_t offset,
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> value_cap_failure(std::uint64_t length, std::uint64_t offset,
                                                              const Options& options) {
-    return fail("KLV value of " + std::to_string(klv.length) + " bytes" + at(offset) + " exceeds the limit of " +
+    return fail("KLV value of " + std::to_string(length) + " bytes" + at(offset) + " exceeds the limit of " +
                 std::to_string(options.max_value_length) + " bytes");
 }
 
 // Asked of every set: the message is made only when the limit is passed.
 inline std::expected<void, ConvertError> check_value_cap(const Klv& klv, std::uint64_t offset, const Options& options) {
     if (klv.length <= options.max_value_length) [[likely]] return {};
-    return value_cap_failure(klv, offset, options);
+    return value_cap_failure(klv.length, offset, options);
 }
 
 // The pack is looked for in pieces that grow with the window's fills: nearly every file starts with
@@ -113,51 +114,68 @@ std::expected<void, ConvertError> read_primer(std::span<const std::uint8_t> valu
     if (std::uint64_t{count} * 18 > value.size() - 8) {
         return fail("primer pack count " + std::to_string(count) + " larger than its value" + at(offset));
     }
+    const std::span<const std::uint8_t> listed = value.subspan(8, std::size_t{count} * 18);
+    // The last primer pack read on this thread, as listed and sorted: files written by one program
+    // share their primer pack, and sorting it costs more than the rest of reading it. Only a primer
+    // of usual size is kept.
+    struct Memo {
+        std::vector<std::uint8_t> listed;
+        std::vector<std::pair<std::uint16_t, smpte::UL>> sorted;
+    };
+    static constexpr std::size_t memo_limit = 64 * 1024;
+    thread_local Memo memo;
+    if (listed.size() == memo.listed.size() && std::equal(listed.begin(), listed.end(), memo.listed.begin())) {
+        header.primer = memo.sorted;
+        return {};
+    }
     // Sorted by tag, entries of one tag kept in the order listed: the tags and their positions are
     // sorted as plain numbers, then the entries are taken in that order.
     std::vector<std::uint64_t> order(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        order[i] = (std::uint64_t{be16(value.data() + 8 + std::size_t{i} * 18)} << 32) | i;
+        order[i] = (std::uint64_t{be16(listed.data() + std::size_t{i} * 18)} << 32) | i;
     }
     // Writers mostly list the tags in order already: then there is nothing to sort.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     header.primer.reserve(count);
     for (const std::uint64_t tag_and_position : order) {
-        const std::uint8_t* p = value.data() + 8 + std::size_t{tag_and_position & 0xffff'ffff} * 18;
+        const std::uint8_t* p = listed.data() + std::size_t{tag_and_position & 0xffff'ffff} * 18;
         smpte::UL ul;
         std::memcpy(ul.bytes.data(), p + 2, 16);
         header.primer.emplace_back(be16(p), ul);
+    }
+    if (listed.size() <= memo_limit) {
+        memo.listed.assign(listed.begin(), listed.end());
+        memo.sorted = header.primer;
     }
     return {};
 }
 
 std::string uuid_text(const Uuid& id) { return smpte::uuid_urn(id); }
 
-// Checks the items of a set and notes its InstanceUID. Every item of every set passes here, so the
-// item header is read as one word.
-std::expected<void, ConvertError> index_set(HeaderMetadata& header, std::size_t index) {
-    const LocalSet& set = header.sets[index];
-    const std::uint8_t* const begin = header.bytes.data() + set.value_begin;
-    const std::uint8_t* const end = begin + set.value_size;
-    const std::uint8_t* item = begin;
-    while (end - item >= 4) {
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> item_past_end(const LocalSet& set, std::uint32_t item_head) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04x", static_cast<unsigned>(item_head >> 16));
+    return fail("local set" + at(set.file_offset) + ": item " + buffer + " runs past the end of the set");
+}
+
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> item_header_cut(const LocalSet& set) {
+    return fail("local set" + at(set.file_offset) + " ends inside an item header");
+}
+
+// Checks the items of `set`, the one at `index`, and notes its InstanceUID. Every item of every set
+// passes here, so the item header is read as one word.
+[[gnu::always_inline]] inline std::expected<void, ConvertError> index_set(HeaderMetadata& header, const LocalSet& set,
+                                                                          std::size_t index) {
+    const std::uint8_t* item = header.bytes.data() + set.value_begin;
+    std::size_t left = set.value_size;
+    while (left >= 4) {
         const std::uint32_t head = be32(item);
-        const std::size_t length = head & 0xffff;
-        if (length > static_cast<std::size_t>(end - item) - 4) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "%04x", static_cast<unsigned>(head >> 16));
-            return fail("local set" + at(set.file_offset) + ": item " + buffer + " runs past the end of the set");
-        }
-        if (head == 0x3c0a'0010) {  // an InstanceUID of 16 bytes
-            Uuid id;
-            std::memcpy(id.data(), item + 4, 16);
-            if (!header.by_instance.insert(id, index)) {
-                return fail("two sets share the InstanceUID " + uuid_text(id) + at(set.file_offset));
-            }
-        }
-        item += 4 + length;
+        const std::size_t step = std::size_t{head & 0xffff} + 4;
+        if (__builtin_sub_overflow(left, step, &left)) [[unlikely]] return item_past_end(set, head);
+        if (head == 0x3c0a'0010) header.by_instance.add(item + 4, index);  // an InstanceUID of 16 bytes
+        item += step;
     }
-    if (item != end) return fail("local set" + at(set.file_offset) + " ends inside an item header");
+    if (left != 0) [[unlikely]] return item_header_cut(set);
     return {};
 }
 
@@ -181,6 +199,28 @@ public:
         if (head_size == 0) return fail("truncated KLV packet" + at(offset));
         if (auto r = load(offset + head_size); !r) return std::unexpected(r.error());
         return parse_kl(std::span(header_.bytes.data() + (offset - start_), head_size), offset, source_.size());
+    }
+
+    // kl() for the usual packet, whose 25 bytes are in memory already and whose length of at most
+    // eight bytes lies inside the file: false for any other, which kl() reads and checks.
+    bool quick_kl(std::uint64_t offset, Klv& klv) const {
+        if (offset + 25 > start_ + header_.bytes.size()) return false;
+        const std::uint8_t* head = header_.bytes.data() + (offset - start_);
+        std::memcpy(klv.key, head, 16);
+        const std::uint8_t first = head[16];
+        std::uint64_t value_offset = offset + 17;
+        if (first < 0x80) {
+            klv.length = first;
+        } else {
+            const unsigned count = first & 0x7f;
+            if (count - 1 > 7) return false;
+            klv.length = be64(head + 17) >> (8 * (8 - count));
+            value_offset += count;
+        }
+        // The loaded bytes lie inside the file: value_offset is not past its end.
+        if (klv.length > source_.size() - value_offset) return false;
+        klv.value_offset = value_offset;
+        return true;
     }
 
     // The set's value lies inside the header.
@@ -217,6 +257,7 @@ public:
     HeaderThroughWindow(HeaderMetadata& header, ByteSource& source) : header_(header), source_(source) {}
 
     std::expected<Klv, ConvertError> kl(std::uint64_t offset) { return read_kl(source_, offset); }
+    bool quick_kl(std::uint64_t, Klv&) const { return false; }
 
     std::expected<void, ConvertError> place_value(const Klv& klv, LocalSet& set) {
         set.value_begin = header_.bytes.size();
@@ -230,100 +271,154 @@ private:
     ByteSource& source_;
 };
 
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> set_past_header_end(std::uint64_t pos, std::uint64_t header_end) {
+    return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
+}
+
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> header_bytes_cap_failure(const Options& options) {
+    return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
+}
+
+[[gnu::cold, gnu::noinline]] std::unexpected<ConvertError> sets_cap_failure(const Options& options) {
+    return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
+}
+
 // Reads the local sets from `pos` up to `header_end`, or (an open header) up to the first packet that
 // cannot be header metadata.
 template <class Packets>
-std::expected<void, ConvertError> read_sets(Packets&& packets, std::uint64_t pos, std::uint64_t header_end,
+[[gnu::flatten]] std::expected<void, ConvertError> walk_sets(Packets& packets, std::uint64_t pos, std::uint64_t header_end,
                                             bool bounded, const Options& options, HeaderMetadata& header) {
     std::uint64_t bytes_read = 0;
     bool have_preface = false;
+    std::size_t index = header.sets.size();  // of the next set
+    // The limits asked of every set, kept where the stores into the sets cannot be taken to change them.
+    const std::uint64_t max_value_length = options.max_value_length;
+    const std::uint64_t max_header_bytes = options.max_header_bytes;
+    const std::size_t max_sets = options.max_sets;
     while (pos < header_end && header_end - pos >= 17) {
-        auto klv = packets.kl(pos);
-        if (!klv) {
-            if (!bounded) break;  // an open header may simply end
-            return std::unexpected(klv.error());
+        Klv klv;
+        if (!packets.quick_kl(pos, klv)) [[unlikely]] {
+            auto checked = packets.kl(pos);
+            if (!checked) {
+                if (!bounded) break;  // an open header may simply end
+                return std::unexpected(checked.error());
+            }
+            klv = *checked;
         }
-        const std::uint8_t* key = klv->key;
+        const std::uint8_t* key = klv.key;
         // Nearly every packet is a set of header metadata (byte 10 of 0x01): none of the keys that
         // end the header has that byte, so they are asked only of the others.
-        const bool header_set = is_local_set(key) && key[10] == 0x01;
-        if (!header_set && (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
-                            is_essence_element(key) || is_primer_pack(key))) {
-            break;
+        const bool header_set = is_header_metadata_set(key);
+        if (!header_set) [[unlikely]] {
+            if (is_partition_pack(key) || is_index_table_segment(key) || is_random_index_pack(key) ||
+                is_essence_element(key) || is_primer_pack(key)) {
+                break;
+            }
+            if (!is_local_set(key)) {
+                // Fill and dark packets (private keys, other set codings) are stepped over.
+                pos = klv.end();
+                continue;
+            }
         }
-        if (!header_set && !is_local_set(key)) {
-            // Fill and dark packets (private keys, other set codings) are stepped over.
-            pos = klv->end();
-            continue;
-        }
-        if (auto r = check_value_cap(*klv, pos, options); !r) return std::unexpected(r.error());
-        if (bounded && klv->end() > header_end) {
-            return fail("set" + at(pos) + " runs past the end of the header metadata at byte " + std::to_string(header_end));
+        if (klv.length > max_value_length) [[unlikely]] return value_cap_failure(klv.length, pos, options);
+        if (bounded && klv.end() > header_end) [[unlikely]] {
+            return set_past_header_end(pos, header_end);
         }
         // Every set counts, however small: a header of empty sets would otherwise keep millions of
         // them for free.
-        bytes_read += klv->end() - pos;
-        if (bytes_read > options.max_header_bytes) {
-            return fail("header metadata exceeds the limit of " + std::to_string(options.max_header_bytes) + " bytes");
+        bytes_read += klv.end() - pos;
+        if (bytes_read > max_header_bytes) [[unlikely]] {
+            return header_bytes_cap_failure(options);
         }
-        if (header.sets.size() >= options.max_sets) {
-            return fail("header metadata holds more than the limit of " + std::to_string(options.max_sets) + " sets");
+        if (index >= max_sets) [[unlikely]] {
+            return sets_cap_failure(options);
         }
-        LocalSet set;
+        LocalSet& set = header.sets.emplace_back();
         std::memcpy(set.key.bytes.data(), key, 16);
         set.file_offset = pos;
-        if (auto r = packets.place_value(*klv, set); !r) return std::unexpected(r.error());
-        header.sets.push_back(set);
-        if (auto r = index_set(header, header.sets.size() - 1); !r) return std::unexpected(r.error());
-        if (!have_preface && is_preface(key)) {
-            header.preface = header.sets.size() - 1;
+        if (auto r = packets.place_value(klv, set); !r) return std::unexpected(r.error());
+        if (auto r = index_set(header, set, index); !r) return std::unexpected(r.error());
+        if (!have_preface && is_preface(set.key.bytes.data())) {
+            header.preface = index;
             have_preface = true;
         }
-        pos = klv->end();
+        ++index;
+        pos = klv.end();
     }
     if (!have_preface) return fail("no Preface set in the header metadata");
     return {};
 }
 
-}  // namespace
-
-void InstanceIndex::reserve(std::size_t sets) {
-    std::size_t capacity = 64;
-    while (capacity < sets * 2) capacity *= 2;
-    if (capacity > entries_.size()) grow(capacity);
+// walk_sets, then the InstanceUID index. A repeated InstanceUID comes before any failure the walk
+// met after it, as if the walk had stopped there.
+template <class Packets>
+std::expected<void, ConvertError> read_sets(Packets&& packets, std::uint64_t pos, std::uint64_t header_end,
+                                            bool bounded, const Options& options, HeaderMetadata& header) {
+    auto walked = walk_sets(packets, pos, header_end, bounded, options, header);
+    if (auto repeat = header.by_instance.build()) {
+        return fail("two sets share the InstanceUID " + uuid_text(repeat->id) + at(header.sets[repeat->index].file_offset));
+    }
+    return walked;
 }
 
-bool InstanceIndex::insert(const Uuid& id, std::size_t index) {
-    if ((count_ + 1) * 2 > entries_.size()) grow(entries_.empty() ? 64 : entries_.size() * 2);
-    const std::size_t mask = entries_.size() - 1;
-    for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
-        Entry& entry = entries_[i];
-        if (entry.index_plus_one == 0) {
-            entry = Entry{id, index + 1};
-            ++count_;
-            return true;
+}  // namespace
+
+std::size_t InstanceIndex::hash(const std::uint64_t id[2]) noexcept {
+    // Mixed down into the low bits too: the table indexes by them, and identifiers written one after
+    // another often differ only in a few bytes.
+    std::uint64_t h = id[0] * 0x9e3779b97f4a7c15ULL ^ id[1];
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ULL;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h);
+}
+
+template <class Slot>
+std::optional<InstanceIndex::Repeat> InstanceIndex::fill(std::vector<Slot>& table) const {
+    std::size_t capacity = 16;
+    while (capacity < ids_.size() * 2) capacity *= 2;
+    table.assign(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    const std::size_t count = ids_.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const Noted& noted = ids_[n];
+        std::size_t i = hash(noted.id) & mask;
+        for (; table[i] != 0; i = (i + 1) & mask) {
+            const Noted& there = ids_[table[i] - 1];
+            if (there.id[0] == noted.id[0] && there.id[1] == noted.id[1]) {
+                Repeat repeat{{}, noted.index};
+                std::memcpy(repeat.id.data(), noted.id, 16);
+                return repeat;
+            }
         }
-        if (entry.id == id) return false;
+        table[i] = static_cast<Slot>(n + 1);
     }
+    return std::nullopt;
+}
+
+std::optional<InstanceIndex::Repeat> InstanceIndex::build() {
+    narrow_table_.clear();
+    wide_table_.clear();
+    if (ids_.size() < 0xffff) return fill(narrow_table_);
+    return fill(wide_table_);
+}
+
+template <class Slot>
+std::optional<std::size_t> InstanceIndex::find_in(const std::vector<Slot>& table, const Uuid& id) const noexcept {
+    std::uint64_t wanted[2];
+    std::memcpy(wanted, id.data(), 16);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash(wanted) & mask; table[i] != 0; i = (i + 1) & mask) {
+        const Noted& there = ids_[table[i] - 1];
+        if (there.id[0] == wanted[0] && there.id[1] == wanted[1]) return there.index;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::size_t> InstanceIndex::find(const Uuid& id) const noexcept {
-    if (entries_.empty()) return std::nullopt;
-    const std::size_t mask = entries_.size() - 1;
-    for (std::size_t i = UuidHash{}(id) & mask;; i = (i + 1) & mask) {
-        const Entry& entry = entries_[i];
-        if (entry.index_plus_one == 0) return std::nullopt;
-        if (entry.id == id) return entry.index_plus_one - 1;
-    }
-}
-
-void InstanceIndex::grow(std::size_t capacity) {
-    std::vector<Entry> old = std::move(entries_);
-    entries_.assign(capacity, Entry{});
-    count_ = 0;
-    for (const Entry& entry : old) {
-        if (entry.index_plus_one != 0) insert(entry.id, entry.index_plus_one - 1);
-    }
+    if (!narrow_table_.empty()) return find_in(narrow_table_, id);
+    if (!wide_table_.empty()) return find_in(wide_table_, id);
+    return std::nullopt;
 }
 
 const smpte::UL* HeaderMetadata::primer_ul(std::uint16_t tag) const noexcept {
@@ -422,10 +517,11 @@ std::expected<HeaderMetadata, ConvertError> read_header_metadata(Reader& reader,
     // A counted header's sets are read from memory, with the few bytes after it that the last packet's
     // length may reach into.
     const std::uint64_t block_end = std::min(source.size(), header_end + 8);
-    // A counted header's sets average a few hundred bytes: the index is sized for them up front
-    // rather than grown and filled again as they come.
-    header.by_instance.reserve(static_cast<std::size_t>(std::min<std::uint64_t>((header_end - first_set) / 256, 1 << 14)));
-    header.sets.reserve(static_cast<std::size_t>(std::min<std::uint64_t>((header_end - first_set) / 256, 1 << 14)));
+    // A counted header's sets average a few hundred bytes: room for them and their InstanceUIDs is
+    // kept up front rather than grown as they come.
+    const auto sets_expected = static_cast<std::size_t>(std::min<std::uint64_t>((header_end - first_set) / 256, 1 << 14));
+    header.by_instance.reserve(sets_expected);
+    header.sets.reserve(sets_expected);
     if (auto r = read_sets(HeaderInMemory(header, source, first_set, block_end), pos, header_end, true, options, header); !r) {
         return std::unexpected(r.error());
     }

@@ -35,26 +35,46 @@ struct UuidHash {
     }
 };
 
-// The sets of a header by their InstanceUID, in one flat table (open addressing, linear probing):
-// a header of thousands of sets costs no allocation per set.
+// The sets of a header by their InstanceUID. The identifiers are noted as the sets are read and the
+// table is made once they all are, sized for them: nothing is grown or filled twice. The table holds
+// positions into the noted identifiers, open addressing with linear probing: 16-bit ones for the
+// usual header of a few thousand sets at most, 32-bit ones for more (a header cannot hold 2^32 sets
+// in memory: their LocalSets alone would take 160 GiB).
 class InstanceIndex {
 public:
-    // Room for about `sets` sets without growing.
-    void reserve(std::size_t sets);
-    // Adds `id` for the set at `index`; false when a set with that InstanceUID is there already.
-    bool insert(const Uuid& id, std::size_t index);
-    // The index of the set with that InstanceUID, or nothing.
+    // Room for about `ids` identifiers to be noted without growing.
+    void reserve(std::size_t ids) { ids_.reserve(ids); }
+    // Notes the 16 bytes at `id` as the InstanceUID of the set at `index`.
+    void add(const std::uint8_t* id, std::size_t index) { ids_.emplace_back(id, index); }
+    // Makes the table of the identifiers noted. When one was noted before, the table is left unfinished
+    // and the answer is where the first such repeat was noted: its identifier and its set's index.
+    struct Repeat {
+        Uuid id;
+        std::size_t index;
+    };
+    std::optional<Repeat> build();
+    // The index of the set with that InstanceUID, or nothing. Asked after build().
     std::optional<std::size_t> find(const Uuid& id) const noexcept;
 
 private:
-    struct Entry {
-        Uuid id{};
-        std::size_t index_plus_one = 0;  // 0 for an unused entry
+    struct Noted {
+        Noted(const std::uint8_t* bytes, std::size_t set) : index(static_cast<std::uint32_t>(set)) {
+            std::memcpy(id, bytes, 16);
+        }
+        std::uint64_t id[2];
+        std::uint32_t index;
     };
-    void grow(std::size_t capacity);
+    static std::size_t hash(const std::uint64_t id[2]) noexcept;
+    template <class Slot>
+    std::optional<Repeat> fill(std::vector<Slot>& table) const;
+    template <class Slot>
+    std::optional<std::size_t> find_in(const std::vector<Slot>& table, const Uuid& id) const noexcept;
 
-    std::vector<Entry> entries_;  // a power of two in size, at most half full
-    std::size_t count_ = 0;
+    std::vector<Noted> ids_;            // in the order noted
+    // Position in ids_ + 1, 0 for an unused slot; a power of two in size, at most half full. One of
+    // the two is used, the narrow one when every position fits.
+    std::vector<std::uint16_t> narrow_table_;
+    std::vector<std::uint32_t> wide_table_;
 };
 
 struct LocalSet {

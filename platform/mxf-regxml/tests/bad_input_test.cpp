@@ -192,6 +192,44 @@ TEST(BadInput, ReferenceGraphFaults) {
     }
 }
 
+// Of two faults in one header, the one that comes first in the file is the one reported, whether it
+// is a repeated InstanceUID or anything else.
+TEST(BadInput, TheFirstOfTwoFaultsIsReported) {
+    const Bytes name = utf16(u"CAM_A_0001");
+    // Makes the package name item of the `nth` set that holds it claim more bytes than its set has.
+    auto overrun_name = [&](Bytes file, int nth) {
+        auto at = file.begin();
+        for (int i = 0; i <= nth; ++i) at = std::search(i == 0 ? file.begin() : at + 1, file.end(), name.begin(), name.end());
+        at[-2] = 0x40;
+        return file;
+    };
+    MxfBuilder repeated = minimal_file();
+    repeated.sets.push_back(repeated.sets[2]);  // the package again, InstanceUID and all
+    MxfBuilder repeated_then_more = repeated;
+    repeated_then_more.sets.push_back({sequence_key(), {{instance_uid(), uuid(20)}}});
+    MxfBuilder repeated_without_preface = repeated;
+    repeated_without_preface.sets.erase(repeated_without_preface.sets.begin());
+    mxf_regxml::Options four_sets;
+    four_sets.max_sets = 4;
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        mxf_regxml::Options options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"repeat, then an item past its set", overrun_name(repeated.build(), 1), {}, "share the InstanceUID"},
+        {"item past its set, then a repeat", overrun_name(repeated.build(), 0), {}, "runs past the end of the set"},
+        {"repeat, then the limit of sets", repeated_then_more.build(), four_sets, "share the InstanceUID"},
+        {"repeat, and no Preface", repeated_without_preface.build(), {}, "share the InstanceUID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(convert_error(c.file, c.options), HasSubstr(c.message));
+    }
+}
+
 TEST(BadInput, MissingTargetOfAStrongReferenceIsNoted) {
     MxfBuilder b = minimal_file();
     b.sets[1].items[1].second = batch({uuid(3), uuid(99)});

@@ -64,6 +64,23 @@ TEST(Scale, WeakReferencesToASetWithManyItemsFindItsIdentifierOnce) {
     EXPECT_EQ(occurrences(*xml, "ComponentDataDefinition>" + package_umid + "</"), clips);
 }
 
+// Sets are found by InstanceUID among more than 65,535 of them, the positions the usual header's
+// index holds, and a repeated InstanceUID among them is still caught.
+TEST(Scale, SetsAreFoundAndRepeatsCaughtAmongMoreThanSixteenBitsOfSets) {
+    constexpr std::uint32_t clips = 70'000;
+    MxfBuilder b = minimal_file();
+    add_package_references(b, clips, 0);
+    auto xml = convert_bytes(b.build());
+    ASSERT_TRUE(xml) << xml.error();
+    EXPECT_EQ(occurrences(*xml, "SourcePackageID>urn:smpte:umid:"), clips);
+    EXPECT_EQ(occurrences(*xml, "Missing set"), 0U);
+
+    b.sets.push_back(b.sets[b.sets.size() / 2]);
+    auto repeated = convert_bytes(b.build());
+    ASSERT_FALSE(repeated);
+    EXPECT_THAT(repeated.error(), HasSubstr("share the InstanceUID"));
+}
+
 // A counted header is read in pieces as its sets are reached; one that spans many pieces, with sets
 // cut by their edges, and one that ends in a fill longer than a piece, give the document that the
 // same header gives when read open, packet by packet.
