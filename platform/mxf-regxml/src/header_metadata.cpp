@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "byte_source.hpp"
@@ -363,15 +364,21 @@ std::expected<void, ConvertError> read_sets(Packets&& packets, std::uint64_t pos
 
 }  // namespace
 
-std::size_t InstanceIndex::hash(const std::uint64_t id[2]) noexcept {
-    // Mixed down into the low bits too: the table indexes by them, and identifiers written one after
-    // another often differ only in a few bytes.
-    std::uint64_t h = id[0] * 0x9e3779b97f4a7c15ULL ^ id[1];
-    h ^= h >> 32;
-    h *= 0xd6e8feb86659fd93ULL;
-    h ^= h >> 32;
-    return static_cast<std::size_t>(h);
+std::uint64_t uuid_hash_seed() noexcept {
+    std::uint64_t seed = 0;
+    try {
+        std::random_device device;
+        seed = (std::uint64_t{device()} << 32) ^ device();
+    } catch (...) {
+        // No source of randomness: where the stack and this code lie still differ from run to run.
+    }
+    int on_stack = 0;
+    seed ^= reinterpret_cast<std::uintptr_t>(&on_stack) * 0x9e3779b97f4a7c15ULL;
+    seed ^= reinterpret_cast<std::uintptr_t>(&uuid_hash_seed);
+    return seed;
 }
+
+std::size_t InstanceIndex::hash(const std::uint64_t id[2]) noexcept { return hash_uuid_words(id[0], id[1]); }
 
 template <class Slot>
 std::optional<InstanceIndex::Repeat> InstanceIndex::fill(std::vector<Slot>& table) const {

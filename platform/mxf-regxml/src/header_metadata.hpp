@@ -20,18 +20,28 @@ namespace mxf_regxml::detail {
 
 using Uuid = std::array<std::uint8_t, 16>;
 
+// Drawn once per process. The identifiers hashed come from files: with a fixed hash a file could
+// choose thousands of identifiers that all fall on one slot of a table, and reading it would take
+// hours; with an unknown seed it cannot aim.
+std::uint64_t uuid_hash_seed() noexcept;
+
+// The two words of a 16-byte identifier mixed into one, down into the low bits too: tables index by
+// them, and identifiers written one after another often differ only in a few bytes.
+inline std::size_t hash_uuid_words(std::uint64_t a, std::uint64_t b) noexcept {
+    static const std::uint64_t seed = uuid_hash_seed();
+    std::uint64_t h = (a ^ seed) * 0x9e3779b97f4a7c15ULL + (b ^ (seed >> 17 | seed << 47));
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ULL;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h);
+}
+
 struct UuidHash {
     std::size_t operator()(const Uuid& id) const noexcept {
         std::uint64_t a = 0, b = 0;
         std::memcpy(&a, id.data(), 8);
         std::memcpy(&b, id.data() + 8, 8);
-        // Mixed down into the low bits too: a table indexes by them, and identifiers written one
-        // after another often differ only in a few bytes.
-        std::uint64_t h = a * 0x9e3779b97f4a7c15ULL ^ b;
-        h ^= h >> 32;
-        h *= 0xd6e8feb86659fd93ULL;
-        h ^= h >> 32;
-        return static_cast<std::size_t>(h);
+        return hash_uuid_words(a, b);
     }
 };
 
