@@ -24,11 +24,13 @@ using Uuid = std::array<std::uint8_t, 16>;
 // choose thousands of identifiers that all fall on one slot of a table, and reading it would take
 // hours; with an unknown seed it cannot aim.
 std::uint64_t uuid_hash_seed() noexcept;
+// Set before main runs; read without the guard a function's static would cost every hash.
+inline const std::uint64_t uuid_seed = uuid_hash_seed();
 
 // The two words of a 16-byte identifier mixed into one, down into the low bits too: tables index by
 // them, and identifiers written one after another often differ only in a few bytes.
 inline std::size_t hash_uuid_words(std::uint64_t a, std::uint64_t b) noexcept {
-    static const std::uint64_t seed = uuid_hash_seed();
+    const std::uint64_t seed = uuid_seed;
     std::uint64_t h = (a ^ seed) * 0x9e3779b97f4a7c15ULL + (b ^ (seed >> 17 | seed << 47));
     h ^= h >> 32;
     h *= 0xd6e8feb86659fd93ULL;
