@@ -44,6 +44,17 @@ public:
     // Adds the definitions of a listed tag that find() does not hold.
     const TagDefinitions& add(std::uint16_t tag, const TagDefinitions& definitions);
 
+    // What a value of a listed tag needs when it is read but not written, by the tag itself:
+    // not_worked_out until the caller stores it. Most properties of a header's Dictionary hold leaf
+    // values that need nothing at all, and its hundreds of sets are passed over at a byte a property.
+    static constexpr std::uint8_t not_worked_out = 0;
+    static constexpr std::uint8_t nothing_to_check = 1;
+    static constexpr std::uint8_t to_check = 2;
+    std::uint8_t* unwritten_needs() {
+        if (unwritten_needs_.empty()) unwritten_needs_.assign(std::size_t{1} << 16, not_worked_out);
+        return unwritten_needs_.data();
+    }
+
 private:
     struct Slot {
         std::uint16_t tag = 0;
@@ -57,6 +68,7 @@ private:
     std::uint64_t dictionary_serial_ = 0;
     std::vector<Slot> slots_;  // a power of two in size, at most half full
     std::size_t count_ = 0;
+    std::vector<std::uint8_t> unwritten_needs_;  // by tag, once a value was read without being written
 };
 
 // Lends the calling thread's table to one conversion, emptied first unless it holds this primer
