@@ -1,13 +1,15 @@
 #include "mxf/element_tree.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ovik {
 namespace {
 
 std::string_view without_prefix(std::string_view name) {
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    // Most names come without a prefix: looked for at library speed before the last one is.
+    if (name.empty() || std::memchr(name.data(), ':', name.size()) == nullptr) return name;
+    return name.substr(name.rfind(':') + 1);
 }
 
 }  // namespace

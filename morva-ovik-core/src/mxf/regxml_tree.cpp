@@ -16,6 +16,14 @@ bool only_xml_space(std::string_view text) {
     return true;
 }
 
+// Bytes 0x20 to 0x7e, which the document holds as they are.
+bool only_printable_ascii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) - 0x20u > 0x7eu - 0x20u) return false;
+    }
+    return true;
+}
+
 // Every element whose text the walk reads (find_text and its number forms, element_text): the
 // package walk, the essence descriptor's facts, the codec and the start timecode. The others come
 // as empty elements, so the converter does not format their values.
@@ -72,12 +80,17 @@ void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std:
 }
 
 void RegxmlTreeSink::text(std::string_view utf8) {
-    scratch_.clear();
-    mxf_regxml::append_document_text(scratch_, utf8);
-    if (only_xml_space(scratch_)) return;
-    const std::string_view text(scratch_);
+    // Printable ASCII, most of a header's text (numbers, labels, identifiers), is held as the
+    // document holds it: only other text needs making safe first.
+    std::string_view text = utf8;
+    if (!only_printable_ascii(utf8)) {
+        scratch_.clear();
+        mxf_regxml::append_document_text(scratch_, utf8);
+        text = scratch_;
+    }
+    if (only_xml_space(text)) return;
     tree_.set_text(text.substr(0, text.find('\0')));
-    size_ += scratch_.size();
+    size_ += text.size();
 }
 
 void RegxmlTreeSink::end_element(std::string_view, std::string_view, std::size_t) { tree_.close(); }
