@@ -1,8 +1,23 @@
 #include "definition_lookups.hpp"
 
+#include <cstring>
+
 #include "type_ids.hpp"
 
 namespace mxf_regxml::detail {
+namespace {
+
+// Compared as two words: every set asks, and a call to compare 16 bytes costs more than the rest.
+bool same_key(const Uuid& a, const Uuid& b) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+}  // namespace
 
 using smpte::TypeKind;
 
@@ -16,7 +31,7 @@ const smpte::GroupDefinition* DefinitionLookups::group_of_set(const LocalSet& se
             ++set_group_count_;
             return entry.group;
         }
-        if (entry.key == set.key.bytes) return entry.group;
+        if (same_key(entry.key, set.key.bytes)) return entry.group;
     }
 }
 
