@@ -57,7 +57,7 @@ public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
                    DocumentSink& output)
         : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), options_(options), output_(output),
-          xml_(&output), comments_(output.takes_comments()), state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
+          xml_(&output), comments_(output.takes_comments()), state_(header.sets.size(), State::Unseen) {
         for (const smpte::UL& property : options.unwritten_properties) {
             if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
         }
@@ -74,8 +74,8 @@ public:
 
 private:
     enum class State : std::uint8_t { Unseen, Open, Done };
-    static constexpr std::size_t not_looked_up = std::numeric_limits<std::size_t>::max();
-    static constexpr std::size_t no_identifier = not_looked_up - 1;
+    // Where identifier_items_ holds a set without an identifier item.
+    static constexpr std::uint8_t no_identifier_item = 0;
 
     std::unexpected<ConvertError> output_cap() const {
         return fail("document larger than the limit of " + std::to_string(options_.max_output_bytes) + " bytes");
@@ -482,9 +482,14 @@ private:
         const smpte::ElementDefinition* wanted = uid_item->element_definition;
         if (!wanted || !wanted->type) return false;
         Bytes value = header_.value(set);
-        std::size_t& at = identifier_at_[index];
-        if (at == not_looked_up) at = find_item(group, wanted, value).value_or(no_identifier);
-        if (at == no_identifier) return false;
+        bool found = false;
+        const void*& where = identifier_items_.slot(&set, found);
+        if (!found) {
+            const std::optional<std::size_t> item_at = find_item(group, wanted, value);
+            where = item_at ? static_cast<const void*>(value.data() + *item_at) : &no_identifier_item;
+        }
+        if (where == &no_identifier_item) return false;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(where) - value.data());
         const std::size_t length = be16(value.data() + at + 2);
         Bytes item = value.subspan(at + 4, std::min<std::size_t>(length, value.size() - at - 4));
         const std::size_t mark = text ? text->size() : 0;
@@ -638,7 +643,9 @@ private:
     std::vector<State> state_;
     PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
     PointerCache empty_taken_;  // the same, for empty elements
-    std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
+    // By the address of a set, once looked up: the address of its identifier item in its value. A
+    // header of thousands of sets has a few weak references to look them up.
+    PointerCache identifier_items_;
     std::string scratch_;
     TagDefinitions unlisted_;  // the answer of tag_definitions for a tag the primer pack does not list
 };
