@@ -85,6 +85,8 @@ void RegxmlTreeSink::start_element(std::string_view, std::string_view name, std:
 // and most elements are such leaf values: the converter does not hand them over.
 bool RegxmlTreeSink::takes_empty(std::string_view name) const { return takes_text(name) || looked_for_by_name(name); }
 
+const void* RegxmlTreeSink::answers_by_name() const { return &text_read_by_the_walk; }
+
 void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) {
     tree_.open(name);
     tree_.close();

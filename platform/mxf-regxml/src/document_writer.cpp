@@ -9,6 +9,7 @@
 #include "definition_lookups.hpp"
 #include "klv_keys.hpp"
 #include "leaf_text.hpp"
+#include "name_answers.hpp"
 #include "pointer_cache.hpp"
 #include "tag_table.hpp"
 #include "text_values.hpp"
@@ -56,7 +57,8 @@ class DocumentWriter {
 public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
                    DocumentSink& output)
-        : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), options_(options), output_(output),
+        : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), names_(output, dictionary),
+          options_(options), output_(output),
           xml_(&output), comments_(output.takes_comments()), state_(header.sets.size(), State::Unseen) {
         for (const smpte::UL& property : options.unwritten_properties) {
             if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
@@ -613,7 +615,7 @@ private:
     bool text_taken(std::string_view name) {
         if (discarding()) return false;
         bool found = false;
-        const void*& taken = text_taken_.slot(name.data(), found);
+        const void*& taken = names_.answers().text.slot(name.data(), found);
         if (!found) taken = output_.takes_text(name) ? name.data() : nullptr;
         return taken != nullptr;
     }
@@ -623,7 +625,7 @@ private:
     void write_empty(std::string_view name_space, std::string_view name, std::size_t depth) {
         if (discarding()) return;
         bool found = false;
-        const void*& taken = empty_taken_.slot(name.data(), found);
+        const void*& taken = names_.answers().empty.slot(name.data(), found);
         if (!found) taken = output_.takes_empty(name) ? name.data() : nullptr;
         if (taken != nullptr) xml_->empty_element(name_space, name, depth);
     }
@@ -631,6 +633,7 @@ private:
     const HeaderMetadata& header_;
     DefinitionLookups lookups_;
     TagTableLease tags_;
+    NameAnswersLease names_;  // what the output takes, by element name
     const Options& options_;
     DocumentSink& output_;
     DocumentSink* xml_;  // the output, or the discarding sink inside an unwritten property
@@ -641,8 +644,6 @@ private:
     std::string uid_;
     std::vector<std::size_t> member_sizes_;  // a stack of the sizes of the members of records being written
     std::vector<State> state_;
-    PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
-    PointerCache empty_taken_;  // the same, for empty elements
     // By the address of a set, once looked up: the address of its identifier item in its value. A
     // header of thousands of sets has a few weak references to look them up.
     PointerCache identifier_items_;

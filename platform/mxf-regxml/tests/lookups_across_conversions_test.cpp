@@ -137,4 +137,93 @@ TEST(LookupsAcrossConversions, AConversionStartedFromInsideASinkLeavesTheOuterOn
     }).join();
 }
 
+// Logs every element and text; takes the text of every element or of none, and counts how often it
+// is asked. Sinks with the same key answer alike.
+class AnsweringByName final : public mxf_regxml::DocumentSink {
+public:
+    AnsweringByName(const void* key, bool takes) : key_(key), takes_(takes) {}
+
+    std::string log;
+    mutable int asked = 0;
+
+    bool takes_text(std::string_view) const override {
+        ++asked;
+        return takes_;
+    }
+    bool takes_empty(std::string_view) const override {
+        ++asked;
+        return true;
+    }
+    const void* answers_by_name() const override { return key_; }
+    void start_element(std::string_view, std::string_view name, std::size_t, std::span<const Attribute>) override {
+        log += "<" + std::string(name) + ">";
+    }
+    void empty_element(std::string_view, std::string_view name, std::size_t) override {
+        log += "<" + std::string(name) + "/>";
+    }
+    void text(std::string_view text) override { log += text; }
+    void end_element(std::string_view, std::string_view name, std::size_t) override {
+        log += "</" + std::string(name) + ">";
+    }
+    void comment(std::string_view, std::size_t) override {}
+    std::size_t size() const override { return log.size(); }
+    std::size_t mark() override { return log.size(); }
+    void rewind(std::size_t mark) override { log.resize(mark); }
+
+private:
+    const void* key_;
+    bool takes_;
+};
+
+struct Converted {
+    std::string log;
+    int asked = 0;
+};
+
+Converted convert_into(AnsweringByName sink, const Bytes& bytes, const smpte::Dictionary& with) {
+    mxf_regxml::MemoryReader reader(bytes);
+    if (!mxf_regxml::convert(reader, sink, with)) return {"failed", sink.asked};
+    return {sink.log, sink.asked};
+}
+
+TEST(LookupsAcrossConversions, AnswersByNameAreAskedOncePerThreadForEachSinkKindAndDictionary) {
+    const Bytes file = named_package();
+    static const int taking = 0;
+    static const int dropping = 0;
+    std::thread([&] {
+        const Converted first = convert_into(AnsweringByName(&taking, true), file, dictionary());
+        const Converted again = convert_into(AnsweringByName(&taking, true), file, dictionary());
+        EXPECT_THAT(first.log, HasSubstr("<PackageName>CAM_A_0001</PackageName>"));
+        EXPECT_GT(first.asked, 0);
+        EXPECT_EQ(again.asked, 0);
+        EXPECT_EQ(again.log, first.log);
+
+        // Another kind of sink is asked for its own answers, and the first kind again after it.
+        const Converted other = convert_into(AnsweringByName(&dropping, false), file, dictionary());
+        EXPECT_GT(other.asked, 0);
+        EXPECT_THAT(other.log, HasSubstr("<PackageName/>"));
+        const Converted back = convert_into(AnsweringByName(&taking, true), file, dictionary());
+        EXPECT_GT(back.asked, 0);
+        EXPECT_EQ(back.log, first.log);
+
+        // A sink without a key is asked in every conversion.
+        const Converted unkeyed = convert_into(AnsweringByName(nullptr, true), file, dictionary());
+        EXPECT_EQ(convert_into(AnsweringByName(nullptr, true), file, dictionary()).asked, unkeyed.asked);
+        EXPECT_EQ(unkeyed.log, first.log);
+
+        // Names of a freed dictionary are not taken for those of one built where it lived.
+        {
+            auto renamed = build_dictionary("PackageLabel");
+            ASSERT_NE(renamed, nullptr);
+            EXPECT_THAT(convert_into(AnsweringByName(&taking, true), file, *renamed).log,
+                        HasSubstr("<PackageLabel>CAM_A_0001</PackageLabel>"));
+        }
+        auto fresh = build_dictionary("PackageName");
+        ASSERT_NE(fresh, nullptr);
+        const Converted rebuilt = convert_into(AnsweringByName(&taking, true), file, *fresh);
+        EXPECT_GT(rebuilt.asked, 0);
+        EXPECT_EQ(rebuilt.log, first.log);
+    }).join();
+}
+
 }  // namespace
