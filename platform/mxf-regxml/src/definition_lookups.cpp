@@ -47,7 +47,7 @@ void DefinitionLookups::grow_set_groups() {
     }
 }
 
-const smpte::TypeDefinition* DefinitionLookups::resolve(const smpte::TypeDefinition* type) {
+const smpte::TypeDefinition* DefinitionLookups::resolve_rename(const smpte::TypeDefinition* type) {
     for (int i = 0; type && type->kind == TypeKind::Rename && i < max_type_chain; ++i) {
         if (special_type(type->id) != Special::None || !type->base_type) return type;
         type = type->base_type_definition;

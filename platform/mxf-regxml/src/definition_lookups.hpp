@@ -26,8 +26,12 @@ public:
     // Sets of one group share their key, so their group is remembered by the key's value.
     const smpte::GroupDefinition* group_of_set(const LocalSet& set);
 
-    // The type a chain of renames ends at; a special type is not followed further.
-    static const smpte::TypeDefinition* resolve(const smpte::TypeDefinition* type);
+    // The type a chain of renames ends at; a special type is not followed further. Every value asks,
+    // mostly of a type that is no rename: that answer is inline.
+    static const smpte::TypeDefinition* resolve(const smpte::TypeDefinition* type) {
+        if (!type || type->kind != smpte::TypeKind::Rename) [[likely]] return type;
+        return resolve_rename(type);
+    }
     // The resolved base type (element, renamed or enumeration base) of `type`.
     static const smpte::TypeDefinition* base_of(const smpte::TypeDefinition* type) {
         return type ? resolve(type->base_type_definition) : nullptr;
@@ -41,6 +45,8 @@ public:
     const smpte::TypeDefinition* weak_target_type(const smpte::TypeDefinition* type);
 
 private:
+    static const smpte::TypeDefinition* resolve_rename(const smpte::TypeDefinition* type);
+
     // A set key and its group (null for a key the dictionary lacks), in one flat table: a header
     // uses a few dozen keys, every set asks.
     struct SetGroup {
