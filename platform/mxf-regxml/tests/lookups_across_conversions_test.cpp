@@ -60,15 +60,23 @@ TEST(LookupsAcrossConversions, AFileWithAnotherPrimerPackGetsItsOwnDefinitions) 
     }).join();
 }
 
-// A dictionary of the embedded registers, where the PackageName element may carry another symbol.
-std::unique_ptr<smpte::Dictionary> build_dictionary(const char* package_name_symbol) {
+// A dictionary of the embedded registers, where the PackageName element and the MaterialPackage
+// group may carry other symbols.
+std::unique_ptr<smpte::Dictionary> build_dictionary(const char* package_name_symbol,
+                                                    const char* material_package_symbol = "MaterialPackage") {
     const auto registers = ovik::assets::embedded_smpte_registers();
+    auto rename = [](std::string& text, std::string_view from, std::string_view to) {
+        const std::string symbol = "<Symbol>" + std::string(from) + "</Symbol>";
+        const auto at = text.find(symbol);
+        if (at == std::string::npos) return false;
+        text.replace(at, symbol.size(), "<Symbol>" + std::string(to) + "</Symbol>");
+        return true;
+    };
     std::string elements(registers.elements);
-    const std::string symbol = "<Symbol>PackageName</Symbol>";
-    const auto at = elements.find(symbol);
-    if (at == std::string::npos) return nullptr;
-    elements.replace(at, symbol.size(), "<Symbol>" + std::string(package_name_symbol) + "</Symbol>");
-    auto built = smpte::Dictionary::from_registers(elements, registers.groups, registers.types);
+    std::string groups(registers.groups);
+    if (!rename(elements, "PackageName", package_name_symbol)) return nullptr;
+    if (!rename(groups, "MaterialPackage", material_package_symbol)) return nullptr;
+    auto built = smpte::Dictionary::from_registers(elements, groups, registers.types);
     return built ? std::make_unique<smpte::Dictionary>(std::move(*built)) : nullptr;
 }
 
@@ -76,16 +84,20 @@ TEST(LookupsAcrossConversions, ADictionaryBuiltWhereAnotherWasFreedIsNotTakenFor
     const Bytes file = named_package();
     std::thread([&] {
         {
-            auto renamed = build_dictionary("PackageLabel");
+            auto renamed = build_dictionary("PackageLabel", "MasterPackage");
             ASSERT_NE(renamed, nullptr);
-            EXPECT_THAT(convert_bytes(file, *renamed), HasSubstr("PackageLabel>CAM_A_0001<"));
+            const std::string xml = convert_bytes(file, *renamed);
+            EXPECT_THAT(xml, HasSubstr("PackageLabel>CAM_A_0001<"));
+            EXPECT_THAT(xml, HasSubstr("<r0:MasterPackage"));
         }
         // The next dictionary may well live where the freed one did.
         auto fresh = build_dictionary("PackageName");
         ASSERT_NE(fresh, nullptr);
         const std::string xml = convert_bytes(file, *fresh);
         EXPECT_THAT(xml, HasSubstr("PackageName>CAM_A_0001<"));
+        EXPECT_THAT(xml, HasSubstr("<r0:MaterialPackage"));
         EXPECT_THAT(xml, Not(HasSubstr("PackageLabel")));
+        EXPECT_THAT(xml, Not(HasSubstr("MasterPackage")));
     }).join();
 }
 
