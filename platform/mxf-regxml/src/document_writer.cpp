@@ -59,7 +59,7 @@ public:
                    DocumentSink& output)
         : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), names_(output, dictionary),
           options_(options), output_(output),
-          xml_(&output), comments_(output.takes_comments()), state_(header.sets.size(), State::Unseen) {
+          xml_(&output), comments_(output.takes_comments()), answers_key_(output.answers_by_name()), state_(header.sets.size(), State::Unseen) {
         for (const smpte::UL& property : options.unwritten_properties) {
             if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
         }
@@ -110,18 +110,26 @@ private:
 
     // Writes one value as the element {name_space}name. Returns false when the bytes do not fit the
     // type; the caller then replaces the whole property by a comment.
+    // What the output takes of the elements of one name, when the caller knows it already.
+    struct Choices {
+        bool text = false;
+        bool empty = false;
+    };
+
     std::expected<bool, ConvertError> write_value(const smpte::TypeDefinition* type, Bytes bytes,
                                                   std::string_view name_space, std::string_view name,
-                                                  std::size_t depth, bool little) {
+                                                  std::size_t depth, bool little, const Choices* choices = nullptr) {
         if (too_deep(depth)) [[unlikely]] return depth_failure();
         type = lookups_.resolve(type);
         if (!type) return false;
         scratch_.clear();
-        const Leaf leaf = value_text(type, bytes, little, text_taken(name) ? &scratch_ : nullptr);
+        const bool text = choices ? choices->text : text_taken(name);
+        const Leaf leaf = value_text(type, bytes, little, text ? &scratch_ : nullptr);
         if (leaf == Leaf::Malformed) return false;
         if (leaf == Leaf::Written) {
             if (scratch_.empty()) {
-                write_empty(name_space, name, depth);
+                if (!choices) write_empty(name_space, name, depth);
+                else if (choices->empty) xml_->empty_element(name_space, name, depth);
             } else {
                 xml_->start_element(name_space, name, depth, {});
                 xml_->text(scratch_);
@@ -572,8 +580,21 @@ private:
         }
         // A leaf value is written only once its bytes are known to fit: only other values can leave
         // something behind to take back.
+        // A sink that answers by name alone answers alike for every file with these definitions:
+        // its answers for the property's own element are kept with them.
+        Choices choices;
+        const Choices* chosen = nullptr;
+        if (answers_key_ != nullptr && !discarding()) {
+            if (definitions.answered_for != answers_key_) {
+                definitions.takes_text = text_taken(element->symbol);
+                definitions.takes_empty = empty_taken(element->symbol);
+                definitions.answered_for = answers_key_;
+            }
+            choices = {definitions.takes_text, definitions.takes_empty};
+            chosen = &choices;
+        }
         const std::size_t mark = leaf ? 0 : xml_->mark();
-        auto written = write_value(type, item, element->name_space, element->symbol, depth, false);
+        auto written = write_value(type, item, element->name_space, element->symbol, depth, false, chosen);
         if (!written) return std::unexpected(written.error());
         if (!*written) {
             if (!leaf) xml_->rewind(mark);
@@ -623,11 +644,14 @@ private:
     // Most leaf values of a header are empty elements to a sink that takes no text of them; one
     // that drops them is asked once per name.
     void write_empty(std::string_view name_space, std::string_view name, std::size_t depth) {
-        if (discarding()) return;
+        if (empty_taken(name)) xml_->empty_element(name_space, name, depth);
+    }
+    bool empty_taken(std::string_view name) {
+        if (discarding()) return false;
         bool found = false;
         const void*& taken = names_.answers().empty.slot(name.data(), found);
         if (!found) taken = output_.takes_empty(name) ? name.data() : nullptr;
-        if (taken != nullptr) xml_->empty_element(name_space, name, depth);
+        return taken != nullptr;
     }
 
     const HeaderMetadata& header_;
@@ -639,6 +663,7 @@ private:
     DocumentSink* xml_;  // the output, or the discarding sink inside an unwritten property
     DiscardingSink discarding_sink_;
     const bool comments_;  // the output keeps comments
+    const void* const answers_key_;  // the output's DocumentSink::answers_by_name
     std::vector<const smpte::ElementDefinition*> unwritten_;
     bool discarded_over_limit_ = false;  // the output was past its limit when the unwritten property began
     std::string uid_;

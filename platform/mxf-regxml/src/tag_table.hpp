@@ -21,6 +21,11 @@ struct TagDefinitions {
     const smpte::UL* static_label = nullptr;  // a tag the primer pack does not list: the group's label for it
     bool known = false;                       // the primer pack or the group's static tags name the tag
     bool leaf = false;                        // values of the type are leaves, which never hold a set
+    // What a sink that answers by name alone (DocumentSink::answers_by_name) takes of the
+    // property's element, once that sink was asked.
+    mutable const void* answered_for = nullptr;
+    mutable bool takes_text = false;
+    mutable bool takes_empty = false;
 };
 
 class TagTable {
