@@ -19,11 +19,22 @@ std::string_view without_prefix(std::string_view label) {
     return label.starts_with(ul_prefix) ? label.substr(ul_prefix.size()) : label;
 }
 
-std::vector<std::string_view> split_groups(std::string_view text) {
-    std::vector<std::string_view> groups;
+// The dot-separated groups of a label's text: how many there are, and the first four (the only
+// ones read), without a vector for every file's labels.
+struct Groups {
+    std::array<std::string_view, 4> first{};
+    std::size_t count = 0;
+
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t i) const { return first[i]; }
+};
+
+Groups split_groups(std::string_view text) {
+    Groups groups;
     while (true) {
         const std::size_t dot = text.find('.');
-        groups.push_back(text.substr(0, dot));
+        if (groups.count < groups.first.size()) groups.first[groups.count] = text.substr(0, dot);
+        ++groups.count;
         if (dot == std::string_view::npos) return groups;
         text.remove_prefix(dot + 1);
     }
@@ -146,7 +157,7 @@ std::string operational_pattern_text(std::optional<std::string_view> label) {
 std::string operational_pattern_text(std::optional<std::string_view> label, const SymbolLookup& lookup) {
     if (!label) return "";
     if (label->starts_with(ul_prefix)) {
-        const std::vector<std::string_view> groups = split_groups(label->substr(ul_prefix.size()));
+        const Groups groups = split_groups(label->substr(ul_prefix.size()));
         if (groups.size() >= 4 && groups[3].size() >= 4) {
             const std::string_view a = groups[3].substr(0, 2);
             const std::string_view b = groups[3].substr(2, 2);
@@ -167,7 +178,7 @@ std::string codec_family(std::string_view coding) { return codec_family(coding, 
 
 std::string codec_family(std::string_view coding, const SymbolLookup& lookup) {
     const std::optional<std::string> symbol = lookup(coding);
-    const std::vector<std::string_view> groups = split_groups(without_prefix(coding));
+    const Groups groups = split_groups(without_prefix(coding));
     if (groups.size() >= 3 && groups[2].size() == 8) {
         const std::string_view d = groups.size() >= 4 ? groups[3] : std::string_view{};
         if (groups[2] == "04010201") return "Uncompressed";

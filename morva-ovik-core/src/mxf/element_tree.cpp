@@ -1,16 +1,74 @@
 #include "mxf/element_tree.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ovik {
 namespace {
 
 std::string_view without_prefix(std::string_view name) {
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    // Most names come without a prefix: looked for at library speed before the last one is.
+    if (name.empty() || std::memchr(name.data(), ':', name.size()) == nullptr) return name;
+    return name.substr(name.rfind(':') + 1);
 }
 
 }  // namespace
+
+// The buffers a thread's last tree left. Kept only up to these sizes, so that one large header
+// does not hold memory for the rest of a scan.
+struct ElementTree::Spare {
+    static constexpr std::size_t most_nodes = 4096;
+    static constexpr std::size_t most_chars = 256 * 1024;
+
+    std::vector<Node> nodes;
+    std::string chars;
+    std::vector<std::uint32_t> open;
+
+    ~Spare();
+};
+
+namespace {
+// Set once the thread's spare buffers are gone, for trees that outlive them at the thread's end.
+thread_local bool spare_gone = false;
+}  // namespace
+
+ElementTree::Spare::~Spare() { spare_gone = true; }
+
+ElementTree::Spare* ElementTree::thread_spare() {
+    if (spare_gone) return nullptr;
+    thread_local Spare spare;
+    return &spare;
+}
+
+ElementTree::~ElementTree() {
+    if (nodes_.capacity() == 0 || nodes_.capacity() > Spare::most_nodes || chars_.capacity() > Spare::most_chars) {
+        return;
+    }
+    Spare* spare = thread_spare();
+    if (spare == nullptr || spare->nodes.capacity() != 0) return;
+    nodes_.clear();
+    chars_.clear();
+    open_.clear();
+    spare->nodes = std::move(nodes_);
+    spare->chars = std::move(chars_);
+    spare->open = std::move(open_);
+}
+
+void ElementTree::reserve(std::size_t elements, std::size_t chars) {
+    if (nodes_.capacity() == 0 && chars_.capacity() <= std::string().capacity() && open_.capacity() == 0) {
+        if (Spare* spare = thread_spare(); spare != nullptr && spare->nodes.capacity() != 0) {
+            nodes_ = std::move(spare->nodes);
+            chars_ = std::move(spare->chars);
+            open_ = std::move(spare->open);
+            spare->nodes = {};
+            spare->chars = {};
+            spare->open = {};
+        }
+    }
+    nodes_.reserve(elements);
+    chars_.reserve(chars);
+    open_.reserve(64);
+}
 
 void ElementTree::open(std::string_view name) {
     name = without_prefix(name);

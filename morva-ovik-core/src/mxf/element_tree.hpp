@@ -51,6 +51,14 @@ private:
 
 class ElementTree {
 public:
+    ElementTree() = default;
+    // Hands its buffers, when of a usual size, to the next tree its thread reserves room in.
+    ~ElementTree();
+    ElementTree(const ElementTree&) = default;
+    ElementTree(ElementTree&&) noexcept = default;
+    ElementTree& operator=(const ElementTree&) = default;
+    ElementTree& operator=(ElementTree&&) noexcept = default;
+
     // The first element of the document; no element for a tree without any.
     Element root() const { return nodes_.empty() ? Element{} : Element(this, 0); }
     Element at(std::uint32_t index) const { return Element(this, index); }
@@ -59,12 +67,10 @@ public:
     // Building, in document order. open() starts an element inside the one opened last and not yet
     // closed; set_text() gives that element its text unless it has a child or a text already (as
     // the text would then not be its first child); close() ends it.
-    // Room for `elements` elements and `chars` bytes of names and texts without growing.
-    void reserve(std::size_t elements, std::size_t chars) {
-        nodes_.reserve(elements);
-        chars_.reserve(chars);
-        open_.reserve(64);
-    }
+    // Room for `elements` elements and `chars` bytes of names and texts without growing: in the
+    // buffers the last tree dropped on this thread left, when there are any (a scan builds a tree
+    // for every file).
+    void reserve(std::size_t elements, std::size_t chars);
     void open(std::string_view name);
     void set_text(std::string_view text);
     void close();
@@ -87,6 +93,8 @@ public:
 private:
     friend class Element;
     static constexpr std::uint32_t none = UINT32_MAX;
+    struct Spare;
+    static Spare* thread_spare();
 
     struct Node {
         std::size_t name_begin = 0;  // into chars_

@@ -1,6 +1,7 @@
 // The RegXML walk: from the XML text of a file's header metadata to its MxfMetadata.
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -17,6 +18,29 @@
 
 namespace ovik {
 namespace {
+
+// Says whether a text is new to it. A file's header holds a few packages and references, compared
+// one by one; past a few dozen (a header can carry hundreds of thousands) they are found by hashing.
+class SeenTexts {
+public:
+    bool insert(std::string_view text) {
+        if (hashed_.empty()) {
+            const auto few_end = few_.begin() + static_cast<std::ptrdiff_t>(few_count_);
+            if (std::find(few_.begin(), few_end, text) != few_end) return false;
+            if (few_count_ < few_.size()) {
+                few_[few_count_++] = text;
+                return true;
+            }
+            hashed_.insert(few_.begin(), few_.end());
+        }
+        return hashed_.insert(text).second;
+    }
+
+private:
+    std::array<std::string_view, 32> few_{};
+    std::size_t few_count_ = 0;
+    std::unordered_set<std::string_view> hashed_;
+};
 
 struct PackageFacts {
     std::vector<std::string> names;
@@ -37,10 +61,9 @@ struct PackageFacts {
     std::vector<Element> material_packages;
     std::vector<Element> source_packages;
 
-    // What `names` and `referenced_ids` already hold, as views into the document: a header can
-    // carry hundreds of thousands of packages and references, so repeats are found by hashing.
-    std::unordered_set<std::string_view> seen_names;
-    std::unordered_set<std::string_view> seen_references;
+    // What `names` and `referenced_ids` already hold, as views into the document.
+    SeenTexts seen_names;
+    SeenTexts seen_references;
 };
 
 std::optional<std::string> owned(std::optional<std::string_view> text) {
@@ -65,7 +88,7 @@ void read_material_package(const Element& package, PackageFacts& facts) {
             if (!text) return true;
             const std::string_view reference = trim_unicode(*text);
             if (is_null_reference(reference)) return true;
-            if (facts.seen_references.insert(reference).second) facts.referenced_ids.emplace_back(reference);
+            if (facts.seen_references.insert(reference)) facts.referenced_ids.emplace_back(reference);
             return true;
         });
     }
@@ -102,7 +125,7 @@ PackageFacts walk_packages(const Element& root) {
         const bool material = name == "MaterialPackage";
         if (!material && name != "SourcePackage") return true;
         if (const auto package_name = find_text(node, "PackageName")) {
-            if (facts.seen_names.insert(*package_name).second) facts.names.emplace_back(*package_name);
+            if (facts.seen_names.insert(*package_name)) facts.names.emplace_back(*package_name);
         }
         if (material) {
             facts.material_packages.push_back(node);

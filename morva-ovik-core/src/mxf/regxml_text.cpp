@@ -2,6 +2,7 @@
 
 #include "text/utf8.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -34,6 +35,13 @@ bool is_decimal_number(std::string_view text) {
 std::optional<double> parse_decimal(std::string_view text) {
     if (!is_decimal_number(text)) return std::nullopt;
     if (text.front() == '+') text.remove_prefix(1);
+    // Edit and sample rates are whole numbers ("25/1", "48000/1"): up to 15 digits a double holds
+    // them exactly, as from_chars would give them.
+    if (!text.empty() && text.size() <= 15 && std::ranges::all_of(text, is_digit)) {
+        std::uint64_t whole = 0;
+        for (const char c : text) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        return static_cast<double>(whole);
+    }
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // Out of range: from_chars leaves the value unset; an overflow is infinite, an underflow zero.

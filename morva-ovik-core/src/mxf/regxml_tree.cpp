@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,25 @@ namespace {
 bool only_xml_space(std::string_view text) {
     for (const char c : text) {
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+}
+
+// Bytes 0x20 to 0x7e, which the document holds as they are. Identifiers of 86 characters are
+// common, so eight bytes are tested at a time: a byte below 0x20 sets its top bit when 0x20 is taken
+// from it, 0x7f when 1 is added, and those above by themselves (what borrows or carries into the
+// next byte comes only from a byte found already).
+bool only_printable_ascii(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101'0101'0101'0101ULL;
+    constexpr std::uint64_t tops = 0x8080'8080'8080'8080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (((w - 0x20 * ones) | (w + ones) | w) & tops) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) - 0x20u > 0x7eu - 0x20u) return false;
     }
     return true;
 }
@@ -65,6 +85,8 @@ void RegxmlTreeSink::start_element(std::string_view, std::string_view name, std:
 // and most elements are such leaf values: the converter does not hand them over.
 bool RegxmlTreeSink::takes_empty(std::string_view name) const { return takes_text(name) || looked_for_by_name(name); }
 
+const void* RegxmlTreeSink::answers_by_name() const { return &text_read_by_the_walk; }
+
 void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std::size_t) {
     tree_.open(name);
     tree_.close();
@@ -72,6 +94,14 @@ void RegxmlTreeSink::empty_element(std::string_view, std::string_view name, std:
 }
 
 void RegxmlTreeSink::text(std::string_view utf8) {
+    // Printable ASCII, most of a header's text (numbers, labels, identifiers), is held as the
+    // document holds it: only other text needs making safe first.
+    if (only_printable_ascii(utf8)) {
+        if (only_xml_space(utf8)) return;
+        tree_.set_text(utf8);
+        size_ += utf8.size();
+        return;
+    }
     scratch_.clear();
     mxf_regxml::append_document_text(scratch_, utf8);
     if (only_xml_space(scratch_)) return;

@@ -35,6 +35,8 @@ public:
     bool takes_text(std::string_view name) const override;
     // Only the elements the walk reads or looks for by name.
     bool takes_empty(std::string_view name) const override;
+    // Both answers are fixed by the name: a scan asks about each name once per thread.
+    const void* answers_by_name() const override;
 
     void start_element(std::string_view name_space, std::string_view name, std::size_t depth,
                        std::span<const Attribute> attributes) override;

@@ -1,9 +1,8 @@
 #include "mxf/timecode.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "mxf/regxml_text.hpp"
 #include "text/ascii_case.hpp"
@@ -129,6 +128,14 @@ std::uint64_t add_offset(std::uint64_t start, std::int64_t offset) {
     return start > down ? start - down : 0;
 }
 
+// As "{:02}" formats it: every file's start timecode is written with four of them.
+void append_two_digits_at_least(std::string& text, std::uint64_t value) {
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    if (end - digits < 2) text.push_back('0');
+    text.append(digits, end);
+}
+
 std::string format_start(const TimecodeStart& start) {
     return format_timecode(start.start, start.base, start.rate, start.drop_frame);
 }
@@ -174,7 +181,12 @@ std::string format_timecode(std::uint64_t frames, std::uint64_t base, double rat
     if (drop_labels) frames = drop_frame_label_count(frames, base);
     const std::uint64_t seconds = frames / base;
     const std::uint64_t ff = frames % base;
-    return fmt::format("{:02}{:02}{:02}{:02}", seconds / 3600, (seconds / 60) % 60, seconds % 60, ff);
+    std::string text;
+    text.reserve(8);
+    for (const std::uint64_t field : {seconds / 3600, (seconds / 60) % 60, seconds % 60, ff}) {
+        append_two_digits_at_least(text, field);
+    }
+    return text;
 }
 
 std::optional<std::string> start_timecode(const Element& root, const Element& essence_package) {

@@ -83,5 +83,33 @@ TEST(ElementTree, OnlyTheFirstTextOfAChildlessElementCounts) {
     EXPECT_EQ(outline(tree), expected);
 }
 
+TEST(ElementTree, ATreeBuiltAfterAnotherOnItsThreadHoldsOnlyItsOwnElements) {
+    // The second tree may be built in the buffers the first one left.
+    for (int round = 0; round < 3; ++round) {
+        ElementTree first;
+        first.reserve(1024, 16 * 1024);
+        first.open("Root");
+        for (int i = 0; i < 50; ++i) {
+            first.open("Item");
+            first.set_text("text of an item");
+            first.close();
+        }
+        first.close();
+        ASSERT_EQ(first.size(), 51u);
+    }
+    ElementTree second;
+    second.reserve(1024, 16 * 1024);
+    second.open("r:Other");
+    second.set_text("own");
+    second.open("Inner");
+    second.close();
+    second.close();
+    EXPECT_EQ(outline(second), (std::vector<std::string>{"Other=own", " Inner"}));
+
+    // A tree moved from, or moved into another, keeps what it held.
+    ElementTree moved = std::move(second);
+    EXPECT_EQ(outline(moved), (std::vector<std::string>{"Other=own", " Inner"}));
+}
+
 }  // namespace
 }  // namespace ovik

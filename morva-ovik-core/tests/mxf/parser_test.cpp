@@ -102,6 +102,32 @@ TEST(ParseRegxml, PackageIdentifiersAndReferences) {
     EXPECT_EQ(later.material_package_id, std::nullopt);
 }
 
+TEST(ParseRegxml, RepeatsAreKeptOutAmongFewAndManyPackages) {
+    // Names and references met again before and after the first few dozen distinct ones.
+    for (const int distinct : {3, 31, 32, 33, 80}) {
+        std::string references;
+        std::string sources;
+        std::string names = "Clip";
+        std::vector<std::string> referenced;
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < distinct; ++i) {
+                references += reference(fmt::format("urn:smpte:umid:aa.r{}", i));
+                if (i % 2 == 0) references += reference("urn:smpte:umid:aa.r0");
+                sources += source(fmt::format("S{}", i), fmt::format("urn:smpte:umid:aa.s{}", i));
+                if (round == 0) {
+                    names += fmt::format(" / S{}", i);
+                    referenced.push_back(fmt::format("urn:smpte:umid:aa.r{}", i));
+                }
+            }
+        }
+        const MxfMetadata metadata =
+            parse_ok(document(material("Clip", "urn:smpte:umid:aa.m", std::nullopt, references) + sources));
+        EXPECT_EQ(metadata.package_name, names) << distinct;
+        EXPECT_EQ(metadata.referenced_package_ids, referenced) << distinct;
+        EXPECT_EQ(metadata.source_package_ids.size(), static_cast<std::size_t>(2 * distinct));
+    }
+}
+
 TEST(ParseRegxml, LastModified) {
     const struct {
         std::string body;

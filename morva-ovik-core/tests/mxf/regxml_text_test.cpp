@@ -95,6 +95,11 @@ TEST(RegxmlText, ReadsRationals) {
         {"nan/1", std::nullopt},
         {"1e", std::nullopt},
         {"1/2/3", std::nullopt},  // split at the first "/": "2/3" is no number
+        // Whole numbers up to and past the digits a double holds exactly.
+        {"000000000000025/1", 25.0},
+        {"999999999999999/1", 999999999999999.0},
+        {"9999999999999999/1", 9999999999999999.0},
+        {"12345678901234567890/1", 12345678901234567890.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_rational(c.text), c.value) << c.text;

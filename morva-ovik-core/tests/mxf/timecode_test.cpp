@@ -47,6 +47,8 @@ TEST(FormatTimecode, CountsFramesAtTheBase) {
         {48'000 * 60, 30, 48'000.0, true, "00005928"},  // 60 s of samples: 1,798 frames at 29.97
         {100, 25, 0.0, false, "00000400"},          // a rate of 0 converts nothing
         {100, 25, -1.0, false, "00000400"},
+        {119, 120, 120.0, false, "000000119"},      // frames past 99 take three digits
+        {360'000 * 120, 1, 1.0, false, "12000000000"},  // and hours past 99
     };
     for (const auto& c : cases) {
         EXPECT_EQ(format_timecode(c.frames, c.base, c.rate, c.drop), c.text)

@@ -1,38 +1,85 @@
 #include "definition_lookups.hpp"
 
+#include <cstring>
+
 #include "type_ids.hpp"
 
 namespace mxf_regxml::detail {
+namespace {
+
+// Compared as two words: every set asks, and a call to compare 16 bytes costs more than the rest.
+bool same_key(const Uuid& a, const Uuid& b) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+// Keys of unknown groups are few in real headers; past this many the table is started afresh, so
+// that hostile files cannot make a thread hold on to a large one.
+constexpr std::size_t most_set_keys_kept = 4096;
+
+DefinitionLookups::Remembered& thread_remembered() {
+    thread_local DefinitionLookups::Remembered remembered;
+    return remembered;
+}
+
+}  // namespace
 
 using smpte::TypeKind;
 
+DefinitionLookups::DefinitionLookups(const smpte::Dictionary& dictionary) : dictionary_(dictionary) {
+    Remembered& shared = thread_remembered();
+    if (shared.lent) {
+        own_ = std::make_unique<Remembered>();
+        remembered_ = own_.get();
+        return;
+    }
+    shared.lent = true;
+    remembered_ = &shared;
+    if (shared.dictionary_serial != dictionary.serial() || shared.set_group_count > most_set_keys_kept) {
+        shared.set_groups.clear();
+        shared.set_group_count = 0;
+        shared.unique_ids.clear();
+        shared.dictionary_serial = dictionary.serial();
+    }
+}
+
+DefinitionLookups::~DefinitionLookups() {
+    if (!own_) thread_remembered().lent = false;
+}
+
 const smpte::GroupDefinition* DefinitionLookups::group_of_set(const LocalSet& set) {
-    if ((set_group_count_ + 1) * 2 > set_groups_.size()) grow_set_groups();
-    const std::size_t mask = set_groups_.size() - 1;
+    auto& set_groups = remembered_->set_groups;
+    if ((remembered_->set_group_count + 1) * 2 > set_groups.size()) grow_set_groups();
+    const std::size_t mask = set_groups.size() - 1;
     for (std::size_t i = UuidHash{}(set.key.bytes) & mask;; i = (i + 1) & mask) {
-        SetGroup& entry = set_groups_[i];
+        Remembered::SetGroup& entry = set_groups[i];
         if (!entry.used) {
-            entry = SetGroup{set.key.bytes, dictionary_.group(set.key), true};
-            ++set_group_count_;
+            entry = Remembered::SetGroup{set.key.bytes, dictionary_.group(set.key), true};
+            ++remembered_->set_group_count;
             return entry.group;
         }
-        if (entry.key == set.key.bytes) return entry.group;
+        if (same_key(entry.key, set.key.bytes)) return entry.group;
     }
 }
 
 void DefinitionLookups::grow_set_groups() {
-    std::vector<SetGroup> old = std::move(set_groups_);
-    set_groups_.assign(old.empty() ? 64 : old.size() * 2, SetGroup{});
-    const std::size_t mask = set_groups_.size() - 1;
-    for (const SetGroup& entry : old) {
+    auto& set_groups = remembered_->set_groups;
+    std::vector<Remembered::SetGroup> old = std::move(set_groups);
+    set_groups.assign(old.empty() ? 64 : old.size() * 2, Remembered::SetGroup{});
+    const std::size_t mask = set_groups.size() - 1;
+    for (const Remembered::SetGroup& entry : old) {
         if (!entry.used) continue;
         std::size_t i = UuidHash{}(entry.key) & mask;
-        while (set_groups_[i].used) i = (i + 1) & mask;
-        set_groups_[i] = entry;
+        while (set_groups[i].used) i = (i + 1) & mask;
+        set_groups[i] = entry;
     }
 }
 
-const smpte::TypeDefinition* DefinitionLookups::resolve(const smpte::TypeDefinition* type) {
+const smpte::TypeDefinition* DefinitionLookups::resolve_rename(const smpte::TypeDefinition* type) {
     for (int i = 0; type && type->kind == TypeKind::Rename && i < max_type_chain; ++i) {
         if (special_type(type->id) != Special::None || !type->base_type) return type;
         type = type->base_type_definition;
@@ -42,7 +89,7 @@ const smpte::TypeDefinition* DefinitionLookups::resolve(const smpte::TypeDefinit
 
 const smpte::GroupDefinition::Item* DefinitionLookups::unique_id_item(const smpte::GroupDefinition* group) {
     bool found = false;
-    const void*& cached = unique_ids_.slot(group, found);
+    const void*& cached = remembered_->unique_ids.slot(group, found);
     if (found) return static_cast<const smpte::GroupDefinition::Item*>(cached);
     const smpte::GroupDefinition::Item* result = nullptr;
     const smpte::GroupDefinition* g = group;

@@ -3,9 +3,11 @@
 // The dictionary's definitions as the document writer asks for them: renamed types followed to the
 // type they rename, the item that identifies the sets of a group, and the group of each set key.
 // Definitions reach the ones they name through the dictionary's links, without a lookup; what takes
-// a walk or a lookup is remembered for the length of one conversion.
+// a walk or a lookup depends on the dictionary alone, so each thread remembers it for the next
+// conversion with the same dictionary.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "header_metadata.hpp"
@@ -19,15 +21,24 @@ inline constexpr int max_type_chain = 32;
 
 class DefinitionLookups {
 public:
-    explicit DefinitionLookups(const smpte::Dictionary& dictionary) : dictionary_(dictionary) {}
+    // Borrows the calling thread's remembered lookups, emptied first unless they are of this
+    // dictionary; a conversion started while they are lent (from inside a sink) gets its own.
+    explicit DefinitionLookups(const smpte::Dictionary& dictionary);
+    ~DefinitionLookups();
+    DefinitionLookups(const DefinitionLookups&) = delete;
+    DefinitionLookups& operator=(const DefinitionLookups&) = delete;
 
     const smpte::Dictionary& dictionary() const { return dictionary_; }
 
     // Sets of one group share their key, so their group is remembered by the key's value.
     const smpte::GroupDefinition* group_of_set(const LocalSet& set);
 
-    // The type a chain of renames ends at; a special type is not followed further.
-    static const smpte::TypeDefinition* resolve(const smpte::TypeDefinition* type);
+    // The type a chain of renames ends at; a special type is not followed further. Every value asks,
+    // mostly of a type that is no rename: that answer is inline.
+    static const smpte::TypeDefinition* resolve(const smpte::TypeDefinition* type) {
+        if (!type || type->kind != smpte::TypeKind::Rename) [[likely]] return type;
+        return resolve_rename(type);
+    }
     // The resolved base type (element, renamed or enumeration base) of `type`.
     static const smpte::TypeDefinition* base_of(const smpte::TypeDefinition* type) {
         return type ? resolve(type->base_type_definition) : nullptr;
@@ -41,19 +52,33 @@ public:
     const smpte::TypeDefinition* weak_target_type(const smpte::TypeDefinition* type);
 
 private:
-    // A set key and its group (null for a key the dictionary lacks), in one flat table: a header
-    // uses a few dozen keys, every set asks.
+    static const smpte::TypeDefinition* resolve_rename(const smpte::TypeDefinition* type);
+
+public:
+    // What is remembered, kept by each thread.
+    struct Remembered;
+
+private:
+    void grow_set_groups();
+
+    const smpte::Dictionary& dictionary_;
+    std::unique_ptr<Remembered> own_;  // when the thread's are lent already
+    Remembered* remembered_ = nullptr;
+};
+
+// A set key and its group (null for a key the dictionary lacks), in one flat table: a header uses a
+// few dozen keys, every set asks.
+struct DefinitionLookups::Remembered {
     struct SetGroup {
         Uuid key{};
         const smpte::GroupDefinition* group = nullptr;
         bool used = false;
     };
-    void grow_set_groups();
-
-    const smpte::Dictionary& dictionary_;
-    std::vector<SetGroup> set_groups_;  // a power of two in size, at most half full
-    std::size_t set_group_count_ = 0;
-    PointerCache unique_ids_;  // group -> its identifying item
+    std::vector<SetGroup> set_groups;  // a power of two in size, at most half full
+    std::size_t set_group_count = 0;
+    PointerCache unique_ids;  // group -> its identifying item
+    std::uint64_t dictionary_serial = 0;
+    bool lent = false;
 };
 
 }  // namespace mxf_regxml::detail

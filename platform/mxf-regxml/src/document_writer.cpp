@@ -9,6 +9,7 @@
 #include "definition_lookups.hpp"
 #include "klv_keys.hpp"
 #include "leaf_text.hpp"
+#include "name_answers.hpp"
 #include "pointer_cache.hpp"
 #include "tag_table.hpp"
 #include "text_values.hpp"
@@ -21,6 +22,15 @@ namespace {
 constexpr std::string_view baseline_namespace = "http://sandflow.com/ns/SMPTEST2001-1/baseline";
 
 using smpte::TypeKind;
+
+// How a value that is read but not written is checked: only sets, and the values that hold them,
+// can fail there, so the common shapes are checked without walking every item.
+enum class UnwrittenCheck : std::uint8_t {
+    Walk,       // walked as a written value is, into a sink that drops it
+    Set,        // a strong reference
+    SetArray,   // an array of strong references
+    LeafArray,  // an array of leaf values: its header and its first item decide
+};
 
 std::unexpected<ConvertError> fail(std::string message) { return std::unexpected(ConvertError{std::move(message)}); }
 
@@ -47,8 +57,9 @@ class DocumentWriter {
 public:
     DocumentWriter(const HeaderMetadata& header, const smpte::Dictionary& dictionary, const Options& options,
                    DocumentSink& output)
-        : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), options_(options), output_(output),
-          xml_(&output), comments_(output.takes_comments()), state_(header.sets.size(), State::Unseen), identifier_at_(header.sets.size(), not_looked_up) {
+        : header_(header), lookups_(dictionary), tags_(header.primer, dictionary), names_(output, dictionary),
+          options_(options), output_(output),
+          xml_(&output), comments_(output.takes_comments()), answers_key_(output.answers_by_name()), state_(header.sets.size(), State::Unseen) {
         for (const smpte::UL& property : options.unwritten_properties) {
             if (const smpte::ElementDefinition* element = dictionary.element(property)) unwritten_.push_back(element);
         }
@@ -65,8 +76,8 @@ public:
 
 private:
     enum class State : std::uint8_t { Unseen, Open, Done };
-    static constexpr std::size_t not_looked_up = std::numeric_limits<std::size_t>::max();
-    static constexpr std::size_t no_identifier = not_looked_up - 1;
+    // Where identifier_items_ holds a set without an identifier item.
+    static constexpr std::uint8_t no_identifier_item = 0;
 
     std::unexpected<ConvertError> output_cap() const {
         return fail("document larger than the limit of " + std::to_string(options_.max_output_bytes) + " bytes");
@@ -99,18 +110,26 @@ private:
 
     // Writes one value as the element {name_space}name. Returns false when the bytes do not fit the
     // type; the caller then replaces the whole property by a comment.
+    // What the output takes of the elements of one name, when the caller knows it already.
+    struct Choices {
+        bool text = false;
+        bool empty = false;
+    };
+
     std::expected<bool, ConvertError> write_value(const smpte::TypeDefinition* type, Bytes bytes,
                                                   std::string_view name_space, std::string_view name,
-                                                  std::size_t depth, bool little) {
+                                                  std::size_t depth, bool little, const Choices* choices = nullptr) {
         if (too_deep(depth)) [[unlikely]] return depth_failure();
         type = lookups_.resolve(type);
         if (!type) return false;
         scratch_.clear();
-        const Leaf leaf = value_text(type, bytes, little, text_taken(name) ? &scratch_ : nullptr);
+        const bool text = choices ? choices->text : text_taken(name);
+        const Leaf leaf = value_text(type, bytes, little, text ? &scratch_ : nullptr);
         if (leaf == Leaf::Malformed) return false;
         if (leaf == Leaf::Written) {
             if (scratch_.empty()) {
-                write_empty(name_space, name, depth);
+                if (!choices) write_empty(name_space, name, depth);
+                else if (choices->empty) xml_->empty_element(name_space, name, depth);
             } else {
                 xml_->start_element(name_space, name, depth, {});
                 xml_->text(scratch_);
@@ -174,38 +193,56 @@ private:
         return true;
     }
 
+    // Where the items of an array value lie.
+    struct ArrayLayout {
+        std::uint64_t count = 0;
+        std::uint64_t item_size = 0;
+        Bytes items;
+    };
+
+    // The items of an array value of `type`, whose items are of `element`: nothing when the bytes do
+    // not fit the type (the value is malformed), a failure when the array's header claims more
+    // bytes than the value holds.
+    std::expected<std::optional<ArrayLayout>, ConvertError> array_layout(const smpte::TypeDefinition* type,
+                                                                         const smpte::TypeDefinition* element,
+                                                                         Bytes bytes, std::string_view name) {
+        ArrayLayout layout{0, 0, bytes};
+        if (type->kind == TypeKind::FixedArray) {
+            auto s = size_of(lookups_, element);
+            if (!s || *s * type->size != bytes.size()) return std::nullopt;
+            layout.count = type->size;
+            layout.item_size = *s;
+            return layout;
+        }
+        if (bytes.size() < 8) {
+            return fail("array " + std::string(name) + " of " + std::to_string(bytes.size()) +
+                        " bytes has no count and size header");
+        }
+        layout.count = be32(bytes.data());
+        layout.item_size = be32(bytes.data() + 4);
+        layout.items = bytes.subspan(8);
+        if (layout.count * layout.item_size > layout.items.size()) {
+            return fail("array " + std::string(name) + " claims " + std::to_string(layout.count) + " items of " +
+                        std::to_string(layout.item_size) + " bytes but holds " + std::to_string(layout.items.size()) +
+                        " bytes");
+        }
+        if (layout.count > 0) {
+            auto s = size_of(lookups_, element);
+            if (s && *s != layout.item_size) return std::nullopt;
+            if (layout.item_size == 0) return std::nullopt;
+        }
+        return layout;
+    }
+
     std::expected<bool, ConvertError> write_array(const smpte::TypeDefinition* type, Bytes bytes,
                                                   std::string_view name_space, std::string_view name,
                                                   std::size_t depth, bool little) {
         const smpte::TypeDefinition* element = lookups_.base_of(type);
         if (!element) return false;
-        std::uint64_t count = 0;
-        std::uint64_t item_size = 0;
-        Bytes items = bytes;
-        if (type->kind == TypeKind::FixedArray) {
-            auto s = size_of(lookups_, element);
-            if (!s || *s * type->size != bytes.size()) return false;
-            count = type->size;
-            item_size = *s;
-        } else {
-            if (bytes.size() < 8) {
-                return fail("array " + std::string(name) + " of " + std::to_string(bytes.size()) +
-                            " bytes has no count and size header");
-            }
-            count = be32(bytes.data());
-            item_size = be32(bytes.data() + 4);
-            items = bytes.subspan(8);
-            if (count * item_size > items.size()) {
-                return fail("array " + std::string(name) + " claims " + std::to_string(count) + " items of " +
-                            std::to_string(item_size) + " bytes but holds " + std::to_string(items.size()) +
-                            " bytes");
-            }
-            if (count > 0) {
-                auto s = size_of(lookups_, element);
-                if (s && *s != item_size) return false;
-                if (item_size == 0) return false;
-            }
-        }
+        auto layout = array_layout(type, element, bytes, name);
+        if (!layout) return std::unexpected(std::move(layout.error()));
+        if (!*layout) return false;
+        const auto [count, item_size, items] = **layout;
         if (count == 0) {
             write_empty(name_space, name, depth);
             return true;
@@ -316,6 +353,118 @@ private:
         return definitions;
     }
 
+    // How an unwritten value of a property is checked. The properties written in a form of their
+    // own are walked as they would be written.
+    UnwrittenCheck unwritten_check(const smpte::ElementDefinition* element, const smpte::TypeDefinition* type) {
+        if (is_byte_order_element(element->id) || is_uuid_valued_element(element->id)) return UnwrittenCheck::Walk;
+        type = lookups_.resolve(type);
+        if (!type) return UnwrittenCheck::Walk;
+        if (type->kind == TypeKind::StrongReference) return UnwrittenCheck::Set;
+        if (type->kind != TypeKind::FixedArray && type->kind != TypeKind::VariableArray && type->kind != TypeKind::Set) {
+            return UnwrittenCheck::Walk;
+        }
+        const smpte::TypeDefinition* item = lookups_.base_of(type);
+        if (!item) return UnwrittenCheck::Walk;
+        if (item->kind == TypeKind::StrongReference) return UnwrittenCheck::SetArray;
+        return is_leaf_type(lookups_, item) ? UnwrittenCheck::LeafArray : UnwrittenCheck::Walk;
+    }
+
+    // Checks an unwritten value of a property at `depth` as writing it into the discarding sink
+    // would, failing where that fails and marking the sets it holds as seen, without passing through
+    // the sink or over the items that cannot fail. Used while the output was within its limit when
+    // the unwritten property began, so that no limit on the output can be passed inside it; the
+    // properties written in a form of their own have been dealt with by the caller.
+    std::expected<void, ConvertError> check_unwritten(UnwrittenCheck check, const smpte::ElementDefinition* element,
+                                                      const smpte::TypeDefinition* type, Bytes item,
+                                                      std::size_t depth) {
+        if (too_deep(depth)) [[unlikely]] return depth_failure();
+        switch (check) {
+            case UnwrittenCheck::Walk: {
+                auto written = write_value(type, item, element->name_space, element->symbol, depth, false);
+                if (!written) return std::unexpected(std::move(written.error()));
+                return {};
+            }
+            case UnwrittenCheck::Set:
+                if (item.size() != 16) return {};
+                return check_reference(item, depth + 1);
+            case UnwrittenCheck::SetArray:
+            case UnwrittenCheck::LeafArray: {
+                type = lookups_.resolve(type);
+                const smpte::TypeDefinition* item_type = lookups_.base_of(type);
+                auto layout = array_layout(type, item_type, item, element->symbol);
+                if (!layout) return std::unexpected(std::move(layout.error()));
+                if (!*layout) return {};
+                const auto [count, item_size, items] = **layout;
+                if (check == UnwrittenCheck::LeafArray) {
+                    // Every item lies at the same depth and none holds a set: only the first can fail.
+                    if (count > 0 && too_deep(depth + 1)) [[unlikely]] return depth_failure();
+                    return {};
+                }
+                for (std::uint64_t i = 0; i < count; ++i) {
+                    Bytes reference = items.subspan(i * item_size, item_size);
+                    if (reference.size() != 16) return {};
+                    if (auto r = check_reference(reference, depth + 1); !r) return r;
+                }
+                return {};
+            }
+        }
+        return {};
+    }
+
+    std::expected<void, ConvertError> check_reference(Bytes id_bytes, std::size_t depth) {
+        Uuid id;
+        std::memcpy(id.data(), id_bytes.data(), 16);
+        const std::optional<std::size_t> found = header_.by_instance.find(id);
+        if (!found) return {};
+        return check_set(*found, depth);
+    }
+
+    // write_set for a set inside an unwritten value, through check_unwritten.
+    std::expected<void, ConvertError> check_set(std::size_t index, std::size_t depth) {
+        if (too_deep(depth)) [[unlikely]] return depth_failure();
+        const LocalSet& set = header_.sets[index];
+        if (state_[index] == State::Open) {
+            return fail("strong reference cycle through the set at byte " + std::to_string(set.file_offset));
+        }
+        if (state_[index] == State::Done) {
+            return fail("the set at byte " + std::to_string(set.file_offset) + " is strongly referenced twice");
+        }
+        const smpte::GroupDefinition* group = lookups_.group_of_set(set);
+        if (!group) {
+            state_[index] = State::Done;
+            return {};
+        }
+        state_[index] = State::Open;
+        Bytes value = header_.value(set);
+        // Every property lies at the same depth: the first fails where any would.
+        if (value.size() >= 4 && too_deep(depth + 1)) [[unlikely]] return depth_failure();
+        std::uint8_t* const needs = tags_.table().unwritten_needs();
+        std::size_t pos = 0;
+        while (pos + 4 <= value.size()) {
+            const std::uint16_t tag = be16(value.data() + pos);
+            const std::uint16_t length = be16(value.data() + pos + 2);
+            const std::size_t at = pos + 4;
+            pos = at + length;
+            if (needs[tag] == TagTable::nothing_to_check) [[likely]] continue;
+            // Held only until the value is checked: checking it looks up other tags.
+            const TagDefinitions& definitions = tag_definitions(group, tag);
+            const bool nothing = !definitions.type || definitions.leaf;
+            // A tag the primer pack does not list may name another property in another group.
+            if (&definitions != &unlisted_) {
+                needs[tag] = nothing ? TagTable::nothing_to_check : TagTable::to_check;
+            }
+            if (nothing) continue;
+            Bytes item = value.subspan(at, length);
+            const UnwrittenCheck check = unwritten_check(definitions.element, definitions.type);
+            auto r = check == UnwrittenCheck::Walk
+                         ? write_property(group, tag, item, depth + 1)
+                         : check_unwritten(check, definitions.element, definitions.type, item, depth + 1);
+            if (!r) return r;
+        }
+        state_[index] = State::Done;
+        return {};
+    }
+
     // The element and type of a local tag: from the primer pack, else from the group's static tags.
     // Every property asks: what the table holds is handed out in place, not copied. The answer
     // lives until the next call.
@@ -343,9 +492,14 @@ private:
         const smpte::ElementDefinition* wanted = uid_item->element_definition;
         if (!wanted || !wanted->type) return false;
         Bytes value = header_.value(set);
-        std::size_t& at = identifier_at_[index];
-        if (at == not_looked_up) at = find_item(group, wanted, value).value_or(no_identifier);
-        if (at == no_identifier) return false;
+        bool found = false;
+        const void*& where = identifier_items_.slot(&set, found);
+        if (!found) {
+            const std::optional<std::size_t> item_at = find_item(group, wanted, value);
+            where = item_at ? static_cast<const void*>(value.data() + *item_at) : &no_identifier_item;
+        }
+        if (where == &no_identifier_item) return false;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(where) - value.data());
         const std::size_t length = be16(value.data() + at + 2);
         Bytes item = value.subspan(at + 4, std::min<std::size_t>(length, value.size() - at - 4));
         const std::size_t mark = text ? text->size() : 0;
@@ -377,8 +531,10 @@ private:
         xml_->comment(text, depth);
     }
 
-    std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group, std::uint16_t tag,
-                                                     Bytes item, std::size_t depth) {
+    // Inlined into the loop over a set's properties, the commonest path of the walk.
+    [[gnu::always_inline]] std::expected<void, ConvertError> write_property(const smpte::GroupDefinition* group,
+                                                                            std::uint16_t tag, Bytes item,
+                                                                            std::size_t depth) {
         // Held only until the value is written: writing it looks up other tags.
         const TagDefinitions& definitions = tag_definitions(group, tag);
         const smpte::ElementDefinition* element = definitions.element;
@@ -419,19 +575,28 @@ private:
             xml_->end_element(element->name_space, element->symbol, depth);
             return {};
         }
-        // An unwritten property is still read to its end, so that it fails where a written one would.
-        const bool unwritten = !discarding() && std::ranges::find(unwritten_, element) != unwritten_.end();
-        if (unwritten) {
-            discarded_over_limit_ = output_.size() > options_.max_output_bytes;
-            xml_ = &discarding_sink_;
+        if (!discarding() && std::ranges::find(unwritten_, element) != unwritten_.end()) [[unlikely]] {
+            return read_unwritten(element, type, leaf, item, depth);
         }
         // A leaf value is written only once its bytes are known to fit: only other values can leave
         // something behind to take back.
+        // A sink that answers by name alone answers alike for every file with these definitions:
+        // its answers for the property's own element are kept with them.
+        Choices choices;
+        const Choices* chosen = nullptr;
+        if (answers_key_ != nullptr && !discarding()) {
+            if (definitions.answered_for != answers_key_) {
+                definitions.takes_text = text_taken(element->symbol);
+                definitions.takes_empty = empty_taken(element->symbol);
+                definitions.answered_for = answers_key_;
+            }
+            choices = {definitions.takes_text, definitions.takes_empty};
+            chosen = &choices;
+        }
         const std::size_t mark = leaf ? 0 : xml_->mark();
-        auto written = write_value(type, item, element->name_space, element->symbol, depth, false);
-        if (unwritten) xml_ = &output_;
+        auto written = write_value(type, item, element->name_space, element->symbol, depth, false, chosen);
         if (!written) return std::unexpected(written.error());
-        if (!*written && !unwritten) {
+        if (!*written) {
             if (!leaf) xml_->rewind(mark);
             if (comments_taken()) {
                 std::string text = "Malformed value of " + element->symbol + "\nData: ";
@@ -440,6 +605,26 @@ private:
             }
         }
         return {};
+    }
+
+    // An unwritten property is still read to its end, so that it fails where a written one would.
+    [[gnu::noinline]] std::expected<void, ConvertError> read_unwritten(const smpte::ElementDefinition* element,
+                                                                       const smpte::TypeDefinition* type, bool leaf,
+                                                                       Bytes item, std::size_t depth) {
+        discarded_over_limit_ = output_.size() > options_.max_output_bytes;
+        xml_ = &discarding_sink_;
+        std::expected<void, ConvertError> result;
+        if (discarded_over_limit_) {
+            // Walked whole, so that the limit fails where it would inside a written value.
+            auto written = write_value(type, item, element->name_space, element->symbol, depth, false);
+            if (!written) result = std::unexpected(std::move(written.error()));
+        } else if (leaf) {
+            if (too_deep(depth)) result = depth_failure();
+        } else {
+            result = check_unwritten(unwritten_check(element, type), element, type, item, depth);
+        }
+        xml_ = &output_;
+        return result;
     }
 
     bool discarding() const { return xml_ == &discarding_sink_; }
@@ -451,7 +636,7 @@ private:
     bool text_taken(std::string_view name) {
         if (discarding()) return false;
         bool found = false;
-        const void*& taken = text_taken_.slot(name.data(), found);
+        const void*& taken = names_.answers().text.slot(name.data(), found);
         if (!found) taken = output_.takes_text(name) ? name.data() : nullptr;
         return taken != nullptr;
     }
@@ -459,29 +644,34 @@ private:
     // Most leaf values of a header are empty elements to a sink that takes no text of them; one
     // that drops them is asked once per name.
     void write_empty(std::string_view name_space, std::string_view name, std::size_t depth) {
-        if (discarding()) return;
+        if (empty_taken(name)) xml_->empty_element(name_space, name, depth);
+    }
+    bool empty_taken(std::string_view name) {
+        if (discarding()) return false;
         bool found = false;
-        const void*& taken = empty_taken_.slot(name.data(), found);
+        const void*& taken = names_.answers().empty.slot(name.data(), found);
         if (!found) taken = output_.takes_empty(name) ? name.data() : nullptr;
-        if (taken != nullptr) xml_->empty_element(name_space, name, depth);
+        return taken != nullptr;
     }
 
     const HeaderMetadata& header_;
     DefinitionLookups lookups_;
     TagTableLease tags_;
+    NameAnswersLease names_;  // what the output takes, by element name
     const Options& options_;
     DocumentSink& output_;
     DocumentSink* xml_;  // the output, or the discarding sink inside an unwritten property
     DiscardingSink discarding_sink_;
     const bool comments_;  // the output keeps comments
+    const void* const answers_key_;  // the output's DocumentSink::answers_by_name
     std::vector<const smpte::ElementDefinition*> unwritten_;
     bool discarded_over_limit_ = false;  // the output was past its limit when the unwritten property began
     std::string uid_;
     std::vector<std::size_t> member_sizes_;  // a stack of the sizes of the members of records being written
     std::vector<State> state_;
-    PointerCache text_taken_;  // by the address of the element's name, which lives as long as the conversion
-    PointerCache empty_taken_;  // the same, for empty elements
-    std::vector<std::size_t> identifier_at_;  // per set: offset of its identifier item, once looked up
+    // By the address of a set, once looked up: the address of its identifier item in its value. A
+    // header of thousands of sets has a few weak references to look them up.
+    PointerCache identifier_items_;
     std::string scratch_;
     TagDefinitions unlisted_;  // the answer of tag_definitions for a tag the primer pack does not list
 };

@@ -29,6 +29,12 @@ public:
         }
     }
 
+    // Forgets every key.
+    void clear() {
+        entries_.clear();
+        count_ = 0;
+    }
+
 private:
     // Key and value side by side: one allocation per table, one cache line per probe.
     struct Entry {

@@ -30,6 +30,7 @@ void TagTable::reset(const Primer& primer, std::uint64_t dictionary_serial) {
     dictionary_serial_ = dictionary_serial;
     slots_.clear();
     count_ = 0;
+    unwritten_needs_.clear();
 }
 
 const TagDefinitions& TagTable::add(std::uint16_t tag, const TagDefinitions& definitions) {

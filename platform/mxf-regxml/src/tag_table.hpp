@@ -21,6 +21,11 @@ struct TagDefinitions {
     const smpte::UL* static_label = nullptr;  // a tag the primer pack does not list: the group's label for it
     bool known = false;                       // the primer pack or the group's static tags name the tag
     bool leaf = false;                        // values of the type are leaves, which never hold a set
+    // What a sink that answers by name alone (DocumentSink::answers_by_name) takes of the
+    // property's element, once that sink was asked.
+    mutable const void* answered_for = nullptr;
+    mutable bool takes_text = false;
+    mutable bool takes_empty = false;
 };
 
 class TagTable {
@@ -44,6 +49,17 @@ public:
     // Adds the definitions of a listed tag that find() does not hold.
     const TagDefinitions& add(std::uint16_t tag, const TagDefinitions& definitions);
 
+    // What a value of a listed tag needs when it is read but not written, by the tag itself:
+    // not_worked_out until the caller stores it. Most properties of a header's Dictionary hold leaf
+    // values that need nothing at all, and its hundreds of sets are passed over at a byte a property.
+    static constexpr std::uint8_t not_worked_out = 0;
+    static constexpr std::uint8_t nothing_to_check = 1;
+    static constexpr std::uint8_t to_check = 2;
+    std::uint8_t* unwritten_needs() {
+        if (unwritten_needs_.empty()) unwritten_needs_.assign(std::size_t{1} << 16, not_worked_out);
+        return unwritten_needs_.data();
+    }
+
 private:
     struct Slot {
         std::uint16_t tag = 0;
@@ -57,6 +73,7 @@ private:
     std::uint64_t dictionary_serial_ = 0;
     std::vector<Slot> slots_;  // a power of two in size, at most half full
     std::size_t count_ = 0;
+    std::vector<std::uint8_t> unwritten_needs_;  // by tag, once a value was read without being written
 };
 
 // Lends the calling thread's table to one conversion, emptied first unless it holds this primer

@@ -54,11 +54,23 @@ TEST(UnwrittenProperties, ThePropertyAndEverythingInsideItAreLeftOut) {
     EXPECT_THAT(*without, HasSubstr(whole->substr(0, whole->find("<r1:PackageName>"))));
 }
 
+TEST(UnwrittenProperties, ValuesThatCannotFailLeaveTheConversionWhole) {
+    // One level above the labels' limit, and an array of labels that is well formed.
+    MxfBuilder b = package_with_tracks();
+    b.sets.back().items.push_back({essence_containers(), batch({uuid(20), uuid(21)})});
+    mxf_regxml::Options options = without_tracks();
+    options.max_depth = 10;
+    const auto without = convert_bytes(b.build(), options);
+    ASSERT_TRUE(without) << without.error();
+    EXPECT_THAT(*without, Not(HasSubstr("Sequence")));
+}
+
 TEST(UnwrittenProperties, FailuresInsideThemAreTheSame) {
     struct Case {
         const char* name;
         MxfBuilder file;
         const char* failure;
+        std::size_t max_depth = mxf_regxml::Options{}.max_depth;
     };
     std::vector<Case> cases;
     {
@@ -87,11 +99,35 @@ TEST(UnwrittenProperties, FailuresInsideThemAreTheSame) {
         }
         cases.push_back({"nested deeper than the limit", b, "deeper than the limit"});
     }
+    {
+        MxfBuilder b = package_with_tracks();
+        b.sets.back().items.push_back({essence_containers(), Bytes{0, 0, 0, 1, 0, 0}});
+        cases.push_back({"array of labels without its count and size", b, "has no count and size header"});
+    }
+    {
+        MxfBuilder b = package_with_tracks();
+        b.sets.back().items.push_back({essence_containers(), batch({uuid(20), uuid(21)}, 5)});
+        cases.push_back({"array of labels claiming more than it holds", b, "claims 5 items"});
+    }
+    {
+        // The innermost sequence's properties lie at depth 9 and the labels of its array at 10.
+        MxfBuilder b = package_with_tracks();
+        b.sets.back().items.push_back({essence_containers(), batch({uuid(20), uuid(21)})});
+        cases.push_back({"labels of an array nested deeper than the limit", b, "deeper than the limit", 9});
+    }
+    {
+        MxfBuilder b = package_with_tracks();
+        cases.push_back({"a set's properties nested deeper than the limit", b, "deeper than the limit", 8});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = c.file.build();
-        const auto whole = convert_bytes(file, {});
-        const auto without = convert_bytes(file, without_tracks());
+        mxf_regxml::Options whole_options;
+        whole_options.max_depth = c.max_depth;
+        mxf_regxml::Options without_options = without_tracks();
+        without_options.max_depth = c.max_depth;
+        const auto whole = convert_bytes(file, whole_options);
+        const auto without = convert_bytes(file, without_options);
         ASSERT_FALSE(whole);
         EXPECT_THAT(whole.error(), HasSubstr(c.failure));
         ASSERT_FALSE(without);

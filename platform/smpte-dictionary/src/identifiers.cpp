@@ -1,5 +1,7 @@
 #include "smpte/identifiers.hpp"
 
+#include <algorithm>
+#include <array>
 
 namespace smpte {
 namespace {
@@ -9,6 +11,34 @@ int hex_value(char c) noexcept {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+char* put_hex(char* d, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        *d++ = hex_digits[bytes[i] >> 4];
+        *d++ = hex_digits[bytes[i] & 0x0f];
+    }
+    return d;
+}
+
+// Appends `prefix` and then the bytes in hex, in groups of the given sizes with `separator` between
+// them, sized once: every label and package identifier of a header is written this way.
+template <std::size_t Groups>
+void append_grouped(std::string& out, std::string_view prefix, const std::uint8_t* bytes,
+                    const std::array<std::size_t, Groups>& sizes, char separator) {
+    std::size_t total = 0;
+    for (const std::size_t size : sizes) total += size;
+    const std::size_t start = out.size();
+    out.resize(start + prefix.size() + 2 * total + Groups - 1);
+    char* d = out.data() + start;
+    d = std::copy(prefix.begin(), prefix.end(), d);
+    for (std::size_t group = 0; group < Groups; ++group) {
+        if (group > 0) *d++ = separator;
+        d = put_hex(d, bytes, sizes[group]);
+        bytes += sizes[group];
+    }
 }
 
 }  // namespace
@@ -36,14 +66,9 @@ std::optional<UL> UL::from_urn(std::string_view text) noexcept {
 }
 
 void append_hex(std::string& out, std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
     const std::size_t start = out.size();
     out.resize(start + 2 * bytes.size());
-    char* d = out.data() + start;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        d[2 * i] = digits[bytes[i] >> 4];
-        d[2 * i + 1] = digits[bytes[i] & 0x0f];
-    }
+    put_hex(out.data() + start, bytes.data(), bytes.size());
 }
 
 std::string UL::to_urn() const {
@@ -57,24 +82,11 @@ bool UL::is_smpte() const noexcept {
 }
 
 void append_ul_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) {
-    out += "urn:smpte:ul:";
-    for (int group = 0; group < 4; ++group) {
-        if (group > 0) out.push_back('.');
-        append_hex(out, bytes.subspan(group * 4, 4));
-    }
+    append_grouped<4>(out, "urn:smpte:ul:", bytes.data(), {4, 4, 4, 4}, '.');
 }
 
 void append_uuid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) {
-    out += "urn:uuid:";
-    append_hex(out, bytes.subspan(0, 4));
-    out.push_back('-');
-    append_hex(out, bytes.subspan(4, 2));
-    out.push_back('-');
-    append_hex(out, bytes.subspan(6, 2));
-    out.push_back('-');
-    append_hex(out, bytes.subspan(8, 2));
-    out.push_back('-');
-    append_hex(out, bytes.subspan(10, 6));
+    append_grouped<5>(out, "urn:uuid:", bytes.data(), {4, 2, 2, 2, 6}, '-');
 }
 
 void append_auid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) {
@@ -93,11 +105,7 @@ void append_auid_urn(std::string& out, std::span<const std::uint8_t, 16> bytes) 
 }
 
 void append_umid_urn(std::string& out, std::span<const std::uint8_t, 32> bytes) {
-    out += "urn:smpte:umid:";
-    for (int group = 0; group < 8; ++group) {
-        if (group > 0) out.push_back('.');
-        append_hex(out, bytes.subspan(group * 4, 4));
-    }
+    append_grouped<8>(out, "urn:smpte:umid:", bytes.data(), {4, 4, 4, 4, 4, 4, 4, 4}, '.');
 }
 
 std::string uuid_urn(const std::array<std::uint8_t, 16>& bytes) {

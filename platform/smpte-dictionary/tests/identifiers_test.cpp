@@ -64,6 +64,15 @@ TEST(IdentifierUrns, WriteUuidsAuidsAndUmids) {
     for (std::size_t i = 0; i < umid.size(); ++i) umid[i] = static_cast<std::uint8_t>(i * 8 + 1);
     EXPECT_EQ(smpte::umid_urn(umid),
               "urn:smpte:umid:01091119.21293139.41495159.61697179.81899199.a1a9b1b9.c1c9d1d9.e1e9f1f9");
+
+    // Appended after what the text holds already, as a document's values are.
+    std::string text = "id=";
+    smpte::append_umid_urn(text, umid);
+    smpte::append_uuid_urn(text, uuid);
+    smpte::append_hex(text, std::span<const std::uint8_t>(label).subspan(0, 3));
+    EXPECT_EQ(text,
+              "id=urn:smpte:umid:01091119.21293139.41495159.61697179.81899199.a1a9b1b9.c1c9d1d9.e1e9f1f9"
+              "urn:uuid:9c7b3a11-2233-4455-6677-8899aabbccdd060e2b");
 }
 
 }  // namespace

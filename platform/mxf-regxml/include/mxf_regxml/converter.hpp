@@ -67,6 +67,10 @@ public:
     // False for the elements named `name` that the sink would drop when they come without content:
     // they are then not handed to empty_element at all. Asked once per name and conversion.
     virtual bool takes_empty(std::string_view /*name*/) const { return true; }
+    // Non-null for a sink whose answers to takes_text and takes_empty depend on the name alone:
+    // sinks that give the same address answer alike, and the converter remembers their answers on
+    // its thread from one conversion to the next. Null: asked anew in every conversion.
+    virtual const void* answers_by_name() const { return nullptr; }
     // An element whose content (child elements or text) follows, up to its end_element. The root
     // is at depth 0.
     virtual void start_element(std::string_view name_space, std::string_view name, std::size_t depth,

@@ -41,6 +41,7 @@ Property edit_rate();            // 4b01, Rational
 Property track_segment();        // 4803, strong reference
 Property source_package_id();    // 1101, UMID
 Property data_definition();      // 0201, weak reference
+Property essence_containers();   // 3b0a, batch of labels
 
 Bytes uuid(std::uint32_t n);             // a distinct 16-byte identifier per n
 Bytes umid(std::uint32_t n);             // a distinct 32-byte package identifier per n
