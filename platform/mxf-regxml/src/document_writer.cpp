@@ -306,15 +306,17 @@ private:
         return write_set(*found, depth);
     }
 
+    // A set that a strong reference reaches while it is written, or after.
+    [[gnu::cold]] std::unexpected<ConvertError> reached_again(std::size_t index) const {
+        const std::string at = std::to_string(header_.sets[index].file_offset);
+        if (state_[index] == State::Open) return fail("strong reference cycle through the set at byte " + at);
+        return fail("the set at byte " + at + " is strongly referenced twice");
+    }
+
     std::expected<void, ConvertError> write_set(std::size_t index, std::size_t depth) {
         if (too_deep(depth)) [[unlikely]] return depth_failure();
         const LocalSet& set = header_.sets[index];
-        if (state_[index] == State::Open) {
-            return fail("strong reference cycle through the set at byte " + std::to_string(set.file_offset));
-        }
-        if (state_[index] == State::Done) {
-            return fail("the set at byte " + std::to_string(set.file_offset) + " is strongly referenced twice");
-        }
+        if (state_[index] != State::Unseen) [[unlikely]] return reached_again(index);
         const smpte::GroupDefinition* group = lookups_.group_of_set(set);
         if (!group) {
             state_[index] = State::Done;
@@ -423,12 +425,7 @@ private:
     std::expected<void, ConvertError> check_set(std::size_t index, std::size_t depth) {
         if (too_deep(depth)) [[unlikely]] return depth_failure();
         const LocalSet& set = header_.sets[index];
-        if (state_[index] == State::Open) {
-            return fail("strong reference cycle through the set at byte " + std::to_string(set.file_offset));
-        }
-        if (state_[index] == State::Done) {
-            return fail("the set at byte " + std::to_string(set.file_offset) + " is strongly referenced twice");
-        }
+        if (state_[index] != State::Unseen) [[unlikely]] return reached_again(index);
         const smpte::GroupDefinition* group = lookups_.group_of_set(set);
         if (!group) {
             state_[index] = State::Done;

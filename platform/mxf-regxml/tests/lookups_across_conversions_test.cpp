@@ -101,19 +101,12 @@ TEST(LookupsAcrossConversions, ADictionaryBuiltWhereAnotherWasFreedIsNotTakenFor
     }).join();
 }
 
-// Writes a text of every event, and converts another file the first time an element starts.
-class ConvertingInside final : public mxf_regxml::DocumentSink {
+// Writes a text of every event.
+class LoggingSink : public mxf_regxml::DocumentSink {
 public:
-    explicit ConvertingInside(const Bytes* inner) : inner_(inner) {}
-
     std::string log;
-    std::string inner_document;
 
     void start_element(std::string_view, std::string_view name, std::size_t, std::span<const Attribute>) override {
-        if (inner_ != nullptr) {
-            inner_document = convert_bytes(*inner_, dictionary());
-            inner_ = nullptr;
-        }
         log += "<" + std::string(name) + ">";
     }
     void empty_element(std::string_view, std::string_view name, std::size_t) override {
@@ -127,6 +120,23 @@ public:
     std::size_t size() const override { return log.size(); }
     std::size_t mark() override { return log.size(); }
     void rewind(std::size_t mark) override { log.resize(mark); }
+};
+
+// Logs every event, and converts another file the first time an element starts.
+class ConvertingInside final : public LoggingSink {
+public:
+    explicit ConvertingInside(const Bytes* inner) : inner_(inner) {}
+
+    std::string inner_document;
+
+    void start_element(std::string_view name_space, std::string_view name, std::size_t depth,
+                       std::span<const Attribute> attributes) override {
+        if (inner_ != nullptr) {
+            inner_document = convert_bytes(*inner_, dictionary());
+            inner_ = nullptr;
+        }
+        LoggingSink::start_element(name_space, name, depth, attributes);
+    }
 
 private:
     const Bytes* inner_;
@@ -151,11 +161,10 @@ TEST(LookupsAcrossConversions, AConversionStartedFromInsideASinkLeavesTheOuterOn
 
 // Logs every element and text; takes the text of every element or of none, and counts how often it
 // is asked. Sinks with the same key answer alike.
-class AnsweringByName final : public mxf_regxml::DocumentSink {
+class AnsweringByName final : public LoggingSink {
 public:
     AnsweringByName(const void* key, bool takes) : key_(key), takes_(takes) {}
 
-    std::string log;
     mutable int asked = 0;
 
     bool takes_text(std::string_view) const override {
@@ -167,20 +176,8 @@ public:
         return true;
     }
     const void* answers_by_name() const override { return key_; }
-    void start_element(std::string_view, std::string_view name, std::size_t, std::span<const Attribute>) override {
-        log += "<" + std::string(name) + ">";
-    }
-    void empty_element(std::string_view, std::string_view name, std::size_t) override {
-        log += "<" + std::string(name) + "/>";
-    }
-    void text(std::string_view text) override { log += text; }
-    void end_element(std::string_view, std::string_view name, std::size_t) override {
-        log += "</" + std::string(name) + ">";
-    }
+    // Comments are not part of what this sink's log compares.
     void comment(std::string_view, std::size_t) override {}
-    std::size_t size() const override { return log.size(); }
-    std::size_t mark() override { return log.size(); }
-    void rewind(std::size_t mark) override { log.resize(mark); }
 
 private:
     const void* key_;
