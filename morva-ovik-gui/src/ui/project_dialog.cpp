@@ -29,8 +29,10 @@ RowShows row_shows(const ProjectDialogState& d, const std::string& name) {
 }
 
 Node rename_row(const ProjectDialogState& d, const DialogHandlers& on) {
-    // Only this input listens for keys: Enter and Escape elsewhere in the dialog do nothing.
+    // Only this input listens for keys: Enter and Escape elsewhere in the dialog do nothing. It takes
+    // the focus as it opens, so the new name can be typed at once.
     Node field = text_input(d.rename_text, on.text(V::SetRenameText))
+                     .attr("autofocus", "")
                      .on(EventType::KeyDown, [enter = on.run(V::RenameProject), escape = on.run(V::CancelRenameProject)](
                                                  const UiEvent& e) {
                          if (e.key == "Enter") enter(e);

@@ -76,6 +76,8 @@ TEST_F(ProjectWeb, TheRenameInputKeepsItsClicksAndKeys) {
 
     click("button[title='Rename project']", 1);
     ASSERT_EQ(count(".project-rename-row input"), 1u);
+    EXPECT_EQ(run("return String(document.activeElement === document.querySelector('.project-rename-row input'));"),
+              "true");
     screenshot("project-dialog-rename");
     click(".project-rename-row input");
     EXPECT_TRUE(h.state().project_dialog.has_value());

@@ -62,6 +62,10 @@
   // after it, into the detached node. `run` is that fragment while it is being filled.
   let run = null;  // { parent, before, fragment, firstId }
 
+  // The elements created by the batch being applied. The page would focus an autofocus element only
+  // at load, so one that a batch brings (a rename field that opens) is focused here once it is in.
+  let created = [];
+
   const flush = () => {
     if (run === null) return true;
     const { parent, before, fragment } = run;
@@ -90,7 +94,20 @@
       run.fragment.appendChild(node);
     }
     nodes.set(o[1], node);
+    if (o[4] !== '') created.push(node);
     return true;
+  };
+
+  const focusArrived = () => {
+    const arrived = created;
+    created = [];
+    for (let i = arrived.length - 1; i >= 0; i -= 1) {
+      const node = arrived[i];
+      if (node.isConnected && node.hasAttribute('autofocus')) {
+        node.focus();
+        return;
+      }
+    }
   };
 
   const applyOne = (o) => {
@@ -120,6 +137,7 @@
       if (!done) faults += 1;
     }
     try { flush(); } catch (e) { faults += 1; }
+    try { focusArrived(); } catch (e) { faults += 1; }
     return faults;
   };
 

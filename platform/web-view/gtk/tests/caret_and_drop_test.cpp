@@ -80,6 +80,37 @@ TEST(Caret, FocusCaretAndATypedSpaceSurviveAStreamOfProgressEvents) {
               "true|Show day |4|4");
 }
 
+// A field that a render brings with "autofocus" takes the focus (the page's own autofocus acts only
+// at load); renders that bring none leave the focus where the user put it.
+TEST(Caret, AFieldThatArrivesWithAutofocusTakesTheFocus) {
+    bool open = false;
+    std::uint64_t progress = 0;
+    PageHarness page([&] {
+        Node box = element("div");
+        box.add(element("input").attr("id", "other"));
+        box.add(element("span").add_text(std::to_string(progress)));
+        if (open) box.add(element("input").attr("id", "rename").attr("autofocus", ""));
+        return std::vector<Node>{std::move(box)};
+    });
+    page.run("document.getElementById('other').focus(); return '';");
+    progress = 1;
+    page.host().root().request_render();
+    page.settle();
+    EXPECT_EQ(page.run("return document.activeElement.id;"), "other");
+
+    open = true;
+    page.host().root().request_render();
+    page.settle();
+    EXPECT_EQ(page.run("return document.activeElement.id;"), "rename");
+
+    // Still there, it does not take the focus back from a field the user chose after it.
+    page.run("document.getElementById('other').focus(); return '';");
+    progress = 2;
+    page.host().root().request_render();
+    page.settle();
+    EXPECT_EQ(page.run("return document.activeElement.id;"), "other");
+}
+
 TEST(Drop, TheDropHandlerGetsTheRealPathsFromGtkDragData) {
     std::vector<std::filesystem::path> dropped;
     PageHarness page([&] {
