@@ -21,34 +21,18 @@ bool same_key(const Uuid& a, const Uuid& b) {
 // that hostile files cannot make a thread hold on to a large one.
 constexpr std::size_t most_set_keys_kept = 4096;
 
-DefinitionLookups::Remembered& thread_remembered() {
-    thread_local DefinitionLookups::Remembered remembered;
-    return remembered;
-}
-
 }  // namespace
 
 using smpte::TypeKind;
 
 DefinitionLookups::DefinitionLookups(const smpte::Dictionary& dictionary) : dictionary_(dictionary) {
-    Remembered& shared = thread_remembered();
-    if (shared.lent) {
-        own_ = std::make_unique<Remembered>();
-        remembered_ = own_.get();
-        return;
+    Remembered& kept = *remembered_;
+    if (kept.dictionary_serial != dictionary.serial() || kept.set_group_count > most_set_keys_kept) {
+        kept.set_groups.clear();
+        kept.set_group_count = 0;
+        kept.unique_ids.clear();
+        kept.dictionary_serial = dictionary.serial();
     }
-    shared.lent = true;
-    remembered_ = &shared;
-    if (shared.dictionary_serial != dictionary.serial() || shared.set_group_count > most_set_keys_kept) {
-        shared.set_groups.clear();
-        shared.set_group_count = 0;
-        shared.unique_ids.clear();
-        shared.dictionary_serial = dictionary.serial();
-    }
-}
-
-DefinitionLookups::~DefinitionLookups() {
-    if (!own_) thread_remembered().lent = false;
 }
 
 const smpte::GroupDefinition* DefinitionLookups::group_of_set(const LocalSet& set) {

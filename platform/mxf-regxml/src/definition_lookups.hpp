@@ -7,12 +7,12 @@
 // conversion with the same dictionary.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "header_metadata.hpp"
 #include "pointer_cache.hpp"
 #include "smpte/dictionary.hpp"
+#include "thread_loan.hpp"
 
 namespace mxf_regxml::detail {
 
@@ -24,9 +24,6 @@ public:
     // Borrows the calling thread's remembered lookups, emptied first unless they are of this
     // dictionary; a conversion started while they are lent (from inside a sink) gets its own.
     explicit DefinitionLookups(const smpte::Dictionary& dictionary);
-    ~DefinitionLookups();
-    DefinitionLookups(const DefinitionLookups&) = delete;
-    DefinitionLookups& operator=(const DefinitionLookups&) = delete;
 
     const smpte::Dictionary& dictionary() const { return dictionary_; }
 
@@ -62,8 +59,7 @@ private:
     void grow_set_groups();
 
     const smpte::Dictionary& dictionary_;
-    std::unique_ptr<Remembered> own_;  // when the thread's are lent already
-    Remembered* remembered_ = nullptr;
+    ThreadLoan<Remembered> remembered_;
 };
 
 // A set key and its group (null for a key the dictionary lacks), in one flat table: a header uses a
@@ -78,7 +74,6 @@ struct DefinitionLookups::Remembered {
     std::size_t set_group_count = 0;
     PointerCache unique_ids;  // group -> its identifying item
     std::uint64_t dictionary_serial = 0;
-    bool lent = false;
 };
 
 }  // namespace mxf_regxml::detail

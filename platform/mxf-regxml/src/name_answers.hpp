@@ -6,17 +6,19 @@
 // that a scan asks it about each name once.
 
 #include <cstdint>
-#include <memory>
 
 #include "mxf_regxml/converter.hpp"
 #include "pointer_cache.hpp"
 #include "smpte/dictionary.hpp"
+#include "thread_loan.hpp"
 
 namespace mxf_regxml::detail {
 
 struct NameAnswers {
     PointerCache text;   // the name's address where the sink takes the text, else null
     PointerCache empty;  // the same for empty elements
+    const void* sink = nullptr;  // the DocumentSink::answers_by_name of the sink that answered
+    std::uint64_t dictionary_serial = 0;
 };
 
 // Lends the calling thread's answers to one conversion, emptied first unless they are the same
@@ -25,15 +27,11 @@ struct NameAnswers {
 class NameAnswersLease {
 public:
     NameAnswersLease(const DocumentSink& sink, const smpte::Dictionary& dictionary);
-    ~NameAnswersLease();
-    NameAnswersLease(const NameAnswersLease&) = delete;
-    NameAnswersLease& operator=(const NameAnswersLease&) = delete;
 
     NameAnswers& answers() { return *answers_; }
 
 private:
-    std::unique_ptr<NameAnswers> own_;
-    NameAnswers* answers_ = nullptr;
+    ThreadLoan<NameAnswers> answers_;
 };
 
 }  // namespace mxf_regxml::detail

@@ -3,20 +3,6 @@
 #include <cstring>
 
 namespace mxf_regxml::detail {
-namespace {
-
-struct ThreadTable {
-    TagTable table;
-    bool lent = false;
-};
-
-ThreadTable& thread_table() {
-    thread_local ThreadTable table;
-    return table;
-}
-
-}  // namespace
-
 bool TagTable::holds(const Primer& primer, std::uint64_t dictionary_serial) const {
     // An editing system's primer pack lists hundreds of tags: compared as one block of bytes, which
     // the entries are (a tag and a label, with nothing between them).
@@ -56,19 +42,7 @@ void TagTable::grow() {
 }
 
 TagTableLease::TagTableLease(const TagTable::Primer& primer, const smpte::Dictionary& dictionary) {
-    ThreadTable& shared = thread_table();
-    if (shared.lent) {
-        own_ = std::make_unique<TagTable>();
-        table_ = own_.get();
-    } else {
-        shared.lent = true;
-        table_ = &shared.table;
-    }
     if (!table_->holds(primer, dictionary.serial())) table_->reset(primer, dictionary.serial());
-}
-
-TagTableLease::~TagTableLease() {
-    if (!own_) thread_table().lent = false;
 }
 
 }  // namespace mxf_regxml::detail

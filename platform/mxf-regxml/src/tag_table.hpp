@@ -6,12 +6,12 @@
 // with the same primer pack, converted with the same dictionary, needs no lookup at all.
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "header_metadata.hpp"
 #include "smpte/dictionary.hpp"
+#include "thread_loan.hpp"
 
 namespace mxf_regxml::detail {
 
@@ -82,15 +82,11 @@ private:
 class TagTableLease {
 public:
     TagTableLease(const TagTable::Primer& primer, const smpte::Dictionary& dictionary);
-    ~TagTableLease();
-    TagTableLease(const TagTableLease&) = delete;
-    TagTableLease& operator=(const TagTableLease&) = delete;
 
     TagTable& table() { return *table_; }
 
 private:
-    std::unique_ptr<TagTable> own_;
-    TagTable* table_ = nullptr;
+    ThreadLoan<TagTable> table_;
 };
 
 }  // namespace mxf_regxml::detail
