@@ -62,9 +62,9 @@
   // after it, into the detached node. `run` is that fragment while it is being filled.
   let run = null;  // { parent, before, fragment, firstId }
 
-  // The elements created by the batch being applied. The page would focus an autofocus element only
-  // at load, so one that a batch brings (a rename field that opens) is focused here once it is in.
-  let created = [];
+  // The element that the batch being applied gives "autofocus". The page would focus one only at
+  // load, so one that a batch brings (a rename field that opens) is focused here once it is in.
+  let autofocused = null;
 
   const flush = () => {
     if (run === null) return true;
@@ -94,20 +94,13 @@
       run.fragment.appendChild(node);
     }
     nodes.set(o[1], node);
-    if (o[4] !== '') created.push(node);
     return true;
   };
 
   const focusArrived = () => {
-    const arrived = created;
-    created = [];
-    for (let i = arrived.length - 1; i >= 0; i -= 1) {
-      const node = arrived[i];
-      if (node.isConnected && node.hasAttribute('autofocus')) {
-        node.focus();
-        return;
-      }
-    }
+    const node = autofocused;
+    autofocused = null;
+    if (node !== null && node.isConnected) node.focus();
   };
 
   const applyOne = (o) => {
@@ -120,7 +113,10 @@
     switch (o[0]) {
       case 'r': forget(node); node.remove(); return true;
       case 'm': return place(o[2], node, o[3]);
-      case 'a': node.setAttribute(o[2], o[3]); return true;
+      case 'a':
+        node.setAttribute(o[2], o[3]);
+        if (o[2] === 'autofocus') autofocused = node;
+        return true;
       case 'x': node.removeAttribute(o[2]); return true;
       case 't': node.data = o[2]; return true;
       case 'p': setProperty(node, o[2], o[3]); return true;
