@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "updater/updater.hpp"
+#include "updater/update_record.hpp"
 
 namespace updater {
 
