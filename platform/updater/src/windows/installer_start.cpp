@@ -32,12 +32,15 @@ std::expected<std::optional<std::string>, std::string> environment_text(const wc
 
 std::expected<std::filesystem::path, std::string> temporary_folder() {
     std::wstring folder(MAX_PATH + 1, L'\0');
-    const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
-    if (length == 0 || length >= folder.size()) {
-        return std::unexpected("no temporary folder: " + system_error_text(::GetLastError()));
+    for (;;) {
+        const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+        if (length == 0) return std::unexpected("no temporary folder: " + system_error_text(::GetLastError()));
+        if (length < folder.size()) {
+            folder.resize(length);
+            return std::filesystem::path(folder);
+        }
+        folder.resize(length);  // the size needed, with its NUL
     }
-    folder.resize(length);
-    return std::filesystem::path(folder);
 }
 
 std::expected<std::string, std::string> own_path() {
