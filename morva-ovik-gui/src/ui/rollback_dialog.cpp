@@ -55,6 +55,11 @@ Node rollback_folder_block(const RollbackFolder& folder, std::size_t folder_inde
 }  // namespace
 
 std::vector<Node> rollback_dialog(const AppState& state, const DialogEmit& emit) {
+    return rollback_dialog_with_folders_in_use(state, emit, {});
+}
+
+std::vector<Node> rollback_dialog_with_folders_in_use(const AppState& state, const DialogEmit& emit,
+                                                      const std::set<std::size_t>& folders_in_use) {
     if (!state.rollback_dialog) return {};
     const RollbackDialogState& d = *state.rollback_dialog;
     const DialogHandlers on(state, DialogKind::Rollback, emit);
@@ -67,11 +72,20 @@ std::vector<Node> rollback_dialog(const AppState& state, const DialogEmit& emit)
         content.push_back(modal_note(
             fmt::format("{} more job(s) with rename history after this one — each gets the same choice.", d.queued_jobs.size())));
     }
+    // A chosen folder that another job is changing cannot be rolled back now: the action would
+    // refuse, so the button waits, saying why, until that job has finished.
+    bool waits = false;
+    for (std::size_t f : folders_in_use) {
+        if (f >= d.folders.size() || !d.folders[f].chosen) continue;
+        waits = true;
+        content.push_back(modal_note(fmt::format("Another job is working on {} — Roll Back is possible once it has finished.",
+                                                 folder_display_strings({d.folders[f].folder}).front())));
+    }
 
     std::vector<Node> out;
     out.push_back(modal("modal", "Ovik rename history found", std::move(content),
                         {button("btn option", "Continue", on.run(V::SkipRollback)),
-                         button("btn primary", "Roll Back", on.run(V::StartRollback))}));
+                         button("btn primary", "Roll Back", on.run(V::StartRollback), waits)}));
     return out;
 }
 
