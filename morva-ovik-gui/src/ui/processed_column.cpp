@@ -48,8 +48,11 @@ void add_card_body(Node& card, const ProcessedJobView& view, const Emit& emit) {
         card.add(element("div").cls("banner").cls("red").attr("style", "margin-top: 8px;").add_text(*view.failure_text));
     }
     if (view.succeeded_count > 0 || !view.failed_rows.empty()) {
-        card.add(element("div")
-                     .cls("summary-line")
+        // Failures turn the counts red: a run that left files behind must not read as clean at a
+        // glance, even while its chip says Done.
+        Node summary = element("div").cls("summary-line");
+        if (!view.failed_rows.empty()) summary.cls("failures");
+        card.add(std::move(summary)
                      .add(element("b").add_text(std::to_string(view.succeeded_count)))
                      .add_text(" succeeded \u00b7 ")
                      .add(element("b").add_text(std::to_string(view.failed_rows.size())))

@@ -131,6 +131,47 @@ TEST_F(WholeWindow, DropProcessAndRollBackAFolderOfRealMedia) {
     EXPECT_EQ(texts(".result-actions"), "");
 }
 
+// A run in which no file came through is a failure, on both cards, with the first file's reason in
+// red; a run with some failures shows its counts in red.
+TEST_F(WholeWindow, ARunWithFailuresNeverReadsAsClean) {
+    const auto card = temp / "A001";
+    testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0], cama[1]});
+    drop_folder(card);
+    ASSERT_TRUE(spin_until([&] { return job_is<job_status::Ready>(0); }));
+    // Names longer than a file system takes: every file fails.
+    set_naming_mode(window->runtime().store(), NamingMode::Variables);
+    set_pattern(window->runtime().store(), "{prefix}_{track}");
+    set_prefix(window->runtime().store(), std::string(300, 'X'));
+    settle();
+    run("document.querySelector('.action-bar .btn.primary').click(); return '';");
+    ASSERT_TRUE(spin_until([&] { return job_is<job_status::Failed>(0); }));
+    settle();
+    EXPECT_EQ(texts(".job-card .chip"), "Failed|Failed");  // the Jobs card and the Processed card
+    const std::string reason = texts(".job-card.failed .banner.red");
+    EXPECT_TRUE(reason.starts_with((card / cama[0]).string() + ": ") ||
+                reason.starts_with((card / cama[1]).string() + ": "))
+        << reason;
+    EXPECT_NE(reason.find("File name too long"), std::string::npos) << reason;
+    EXPECT_EQ(texts(".job-card.failed .summary-line b"), "0|2");
+    EXPECT_EQ(media_on_disk(card), (std::vector<std::string>{cama[1], cama[0]}));
+
+    // One file came through, one did not: Done, with the counts in the failure colour.
+    {
+        auto state = window->runtime().store().write();
+        auto& job = state->jobs.at(0);
+        job.status = job_status::Done{};
+        job.report->succeeded.emplace_back(card / cama[0], card / "NEW.mxf");
+        job.report->failed.resize(1);
+    }
+    settle();
+    EXPECT_EQ(texts(".job-card.done .summary-line b"), "1|1");
+    const std::string red = "rgb(224, 82, 82)";
+    EXPECT_EQ(run("return getComputedStyle(document.querySelector('.job-card.done .summary-line')).color;"), red);
+    EXPECT_EQ(run("return [...document.querySelectorAll('.job-card.done .summary-line b')]"
+                  ".map(b => getComputedStyle(b).color).join('|');"),
+              red + "|" + red);
+}
+
 void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer text) {
     gchar* uris[] = {static_cast<std::string*>(text)->data(), nullptr};
     gtk_selection_data_set_uris(data, uris);
