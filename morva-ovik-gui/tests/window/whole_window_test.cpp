@@ -131,6 +131,26 @@ TEST_F(WholeWindow, DropProcessAndRollBackAFolderOfRealMedia) {
     EXPECT_EQ(texts(".result-actions"), "");
 }
 
+// The help button sits inside the Pattern caption's label: a click on the caption must go to the
+// field, as for every other caption, and only the button opens the help.
+TEST_F(WholeWindow, APatternCaptionClickFocusesTheFieldAndOnlyTheButtonOpensTheHelp) {
+    const auto card = temp / "A001";
+    testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0]});
+    add_source_folder(window->runtime().controller(), {card});
+    ASSERT_TRUE(spin_until([&] { return job_is<job_status::Ready>(0); }));
+    set_naming_mode(window->runtime().store(), NamingMode::Variables);
+    settle();
+    const std::string caption = "const label = [...document.querySelectorAll('.settings-bar label')]"
+                                ".find((l) => l.firstChild.data === 'Pattern');";
+    run(caption + "label.click(); return '';");
+    settle();
+    EXPECT_FALSE(state().variables_help.has_value());
+    EXPECT_EQ(run(caption + "return String(document.activeElement === label.querySelector('input[type=text]'));"), "true");
+
+    run("document.querySelector('.settings-bar button[title=\"Variables help\"]').click(); return '';");
+    EXPECT_TRUE(spin_until([&] { return state().variables_help.has_value(); }));
+}
+
 // A run in which no file came through is a failure, on both cards, with the first file's reason in
 // red; a run with some failures shows its counts in red.
 TEST_F(WholeWindow, ARunWithFailuresNeverReadsAsClean) {
