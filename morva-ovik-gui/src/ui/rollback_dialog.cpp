@@ -67,19 +67,20 @@ std::vector<Node> rollback_dialog_with_folders_in_use(const AppState& state, con
     std::vector<Node> content;
     content.push_back(modal_sub("This folder has been renamed by Ovik before. Pick a rename point to restore — rolling "
                                 "back to a point undoes it and every rename after it — or continue with the current names."));
-    for (std::size_t f = 0; f < d.folders.size(); ++f) content.push_back(rollback_folder_block(d.folders[f], f, on));
-    if (!d.queued_jobs.empty()) {
-        content.push_back(modal_note(
-            fmt::format("{} more job(s) with rename history after this one — each gets the same choice.", d.queued_jobs.size())));
-    }
     // A chosen folder that another job is changing cannot be rolled back now: the action would
-    // refuse, so the button waits, saying why, until that job has finished.
+    // refuse, so the button waits until that job has finished. The reason stands at the top, in
+    // sight however long the list of points below it.
     bool waits = false;
     for (std::size_t f : folders_in_use) {
         if (f >= d.folders.size() || !d.folders[f].chosen) continue;
         waits = true;
         content.push_back(modal_note(fmt::format("Another job is working on {} — Roll Back is possible once it has finished.",
                                                  folder_display_strings({d.folders[f].folder}).front())));
+    }
+    for (std::size_t f = 0; f < d.folders.size(); ++f) content.push_back(rollback_folder_block(d.folders[f], f, on));
+    if (!d.queued_jobs.empty()) {
+        content.push_back(modal_note(
+            fmt::format("{} more job(s) with rename history after this one — each gets the same choice.", d.queued_jobs.size())));
     }
 
     std::vector<Node> out;

@@ -154,6 +154,8 @@ TEST_F(DialogsFit, EveryDialogStaysInsideTheWindowWithItsTitleAndButtonsInSight)
          }),
          wizard_dialog},
         {"rollback-30-points", with(ten_runs_in_three_folders), rollback_dialog},
+        {"rollback-folder-in-use", with(ten_runs_in_three_folders),
+         [](const AppState& state, const DialogEmit& emit) { return rollback_dialog_with_folders_in_use(state, emit, {0}); }},
         {"project-30-projects",
          [this] {
              for (int i = 0; i < 30; ++i) store_row("Show " + std::to_string(i), default_project_settings());
