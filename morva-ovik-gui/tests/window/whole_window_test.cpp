@@ -173,6 +173,10 @@ TEST_F(WholeWindow, ARunWithFailuresNeverReadsAsClean) {
         << reason;
     EXPECT_NE(reason.find("File name too long"), std::string::npos) << reason;
     EXPECT_EQ(texts(".job-card.failed .summary-line b"), "0|2");
+    // The reason, a long path, wraps inside the card.
+    EXPECT_EQ(run("const b = document.querySelector('.job-card.failed .banner.red');"
+                  "return String(b.scrollWidth <= b.clientWidth);"),
+              "true");
     EXPECT_EQ(media_on_disk(card), (std::vector<std::string>{cama[1], cama[0]}));
 
     // One file came through, one did not: Done, with the counts in the failure colour.
