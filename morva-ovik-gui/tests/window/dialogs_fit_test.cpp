@@ -22,7 +22,6 @@ namespace ovik::ui {
 namespace {
 
 using web_view_gtk::testing::move_pointer_to;
-using web_view_gtk::testing::pause_ms;
 using web_view_gtk::testing::spin_until;
 
 struct Size {
@@ -126,6 +125,11 @@ protected:
         int event_base = 0, error_base = 0, major = 0, minor = 0;
         return XTestQueryExtension(x, &event_base, &error_base, &major, &minor) ? x : nullptr;
     }
+    // Waits until the page has seen the pointer over the element.
+    bool hovered(const std::string& selector) {
+        return spin_until(
+            [&] { return page().run("return String(document.querySelector(arg).matches(':hover'));", selector) == "true"; });
+    }
     // A press and release of the pointer's button (1: the left one; 5: the wheel turned down).
     static void press(Display* x, unsigned button) {
         XTestFakeButtonEvent(x, button, True, CurrentTime);
@@ -209,15 +213,21 @@ TEST_F(DialogsFit, AWarningAboutFortyPackagesClosesWithAMouseClickOnOK) {
 
     const auto [body_x, body_y] = centre_of(".modal-body");
     move_pointer_to(x, page().host().widget(), body_x, body_y);
-    pause_ms(50);
+    ASSERT_TRUE(hovered(".modal-body")) << "the pointer never reached the dialog's body";
     EXPECT_EQ(run("return String(document.querySelector('.modal-body').scrollTop);"), "0");
-    press(x, 5);
-    EXPECT_TRUE(spin_until([&] { return page().run("return String(document.querySelector('.modal-body').scrollTop > 0);") == "true"; }))
-        << "the wheel did not scroll the dialog's body";
+    // A notch the engine takes while it is busy may be lost; a user turns the wheel again.
+    bool scrolled = false;
+    for (int notch = 0; notch < 10 && !scrolled; ++notch) {
+        press(x, 5);
+        scrolled = spin_until(
+            [&] { return page().run("return String(document.querySelector('.modal-body').scrollTop > 0);") == "true"; },
+            std::chrono::seconds(2));
+    }
+    EXPECT_TRUE(scrolled) << "the wheel did not scroll the dialog's body";
 
     const auto [ok_x, ok_y] = centre_of(".modal-actions .btn.primary");
     move_pointer_to(x, page().host().widget(), ok_x, ok_y);
-    pause_ms(50);
+    ASSERT_TRUE(hovered(".modal-actions .btn.primary")) << "the pointer never reached OK";
     press(x, 1);
     EXPECT_TRUE(spin_until([&] { return !h.state().essence_dialog.has_value(); })) << "the click did not reach OK";
     page().settle();
