@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "actions/folders_in_use.hpp"
 #include "analysis/job_analysis.hpp"
 #include "state/app_state.hpp"
 #include "theme/theme.hpp"
@@ -34,6 +35,7 @@ struct AppResources {
     std::string icon_data_url;         // "data:image/png;base64,..." of the window icon
     std::string maker_name;
     std::string maker_site;            // https address
+    std::string version;               // the build's version text, as the update check compares it
 };
 
 struct AppView {
@@ -49,6 +51,9 @@ struct AppView {
     // as it was drawn (0: drawn every time).
     const std::optional<JobAnalysis>* selected_analysis = nullptr;
     std::uint64_t analysis_generation = 0;
+    // The run buttons whose folder another job is working on, made by the runtime once per
+    // state; null: none.
+    const FoldersInUse* folders_in_use = nullptr;
 };
 
 }  // namespace ovik::ui
