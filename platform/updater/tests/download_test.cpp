@@ -128,6 +128,9 @@ TEST_F(DownloadTest, ALargerPackageWithoutLengthIsRefusedWithinTheLimitsMemory) 
     const std::uint64_t limit = full.limits.download.max_body_bytes;
     ASSERT_EQ(limit, std::uint64_t{1} << 30);
     const std::uint64_t sent = limit + (std::uint64_t{64} << 20);
+    // A small transfer first, so that the code and the TLS state that any transfer pages in are
+    // resident before the measure starts: only what this package's size costs counts.
+    ASSERT_FALSE(download_and_verify(full, record("endless/100000"), {}).has_value());
     Seen seen;
     updater_test::reset_peak_resident();
     const std::uint64_t before = updater_test::resident_bytes();
@@ -137,8 +140,10 @@ TEST_F(DownloadTest, ALargerPackageWithoutLengthIsRefusedWithinTheLimitsMemory) 
     EXPECT_EQ(bytes.error(), "the response is larger than the limit of 1073741824 bytes");
     EXPECT_LE(seen.bytes, limit);
     EXPECT_EQ(seen.finished, 0);
-    // The body itself, curl's read buffer and the TLS layer's: a few MiB cover the last two.
-    EXPECT_LE(peak - before, limit + (std::uint64_t{4} << 20)) << "peak resident growth in bytes";
+    // The body itself, curl's read buffer and the TLS layer's, and whatever the allocator keeps
+    // around them: 16 MiB cover the rest, while a body that is moved to a larger buffer as it grows
+    // costs up to the limit again.
+    EXPECT_LE(peak - before, limit + (std::uint64_t{16} << 20)) << "peak resident growth in bytes";
 }
 
 TEST_F(DownloadTest, AStalledBodyEndsByTheStallTimeout) {
