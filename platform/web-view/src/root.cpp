@@ -1,5 +1,7 @@
 #include "web_view/root.hpp"
 
+#include <algorithm>
+
 #include "web_view/dispatch.hpp"
 
 namespace web_view {
@@ -14,13 +16,22 @@ void Root::request_render() {
 }
 
 void Root::render() {
+    using Clock = std::chrono::steady_clock;
     requested_ = false;
+    const auto start = Clock::now();
     std::vector<Node> fresh = component_();
+    const auto built = Clock::now();
     const auto ops = diff_children(mount_id, std::move(tree_), fresh, ids_, reported_);
     tree_ = std::move(fresh);
     reported_.clear();
-    ++renders_;
+    const auto diffed = Clock::now();
     if (!ops.empty()) surface_.apply(ops);
+    const auto applied = Clock::now();
+    ++costs_.renders;
+    costs_.build += built - start;
+    costs_.diff += diffed - built;
+    costs_.apply += applied - diffed;
+    costs_.longest = std::max<std::chrono::nanoseconds>(costs_.longest, applied - start);
 }
 
 void Root::forget_document() {
