@@ -24,7 +24,8 @@ web_view::Node column_frame(const char* title);
 web_view::Handler emits_column(const Emit& emit, ColumnAction action);
 
 // The Analysis column's parts: the settings bar, what it shows of the selected job below the bar,
-// why "Process" is disabled (none when it is enabled) and the action bar.
+// why "Process" is disabled (none when it is enabled) and the action bar. The packages are windowed
+// lists whose cards and rows are made during the render: the analysis must outlive it.
 web_view::Node settings_bar(const WorkingSettings& settings, const Emit& emit);
 std::vector<web_view::Node> job_analysis_nodes(const SourceJob& job, const std::optional<JobAnalysis>& analysis);
 std::optional<std::string> process_blocker(const AppState& state, const std::optional<JobAnalysis>& analysis);

@@ -21,9 +21,19 @@ void Root::render() {
     const auto start = Clock::now();
     std::vector<Node> fresh = component_();
     const auto built = Clock::now();
-    const auto ops = diff_children(mount_id, std::move(tree_), fresh, ids_, reported_);
+    std::vector<NodeId> windowed;
+    const auto ops = diff_children(mount_id, std::move(tree_), fresh, ids_,
+                                   PageReports{.values = &reported_, .visible = &visible_, .windowed = &windowed});
     tree_ = std::move(fresh);
     reported_.clear();
+    // Parts of windowed nodes that are gone are forgotten; the ids are never used again.
+    if (visible_.size() > windowed.size()) {
+        VisibleParts kept;
+        for (NodeId id : windowed) {
+            if (auto found = visible_.find(id); found != visible_.end()) kept.insert(*found);
+        }
+        visible_ = std::move(kept);
+    }
     const auto diffed = Clock::now();
     if (!ops.empty()) surface_.apply(ops);
     const auto applied = Clock::now();
@@ -37,10 +47,18 @@ void Root::render() {
 void Root::forget_document() {
     tree_.clear();
     reported_.clear();
+    visible_.clear();
     request_render();
 }
 
 void Root::deliver(NodeId target, UiEvent event) {
+    if (event.type == EventType::Scroll) {
+        auto [at, added] = visible_.try_emplace(target, event.visible);
+        if (!added && at->second == event.visible) return;
+        at->second = event.visible;
+        request_render();
+        return;
+    }
     // The page now shows this value: the next render does not write it back (see diff.hpp).
     if (event.type == EventType::Input || event.type == EventType::Change) reported_[target] = event.value;
     dispatch(tree_, target, event);

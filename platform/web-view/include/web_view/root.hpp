@@ -43,7 +43,8 @@ public:
     // Renders now, whether or not a render was requested.
     void render();
     // Delivers an event reported for a node of the last render (see dispatch.hpp); a render it
-    // causes is requested, not run inside the handlers.
+    // causes is requested, not run inside the handlers. A scroll event is the root's own: the part
+    // of a windowed node on screen, kept for the node's life; a new part asks for a render.
     void deliver(NodeId target, UiEvent event);
 
     // The surface lost its document (a page that had to be loaded again): the next render creates
@@ -59,6 +60,7 @@ private:
     Scheduler scheduler_;
     IdSource ids_;
     ReportedValues reported_;
+    VisibleParts visible_;
     std::vector<Node> tree_;
     bool requested_ = false;
     RenderCosts costs_;
