@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "test_support/scratch_folder.hpp"
 #include "window/bench_window.hpp"
@@ -181,15 +182,22 @@ void BM_SwitchBetweenJobsOfTenThousandFiles(benchmark::State& state) {
 BENCHMARK(BM_SwitchBetweenJobsOfTenThousandFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Scrolling the Analysis column of a job of 10,000 files by 120 pixels a step (a wheel notch),
-// 40 steps down from where the last iteration left it. The iteration time is the longest a frame
-// took in those steps: from the scroll to the frame after it, or from a patch the scroll brought to
-// the frame after that. `end_to_end` is the mean of the steps from the scroll to the last frame.
+// 40 steps down from where the last iteration left it, each step waiting for what it brings. The
+// page draws no frame while its thread is busy, so the iteration time is the longest stretch the
+// page's thread was busy in those steps (a timer chain in the page notes the gaps between its
+// turns), and `busy_over_16` counts the stretches of more than 16 ms. `scroll_frame` is the longest
+// from a scroll to the frame after it, `end_to_end` the mean from a scroll to the frame after the
+// last patch it brought (the rows in place).
 void BM_ScrollTenThousandFiles(benchmark::State& state) {
     LargeJobs jobs;
     auto& w = jobs.window();
-    double longest = 0, end_to_end = 0, steps_done = 0;
+    w.run("const watch = { last: performance.now(), gaps: [] }; window.ovikBusy = watch;"
+          "const tick = () => { const now = performance.now(); watch.gaps.push(now - watch.last);"
+          "  watch.last = now; setTimeout(tick, 0); };"
+          "tick(); return '';");
+    double longest = 0, over = 0, scroll_frame = 0, end_to_end = 0, steps_done = 0;
     for (auto _ : state) {
-        double iteration_longest = 0;
+        w.run("window.ovikBusy.gaps.length = 0; return '';");
         for (int i = 0; i < 40; ++i) {
             const std::string times = w.run(
                 "const body = document.querySelectorAll('.column-body')[1];"
@@ -200,15 +208,22 @@ void BM_ScrollTenThousandFiles(benchmark::State& state) {
             const double scrolled = std::stod(times.substr(times.find(' ') + 1));
             w.settle();
             const auto batches = w.take_batches();
-            const Step step = step_of(start, batches);
-            iteration_longest = std::max({iteration_longest, scrolled - start, step.longest_frame});
-            end_to_end += batches.empty() ? scrolled - start : step.end_to_end;
+            scroll_frame = std::max(scroll_frame, scrolled - start);
+            end_to_end += batches.empty() ? scrolled - start : step_of(start, batches).end_to_end;
             ++steps_done;
+        }
+        const auto gaps = nlohmann::json::parse(w.run("return JSON.stringify(window.ovikBusy.gaps.splice(0));"));
+        double iteration_longest = 0;
+        for (const auto& gap : gaps) {
+            iteration_longest = std::max(iteration_longest, gap.get<double>());
+            if (gap.get<double>() > 16) ++over;
         }
         longest = std::max(longest, iteration_longest);
         state.SetIterationTime(iteration_longest / 1000.0);
     }
-    state.counters["longest_frame"] = longest;
+    state.counters["busy_over_16"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
+    state.counters["longest_busy"] = longest;
+    state.counters["scroll_frame"] = scroll_frame;
     state.counters["end_to_end"] = end_to_end / std::max(1.0, steps_done);
 }
 BENCHMARK(BM_ScrollTenThousandFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -77,14 +77,26 @@ std::optional<std::string> essence_warning_of(const PackageGroup& group, const G
 
 }  // namespace
 
+GroupedScan group_scan(const ScanOutput& scan) {
+    GroupedScan grouped;
+    grouped.groups = group_files(scan.files, kResolutionThresholdMbps);
+    grouped.gaps = find_essence_gaps(grouped.groups, scan.files);
+    return grouped;
+}
+
 JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings, const SlashChoices& slash_choices,
                         bool check_targets) {
+    return analyze_grouped(scan, group_scan(scan), settings, slash_choices, check_targets);
+}
+
+JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, const WorkingSettings& settings,
+                            const SlashChoices& slash_choices, bool check_targets) {
     JobAnalysis analysis;
     analysis.failures.reserve(scan.failures.size());
     for (const auto& failure : scan.failures) {
         analysis.failures.push_back(fmt::format("{}: {}", display_path(failure.path), failure.message));
     }
-    const auto groups = group_files(scan.files, kResolutionThresholdMbps);
+    const auto& groups = grouped.groups;
     auto operations = check_rename_operations(groups, settings, slash_choices);
     if (!operations) {
         analysis.conflicts.push_back(std::move(operations.error()));
@@ -97,8 +109,7 @@ JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings,
         counts.reserve(operations->size());
         for (const auto& op : *operations) ++counts[&op.target];
     }
-    const auto gaps = find_essence_gaps(groups, scan.files);
-    const auto gap_index = index_gaps(gaps);
+    const auto gap_index = index_gaps(grouped.gaps);
 
     std::size_t index = 0;
     analysis.groups.reserve(groups.size());
