@@ -6,7 +6,8 @@
 //   - `ui_build`, `ui_diff`, `ui_send`: its renders (components with the analysis, diff, sending);
 //   - `analysis`: one analysis of the finished job alone (grouping, names, target checks), for
 //     scale: the column makes it once the scan is in;
-//   - `page_work`: the page's time from each patch's arrival to the frame after it, added up;
+//   - `page_last`: the page's time from the last patch's arrival (the one that draws the analysis)
+//     to the frame after it;
 //   - `longest_busy`: the longest stretch the UI thread did not turn its loop, and `busy_over_100`
 //     how many stretches were longer than 100 ms.
 // The files are 3,334 clips (one picture and two sound files each, 10,002 files) made once from the
@@ -136,7 +137,7 @@ void BM_DropTenThousandFiles(benchmark::State& state) {
         build += ms(costs.build - costs_before.build);
         diff += ms(costs.diff - costs_before.diff);
         send += ms(costs.apply - costs_before.apply);
-        for (const auto& b : batches) page += b.to_frame();
+        if (!batches.empty()) page += batches.back().to_frame();
         const auto& job = w.state().jobs.at(0);
         const auto analysis_start = Clock::now();
         benchmark::DoNotOptimize(analyze_job(*job.scan, w.state().settings, job.slash_choices, true));
@@ -146,7 +147,7 @@ void BM_DropTenThousandFiles(benchmark::State& state) {
     }
     using benchmark::Counter;
     for (auto [name, value] : {std::pair{"scan_ready", scan_ready}, {"ui_events", events}, {"ui_build", build},
-                               {"ui_diff", diff}, {"ui_send", send}, {"analysis", analysis}, {"page_work", page},
+                               {"ui_diff", diff}, {"ui_send", send}, {"analysis", analysis}, {"page_last", page},
                                {"busy_over_100", over}}) {
         state.counters[name] = Counter(value, Counter::kAvgIterations);
     }

@@ -29,7 +29,6 @@ const std::optional<JobAnalysis>& AnalysisMemo::get(const AppState& state, std::
     // scan the job gets, so a new scan can never show the address of the one grouped.
     if (grouped_ && inputs.job_id != inputs_->job_id) grouped_.reset();
     inputs_ = std::move(inputs);
-    ++generation_;
     analysis_.reset();
     if (inputs_->scanned) {
         const auto& job = *find_job(state, *inputs_->job_id);

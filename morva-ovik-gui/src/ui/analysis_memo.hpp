@@ -21,9 +21,6 @@ class AnalysisMemo {
 public:
     // The analysis for `state`, which is the store's state after `version` completed writes.
     const std::optional<JobAnalysis>& get(const AppState& state, std::uint64_t version);
-    // Grows whenever what the analysis is made from changed (also between no job and a job); the
-    // column's body is drawn again only then. 0 before the first get.
-    std::uint64_t generation() const { return generation_; }
     // How many times the analysis was made.
     std::uint64_t computations() const { return computations_; }
 
@@ -56,7 +53,6 @@ private:
     };
     std::optional<Grouped> grouped_;
     std::optional<JobAnalysis> analysis_;
-    std::uint64_t generation_ = 0;
     std::uint64_t computations_ = 0;
 };
 
