@@ -1,7 +1,6 @@
 # Shared compile settings and helpers for the project's targets.
 
-add_library(ovik_warnings INTERFACE)
-target_compile_options(ovik_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+include("${CMAKE_CURRENT_LIST_DIR}/OvikWarnings.cmake")
 
 # ovik_add_tests(NAME <target> SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable per library; every test is registered with CTest. Every test and

@@ -14,6 +14,9 @@ packages=(
   fonts-dejavu-core fonts-noto-color-emoji
   libcurl4-openssl-dev libsodium-dev
   python3 openssl minisign
+  # The Windows build of the installer's start: mingw-w64, GoogleTest's sources to build with it,
+  # and Wine to run its tests.
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 # npm fetches the fonts. A machine whose Node.js comes from elsewhere already has it; Debian's own

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build_dir="${OVIK_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --parallel "$(nproc)"
+# Only what the program needs: the tests and benchmarks are built by scripts/build-and-test.sh.
+cmake --build "$build_dir" --target ovik --parallel "$(nproc)"
 
 program="$build_dir/morva-ovik-gui/ovik"
 if [ ! -x "$program" ]; then

@@ -118,6 +118,40 @@ TEST(Reducer, WhatAFinishedRunRemembersDependsOnItsJobAndReport) {
     }
 }
 
+// A run that brought no file through failed, even though it was recorded: its card must not read
+// Done. The first failure is the reason; the report, with every row, stays.
+TEST(Reducer, ARunEndsFailedWhenNoFileCameThrough) {
+    struct Case {
+        const char* label;
+        std::size_t succeeded;
+        std::size_t failed;
+        JobStatus status;
+    };
+    const std::vector<Case> cases = {
+        {"every file failed", 0, 2, job_status::Failed{"/media/1/a.mxf: File name too long"}},
+        {"some failed: Done, the rows tell the rest", 1, 1, job_status::Done{}},
+        {"nothing to do is no failure", 0, 0, job_status::Done{}},
+        {"all came through", 2, 0, job_status::Done{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        AppState state = state_with_job(job_status::Processing{1, 1});
+        state.jobs[0].scan = ScanOutput{{video_file("A12", 1)}, {}};
+        RunReport report;
+        report.rollback_file = "/media/1/rollback.ovik";
+        for (std::size_t i = 0; i < c.succeeded; ++i) report.succeeded.emplace_back("/media/1/ok.mxf", "/media/1/OK.mxf");
+        for (std::size_t i = 0; i < c.failed; ++i) {
+            report.failed.emplace_back(i == 0 ? "/media/1/a.mxf" : "/media/1/b.mxf",
+                                       i == 0 ? "File name too long" : "Invalid cross-device link");
+        }
+        const auto effects = reduce_job_event(state, job_event::ProcessFinished{4, report});
+        EXPECT_EQ(state.jobs[0].status, c.status);
+        EXPECT_EQ(state.jobs[0].report, report);
+        // The run was recorded all the same: its folder and media are remembered as for any run.
+        EXPECT_EQ(effects.size(), 2U);
+    }
+}
+
 TEST(Reducer, AFailedRunRemembersNothingAndEndsTheClaim) {
     AppState state = state_with_job(job_status::Processing{0, 0});
     state.jobs[0].scan = ScanOutput{{video_file("A12", 1)}, {}};

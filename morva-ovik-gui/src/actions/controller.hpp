@@ -34,8 +34,14 @@ void on_remove_job(AppStore& store, JobId job_id);
 
 // The Analysis column's "Process": only for the selected job while it is Ready, with a plan that
 // has no error, no problem and at least one operation, on a run folder that no other process or
-// rollback job is working on.
+// rollback job is working on. A plan that fails where the analysis showed none (a file took a
+// planned name since) counts in `analysis_recheck`, so that the analysis is made again and shows
+// why.
 void on_process(Controller& controller);
+
+// Where a run of the job with these settings records its history: renaming in place, the job's
+// first folder; else the destination. None without one.
+std::optional<std::filesystem::path> run_folder_of(const SourceJob& job, const WorkingSettings& settings);
 
 // The Processed column's "Rollback" of a Done job's run, unless a job is working on its folder.
 void on_rollback_run(Controller& controller, JobId job_id);
@@ -45,6 +51,8 @@ void reload_project_history(Controller& controller);
 
 // Whether a process or rollback job is working on the folder (compared as the same place).
 bool run_folder_in_flight(const AppState& state, const std::filesystem::path& folder);
+// The same, leaving out the jobs of `except`.
+bool run_folder_in_flight(const AppState& state, const std::filesystem::path& folder, JobId except);
 
 // Applies the final events of a job that could not start, each under a write of its own.
 void apply_final_events(Controller& controller, std::vector<JobEvent> events);

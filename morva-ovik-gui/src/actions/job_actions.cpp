@@ -49,9 +49,27 @@ void finish_spawn(Controller& controller, SpawnResult started) {
 }  // namespace
 
 bool run_folder_in_flight(const AppState& state, const std::filesystem::path& folder) {
+    if (state.run_folders_in_flight.empty()) return false;  // no claim: nothing to resolve
     const auto place = resolved(folder);
     return std::ranges::any_of(state.run_folders_in_flight,
                                [&](const RunFolderClaim& claim) { return same_path(claim.folder, place); });
+}
+
+bool run_folder_in_flight(const AppState& state, const std::filesystem::path& folder, JobId except) {
+    const auto others = [except](const RunFolderClaim& claim) { return claim.job_id != except; };
+    if (std::ranges::none_of(state.run_folders_in_flight, others)) return false;
+    const auto place = resolved(folder);
+    return std::ranges::any_of(state.run_folders_in_flight, [&](const RunFolderClaim& claim) {
+        return others(claim) && same_path(claim.folder, place);
+    });
+}
+
+std::optional<std::filesystem::path> run_folder_of(const SourceJob& job, const WorkingSettings& settings) {
+    if (settings.in_place) {
+        if (job.folders.empty()) return std::nullopt;
+        return job.folders.front();
+    }
+    return settings.destination;
 }
 
 void apply_final_events(Controller& controller, std::vector<JobEvent> events) {
@@ -113,16 +131,19 @@ void on_process(Controller& controller) {
         if (job == nullptr || !job->scan || !status_is<job_status::Ready>(job->status)) return;
         const auto& settings = state->settings;
         operation = settings.in_place ? RunOperation::Move : settings.operation;
-        if (settings.in_place) {
-            if (job->folders.empty()) return;
-            run_folder = job->folders.front();
-        } else {
-            if (!settings.destination) return;
-            run_folder = *settings.destination;
-        }
+        auto folder = run_folder_of(*job, settings);
+        if (!folder) return;
+        run_folder = std::move(*folder);
+        // The action bar says so while it lasts (FoldersInUse), and Process acts once it is free.
         if (run_folder_in_flight(*state, run_folder)) return;
         auto plan = build_rename_plan(*job->scan, settings, job->slash_choices);
-        if (!plan || !plan->problems.empty() || plan->operations.empty()) return;
+        if (!plan || !plan->problems.empty() || plan->operations.empty()) {
+            // The analysis is kept until what it is made from changes, and the disk is no part of
+            // that: a file created at a planned name since would leave Process enabled and doing
+            // nothing. Made again, the analysis shows the conflict and blocks Process.
+            ++state->analysis_recheck;
+            return;
+        }
         operations = std::move(plan->operations);
         job_id = job->id;
         job->status = job_status::Processing{0, 0};

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "events/scan_summary.hpp"
+#include "pipeline/path_text.hpp"
 #include "variant_support/overloaded.hpp"
 
 namespace ovik {
@@ -48,8 +49,15 @@ void on_process_finished(AppState& state, job_event::ProcessFinished& event, std
         if (state.current_project) state.history.reset();
     }
     if (job->scan) effects.push_back(effect::SaveMediaSignature{project, media_signature(*job->scan)});
+    // A run in which no file came through failed, whatever it recorded: its card must not read
+    // Done. The first failure says why; the rows list every one.
+    if (report.succeeded.empty() && !report.failed.empty()) {
+        const auto& [path, error] = report.failed.front();
+        job->status = job_status::Failed{fmt::format("{}: {}", display_path(path), error)};
+    } else {
+        job->status = job_status::Done{};
+    }
     job->report = std::move(report);
-    job->status = job_status::Done{};
 }
 
 void on_rollback_finished(AppState& state, job_event::RollbackFinished& event) {

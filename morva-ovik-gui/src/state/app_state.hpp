@@ -46,6 +46,9 @@ struct AppState {
 
     // Run folders with a process or rollback job in flight.
     std::vector<RunFolderClaim> run_folders_in_flight;
+    // Grows each time "Process" found that the selected job's plan no longer holds on disk; the
+    // Analysis column's analysis is made again whenever it changes.
+    std::uint64_t analysis_recheck = 0;
     // The project whose stored settings could not be read when it was last loaded: its row is never
     // overwritten with the working copy, which does not hold that row's values.
     std::optional<std::string> unreadable_settings_of;

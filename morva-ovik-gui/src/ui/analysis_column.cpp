@@ -87,13 +87,15 @@ std::string joined_lines(const std::vector<std::string>& lines) { return fmt::fo
 
 }  // namespace
 
-std::optional<std::string> process_blocker(const AppState& state, const std::optional<JobAnalysis>& analysis) {
+std::optional<std::string> process_blocker(const AppState& state, const std::optional<JobAnalysis>& analysis,
+                                           bool run_folder_in_use) {
     const SourceJob* job = state.selected_job ? find_job(state, *state.selected_job) : nullptr;
     if (!analysis || job == nullptr) return "no job selected";
     if (!status_is<job_status::Ready>(job->status)) return "job is not ready";
     if (analysis->groups.empty()) return "no usable MXF files";
     if (!analysis->conflicts.empty()) return "naming conflicts must be resolved";
     if (!state.settings.in_place && !state.settings.destination) return "choose a destination folder";
+    if (run_folder_in_use) return "another job is working on the run folder";
     return std::nullopt;
 }
 
@@ -150,7 +152,9 @@ Node analysis_column(const AppView& view) {
     const auto* analysis = view.selected_analysis != nullptr ? view.selected_analysis : &none;
     Node body = element("div").cls("column-body").add(settings_bar(state.settings, view.emit));
     body.add(job_analysis_nodes(*job, *analysis));
-    return std::move(column).add(std::move(body)).add(action_bar(process_blocker(state, *analysis), view.emit));
+    const bool run_folder_in_use = view.folders_in_use != nullptr && view.folders_in_use->process;
+    return std::move(column).add(std::move(body)).add(
+        action_bar(process_blocker(state, *analysis, run_folder_in_use), view.emit));
 }
 
 }  // namespace ovik::ui

@@ -5,6 +5,7 @@ namespace ovik::ui {
 AnalysisMemo::Inputs AnalysisMemo::inputs_of(const AppState& state) {
     Inputs inputs;
     inputs.settings = state.settings;
+    inputs.recheck = state.analysis_recheck;
     const SourceJob* job = state.selected_job ? find_job(state, *state.selected_job) : nullptr;
     if (job == nullptr) return inputs;
     inputs.job_id = job->id;

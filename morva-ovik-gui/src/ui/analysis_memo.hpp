@@ -5,9 +5,10 @@
 // renders that change nothing of it: the update tick renders twice a second, and every progress
 // event of another job writes the state. So the analysis is made again only when what it is made
 // from changed: the selected job, its scan, whether it is Ready, the working settings or the job's
-// "/" choices. A render with no state write in between costs one comparison of the store's version.
-// The files' grouping into packages, which no setting changes, is kept for as long as the scan is
-// the same, so that a keystroke in a setting only plans the names again.
+// "/" choices, or when "Process" found the disk changed since (`AppState::analysis_recheck`). A
+// render with no state write in between costs one comparison of the store's version. The files'
+// grouping into packages, which no setting changes, is kept for as long as the scan is the same,
+// so that a keystroke in a setting only plans the names again.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,7 @@ private:
         bool ready = false;
         WorkingSettings settings;
         SlashChoices slash_choices;
+        std::uint64_t recheck = 0;
         bool operator==(const Inputs&) const = default;
     };
     static Inputs inputs_of(const AppState& state);

@@ -45,6 +45,7 @@ AppRuntime::AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<A
         .icon_data_url = "data:image/png;base64," + base64(assets.icon_png),
         .maker_name = build::maker_name,
         .maker_site = build::maker_site,
+        .version = build::version,
     };
     if (services_.update_workers == nullptr) own_update_workers_ = std::make_unique<sorvel::ThreadUpdateWorkers>();
     update_workers_ = services_.update_workers != nullptr ? services_.update_workers : own_update_workers_.get();
@@ -61,6 +62,10 @@ AppRuntime::~AppRuntime() {
 }
 
 std::vector<web_view::Node> AppRuntime::render() {
+    if (folders_in_use_version_ != store_->completed_writes()) {
+        folders_in_use_ = folders_in_use(store_->read());
+        folders_in_use_version_ = store_->completed_writes();
+    }
     const AppView view{
         .state = store_->read(),
         .shell = shell_,
@@ -70,6 +75,7 @@ std::vector<web_view::Node> AppRuntime::render() {
         .year = utc_year(services_.clock()),
         .emit = [this](UiAction action) { apply(action); },
         .selected_analysis = &analysis_memo_.get(store_->read(), store_->completed_writes()),
+        .folders_in_use = &folders_in_use_,
     };
     return app(view);
 }

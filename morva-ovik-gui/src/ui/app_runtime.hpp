@@ -95,6 +95,9 @@ private:
     sorvel::UpdateTick update_tick_;
     ShellState shell_;
     AnalysisMemo analysis_memo_;
+    // Made again only when the state changed: it may resolve folders on disk.
+    FoldersInUse folders_in_use_;
+    std::optional<std::uint64_t> folders_in_use_version_;
     web_view::Root* root_ = nullptr;
     std::optional<state_store::Listeners::Id> subscription_;
 };

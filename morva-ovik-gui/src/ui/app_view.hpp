@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "actions/folders_in_use.hpp"
 #include "analysis/job_analysis.hpp"
 #include "state/app_state.hpp"
 #include "theme/theme.hpp"
@@ -34,6 +35,7 @@ struct AppResources {
     std::string icon_data_url;         // "data:image/png;base64,..." of the window icon
     std::string maker_name;
     std::string maker_site;            // https address
+    std::string version;               // the build's version text, as the update check compares it
 };
 
 struct AppView {
@@ -47,6 +49,9 @@ struct AppView {
     // The selected job's analysis, kept by the runtime between renders; null draws none. It lives
     // through the render: the column's windowed lists make their rows from it while the root diffs.
     const std::optional<JobAnalysis>* selected_analysis = nullptr;
+    // The run buttons whose folder another job is working on, made by the runtime once per
+    // state; null: none.
+    const FoldersInUse* folders_in_use = nullptr;
 };
 
 }  // namespace ovik::ui

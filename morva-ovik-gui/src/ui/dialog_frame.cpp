@@ -34,7 +34,9 @@ Handler DialogHandlers::checked(DialogVerb verb) const {
 Node modal(std::string box_class, std::string title, std::vector<Node> content, std::vector<Node> actions) {
     Node box = element("div").cls(box_class);
     box.add(div("modal-title", std::move(title)));
-    box.add(std::move(content));
+    // The content scrolls between the title and the buttons, which a box as tall as the window
+    // keeps in sight (dialogs_fit_test.cpp).
+    box.add(element("div").cls("modal-body").add(std::move(content)));
     box.add(element("div").cls("modal-actions").add(std::move(actions)));
     return element("div").cls("modal-overlay").add(std::move(box));
 }

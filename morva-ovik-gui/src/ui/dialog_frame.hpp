@@ -34,7 +34,7 @@ private:
 };
 
 // "modal-overlay" holding the box ("modal", or "modal modal-learn") with the title first, the
-// content in order and "modal-actions" last.
+// content in order inside "modal-body" and "modal-actions" last.
 web_view::Node modal(std::string box_class, std::string title, std::vector<web_view::Node> content,
                      std::vector<web_view::Node> actions);
 

@@ -63,7 +63,11 @@ DialogEmit dialog_emit(const Emit& emit) {
 }  // namespace
 
 std::vector<Node> slash_dialog_modal(const AppView& view) { return slash_dialog(view.state, dialog_emit(view.emit)); }
-std::vector<Node> rollback_dialog_modal(const AppView& view) { return rollback_dialog(view.state, dialog_emit(view.emit)); }
+std::vector<Node> rollback_dialog_modal(const AppView& view) {
+    static const std::set<std::size_t> none;
+    return rollback_dialog_with_folders_in_use(view.state, dialog_emit(view.emit),
+                                               view.folders_in_use != nullptr ? view.folders_in_use->dialog_folders : none);
+}
 std::vector<Node> wizard_dialog_modal(const AppView& view) { return wizard_dialog(view.state, dialog_emit(view.emit)); }
 std::vector<Node> learn_dialog_modal(const AppView& view) { return learn_dialog(view.state, dialog_emit(view.emit)); }
 std::vector<Node> variables_help_dialog_modal(const AppView& view) {

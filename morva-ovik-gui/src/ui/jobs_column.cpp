@@ -14,10 +14,14 @@ using web_view::UiEvent;
 Node drop_zone(bool dragging, const Emit& emit) {
     Node zone = element("div").cls("dropzone");
     if (dragging) zone.cls("dragging");
+    // The zone accepts a drag by preventing the default of both dragenter and dragover. WebKit
+    // decides from dragenter alone when the drag reaches a new element, and fires dragover only
+    // from the next motion on: a drop released after one motion over the zone is the zone's only
+    // when its dragenter accepted it (the RealDrag tests of the window).
     return std::move(zone)
-        .on(EventType::DragEnter, emits_column(emit, column_action::DragOverZone{column_action::Drag::Enter}))
+        .on(EventType::DragEnter, emits_column(emit, column_action::DragOverZone{column_action::Drag::Enter}),
+            {.prevent_default = true})
         .on(EventType::DragLeave, emits_column(emit, column_action::DragOverZone{column_action::Drag::Leave}))
-        // Without preventDefault on dragover the web view refuses the drop.
         .on(EventType::DragOver, nullptr, {.prevent_default = true})
         .on(EventType::Drop,
             [emit](const UiEvent& event) {

@@ -16,7 +16,7 @@ std::vector<Node> about_page(const AppView& view) {
     props.open = {view.shell.about_open, [emit](bool open) { emit(ui_action::SetAboutOpen{open}); }};
     props.title = "About Morva | Ovik";
     props.app_name = "Morva | Ovik";
-    props.version = "0.1.6";
+    props.version = view.resources.version;
     props.tagline = "MXF renaming for Avid OP-Atom workflows";
     props.description =
         "Morva | Ovik renames Avid OP-Atom MXF media into package-based, human-readable names so camera cards, "

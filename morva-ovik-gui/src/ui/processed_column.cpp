@@ -10,6 +10,8 @@ using web_view::EventType;
 using web_view::Node;
 using web_view::UiEvent;
 
+constexpr const char* folder_in_use_text = "Another job is working on this folder";
+
 Node collapse_toggle(bool collapsed, web_view::Handler on_click) {
     return element("button")
         .cls("collapse-toggle")
@@ -46,8 +48,11 @@ void add_card_body(Node& card, const ProcessedJobView& view, const Emit& emit) {
         card.add(element("div").cls("banner").cls("red").attr("style", "margin-top: 8px;").add_text(*view.failure_text));
     }
     if (view.succeeded_count > 0 || !view.failed_rows.empty()) {
-        card.add(element("div")
-                     .cls("summary-line")
+        // Failures turn the counts red: a run that left files behind must not read as clean at a
+        // glance, even while its chip says Done.
+        Node summary = element("div").cls("summary-line");
+        if (!view.failed_rows.empty()) summary.cls("failures");
+        card.add(std::move(summary)
                      .add(element("b").add_text(std::to_string(view.succeeded_count)))
                      .add_text(" succeeded \u00b7 ")
                      .add(element("b").add_text(std::to_string(view.failed_rows.size())))
@@ -72,14 +77,25 @@ void add_card_body(Node& card, const ProcessedJobView& view, const Emit& emit) {
         card.add(element("div").cls("rollback-path").add_text(fmt::format("Rollback file: {}", *view.rollback_file_text)));
         if (view.status_class == "done") {
             // The action takes the run's rollback file from the job's report, never from the text
-            // shown here. From the click until this job's rollback reports, the button is disabled.
-            card.add(element("div").cls("result-actions").add(
-                element("button")
-                    .cls("btn")
-                    .cls("danger")
-                    .attr_if(view.rollback_running, "disabled")
-                    .on(EventType::Click, emits_column(emit, column_action::RollbackRun{view.job_id}))
-                    .add_text("Rollback")));
+            // shown here. From the click until this job's rollback reports, the button is disabled;
+            // so it is, with the reason beside it, while another job works on the folder.
+            const bool waits = view.rollback_folder_in_use && !view.rollback_running;
+            Node button = element("button")
+                              .cls("btn")
+                              .cls("danger")
+                              .attr_if(view.rollback_running || waits, "disabled")
+                              .on(EventType::Click, emits_column(emit, column_action::RollbackRun{view.job_id}))
+                              .add_text("Rollback");
+            Node actions = element("div").cls("result-actions");
+            if (waits) {
+                button.attr("title", folder_in_use_text);
+                actions.add(std::move(button))
+                    .add(element("span").cls("summary-line").attr("style", "margin: 0; align-self: center;").add_text(
+                        folder_in_use_text));
+            } else {
+                actions.add(std::move(button));
+            }
+            card.add(std::move(actions));
         }
     }
 }
@@ -99,7 +115,10 @@ Node processed_job_card(const ProcessedJobView& view, bool collapsed, const Emit
 
 Node processed_column(const AppView& view) {
     const auto& columns = view.shell.columns;
-    const auto jobs = processed_job_views(view.state);
+    auto jobs = processed_job_views(view.state);
+    if (view.folders_in_use != nullptr) {
+        for (auto& job : jobs) job.rollback_folder_in_use = view.folders_in_use->card_rollbacks.contains(job.job_id);
+    }
     Node body = element("div").cls("column-body").add(history_section(view.state, columns.history_collapsed, view.emit));
     if (jobs.empty()) {
         body.add(element("div")

@@ -32,6 +32,8 @@ struct ProcessedJobView {
     JobId job_id = 0;
     // The card's rollback was started and its RollbackFinished has not come back yet.
     bool rollback_running = false;
+    // Another job is working on the run's folder: "Rollback" waits until it is free.
+    bool rollback_folder_in_use = false;
     bool operator==(const ProcessedJobView&) const = default;
 };
 

@@ -55,6 +55,11 @@ Node rollback_folder_block(const RollbackFolder& folder, std::size_t folder_inde
 }  // namespace
 
 std::vector<Node> rollback_dialog(const AppState& state, const DialogEmit& emit) {
+    return rollback_dialog_with_folders_in_use(state, emit, {});
+}
+
+std::vector<Node> rollback_dialog_with_folders_in_use(const AppState& state, const DialogEmit& emit,
+                                                      const std::set<std::size_t>& folders_in_use) {
     if (!state.rollback_dialog) return {};
     const RollbackDialogState& d = *state.rollback_dialog;
     const DialogHandlers on(state, DialogKind::Rollback, emit);
@@ -62,6 +67,16 @@ std::vector<Node> rollback_dialog(const AppState& state, const DialogEmit& emit)
     std::vector<Node> content;
     content.push_back(modal_sub("This folder has been renamed by Ovik before. Pick a rename point to restore — rolling "
                                 "back to a point undoes it and every rename after it — or continue with the current names."));
+    // A chosen folder that another job is changing cannot be rolled back now: the action would
+    // refuse, so the button waits until that job has finished. The reason stands at the top, in
+    // sight however long the list of points below it.
+    bool waits = false;
+    for (std::size_t f : folders_in_use) {
+        if (f >= d.folders.size() || !d.folders[f].chosen) continue;
+        waits = true;
+        content.push_back(modal_note(fmt::format("Another job is working on {} — Roll Back is possible once it has finished.",
+                                                 folder_display_strings({d.folders[f].folder}).front())));
+    }
     for (std::size_t f = 0; f < d.folders.size(); ++f) content.push_back(rollback_folder_block(d.folders[f], f, on));
     if (!d.queued_jobs.empty()) {
         content.push_back(modal_note(
@@ -71,7 +86,7 @@ std::vector<Node> rollback_dialog(const AppState& state, const DialogEmit& emit)
     std::vector<Node> out;
     out.push_back(modal("modal", "Ovik rename history found", std::move(content),
                         {button("btn option", "Continue", on.run(V::SkipRollback)),
-                         button("btn primary", "Roll Back", on.run(V::StartRollback))}));
+                         button("btn primary", "Roll Back", on.run(V::StartRollback), waits)}));
     return out;
 }
 

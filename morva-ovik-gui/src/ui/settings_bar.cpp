@@ -18,6 +18,8 @@ using web_view::UiEvent;
 
 using Option = std::pair<std::string_view, const char*>;  // value, shown text
 
+constexpr const char* pattern_field_id = "pattern-field";
+
 web_view::Handler stores_text(const Emit& emit, TextSetting setting) {
     return [emit, setting](const UiEvent& e) { emit(ColumnAction{column_action::SetText{setting, e.value}}); };
 }
@@ -61,7 +63,11 @@ Node settings_bar(const WorkingSettings& settings, const Emit& emit) {
                                        stores_text(emit, TextSetting::NamingMode))));
     const bool variables = settings.mode == NamingMode::Variables;
     if (variables) {
+        // The caption names the field: without `for`, a click on it would go to the label's first
+        // control, the help button. The field's name is the caption alone, not the label's whole
+        // text with the button and the field's own value in it.
         bar.add(element("label")
+                    .attr("for", pattern_field_id)
                     .add_text("Pattern")
                     .add(element("button")
                              .cls("header-btn")
@@ -69,7 +75,9 @@ Node settings_bar(const WorkingSettings& settings, const Emit& emit) {
                              .attr("title", "Variables help")
                              .on(EventType::Click, emits_column(emit, column_action::OpenVariablesHelp{}))
                              .add(icon("help", 18)))
-                    .add(text_input(settings.pattern, stores_text(emit, TextSetting::Pattern))));
+                    .add(text_input(settings.pattern, stores_text(emit, TextSetting::Pattern))
+                             .attr("id", pattern_field_id)
+                             .attr("aria-label", "Pattern")));
         bar.add(captioned("Prefix", text_input(settings.prefix, stores_text(emit, TextSetting::Prefix))));
     }
     bar.add(checkbox(settings.res_marker, "_Hi/_Lo marker", emit, FlagSetting::ResMarker));

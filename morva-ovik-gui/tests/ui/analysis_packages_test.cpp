@@ -101,6 +101,76 @@ TEST(AnalysisPackages, ATargetThatExistsOnDiskIsAConflictThatBlocksProcess) {
     EXPECT_EQ(ui.runner.pending(), 0U);
 }
 
+// The analysis is kept until what it is made from changes, and the disk is no part of that: a
+// click that finds a planned name taken since must show why it starts nothing.
+TEST(AnalysisPackages, ANameTakenOnDiskAfterTheAnalysisShowsAsAConflictWhenProcessIsPressed) {
+    ColumnsHarness ui;
+    const auto card = ui.temp / "A001";
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, cama);
+    const JobId job = drop_and_scan(ui, card);
+    ASSERT_FALSE(process_disabled(ui));
+    const auto target = card / ui.texts("new-name").at(1);
+    { std::ofstream(target) << "in the way"; }
+    ui.settle();
+    EXPECT_FALSE(process_disabled(ui)) << "nothing has looked at the disk yet";
+
+    ui.click(ui.doc().by_text("Process").at(0));
+    EXPECT_EQ(ui.runner.pending(), 0U);
+    EXPECT_EQ(ui.job(job).status, JobStatus(job_status::Ready{}));
+    const auto rows = ui.with_class("rename-row");
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(ui.attribute(rows[1], "class"), "rename-row conflict");
+    EXPECT_EQ(ui.attribute(rows[0], "class"), "rename-row");
+    EXPECT_EQ(ui.text(ui.doc().by_tag("li").at(0)), "target exists: " + target.string());
+    EXPECT_EQ(blocker(ui), "naming conflicts must be resolved");
+    EXPECT_TRUE(process_disabled(ui));
+
+    // The file goes away again: the next look at the disk (any change of what the analysis is made
+    // from) clears the conflict, and Process runs.
+    std::filesystem::remove(target);
+    ui.host.check(ui.doc().by_role("checkbox").at(0), !ui.state().settings.res_marker);
+    ui.host.check(ui.doc().by_role("checkbox").at(0), !ui.state().settings.res_marker);
+    ui.settle();
+    EXPECT_EQ(blocker(ui), "");
+    ui.click(ui.doc().by_text("Process").at(0));
+    EXPECT_EQ(ui.runner.pending(), 1U);
+}
+
+// One job copies into a destination; a second job into the same destination waits, saying why,
+// and goes ahead once the first has finished.
+TEST(AnalysisPackages, ProcessWaitsWhileAnotherJobWorksOnItsRunFolderAndSaysWhy) {
+    ColumnsHarness ui;
+    const auto first = ui.temp / "A001";
+    const auto second = ui.temp / "A002";
+    const auto destination = ui.temp / "out";
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), first, {cama[0]});
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), second, {"PLAIN.V01.0B000005.mxf"});
+    std::filesystem::create_directories(destination);
+    const JobId a = drop_and_scan(ui, first);
+    const JobId b = drop_and_scan(ui, second);
+    set_destination(ui.store(), destination);
+    set_in_place(ui.store(), false);
+    ui.click(ui.with_class("job-card").at(0));
+    ui.click(ui.doc().by_text("Process").at(0));
+    ASSERT_EQ(ui.job(a).status, JobStatus(job_status::Processing{0, 0}));
+    ASSERT_EQ(ui.runner.pending(), 1U);  // the copy of A001 waits in the runner, holding the folder
+
+    ui.click(ui.with_class("job-card").at(1));
+    ASSERT_EQ(ui.state().selected_job, b);
+    EXPECT_EQ(blocker(ui), "another job is working on the run folder");
+    EXPECT_TRUE(process_disabled(ui));
+    ui.runtime.apply(ColumnAction{column_action::Process{}});  // a press that reached the runtime anyway
+    EXPECT_EQ(ui.runner.pending(), 1U);
+
+    ui.run_jobs();
+    ASSERT_EQ(ui.job(a).status, JobStatus(job_status::Done{}));
+    EXPECT_EQ(blocker(ui), "");
+    ui.click(ui.doc().by_text("Process").at(0));
+    EXPECT_EQ(ui.job(b).status, JobStatus(job_status::Processing{0, 0}));
+    ui.run_jobs();
+    EXPECT_EQ(ui.job(b).status, JobStatus(job_status::Done{}));
+}
+
 TEST(AnalysisPackages, TheProcessGuardTellsTheFirstReasonThatApplies) {
     ColumnsHarness ui;
     const auto card = ui.temp / "A001";

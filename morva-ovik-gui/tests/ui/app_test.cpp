@@ -30,6 +30,54 @@ TEST(App, DrawsTheStylesheetsHeaderColumnsAndFooter) {
     EXPECT_EQ(doc.by_class("status-bar").size(), 1u);
 }
 
+// The text a screen reader gives an element: its text without the parts hidden from assistive
+// technology (the icon glyphs, whose ligature names are no words).
+std::string spoken_text(const web_view::HeadlessDocument& doc, web_view::NodeId id) {
+    const auto& node = doc.node(id);
+    if (node.tag.empty()) return node.text;
+    if (const auto* hidden = node.attribute("aria-hidden"); hidden != nullptr && *hidden == "true") return {};
+    std::string out;
+    for (auto child : node.children) out += spoken_text(doc, child);
+    return out;
+}
+
+// A screen reader hears each button by its own name (its text, else its aria-label or title), never
+// an icon's ligature ("auto_fix_high Wizard"), and the Pattern field by its caption alone.
+TEST(App, IconsAreHiddenFromScreenReadersAndEveryButtonHasAName) {
+    AppState state;
+    state.jobs.push_back(job(1, job_status::Ready{}, true));
+    state.selected_job = 1;
+    state.settings.mode = NamingMode::Variables;
+    AppHarness app(state);
+    app.host.click(app.titled("About Morva | Ovik"));  // the maker's About dialog with its close icon
+    app.host.flush();
+    const auto& doc = app.document();
+
+    auto icons = doc.by_class("material-icons");
+    const auto maker_icons = doc.by_class("ms");
+    icons.insert(icons.end(), maker_icons.begin(), maker_icons.end());
+    ASSERT_GE(icons.size(), 6u) << "the header's four, the Pattern help's and the About dialog's close";
+    for (auto icon : icons) {
+        EXPECT_NE(doc.node(icon).attribute("aria-hidden"), nullptr) << doc.text_content(icon);
+    }
+    for (auto button : doc.by_tag("button")) {
+        std::string name = spoken_text(doc, button);
+        for (const char* attribute : {"aria-label", "title"}) {
+            if (const auto* value = doc.node(button).attribute(attribute); name.empty() && value != nullptr) name = *value;
+        }
+        EXPECT_FALSE(name.empty()) << doc.serialize(button);
+        EXPECT_EQ(name.find('_'), std::string::npos) << name;  // no ligature name
+    }
+    EXPECT_EQ(spoken_text(doc, app.titled("Naming convention wizard")), "Wizard");
+    EXPECT_EQ(spoken_text(doc, app.titled("Learn audio channel labels")), "Learn");
+    const auto help = app.titled("Variables help");
+    EXPECT_EQ(spoken_text(doc, help), "");
+    const auto pattern = doc.by_attribute("aria-label", "Pattern");
+    ASSERT_EQ(pattern.size(), 1u);
+    EXPECT_EQ(doc.node(pattern[0]).tag, "input");
+    EXPECT_EQ(doc.node(pattern[0]).parent, doc.node(help).parent) << "the field beside the help button in the caption";
+}
+
 TEST(Footer, ShowsTheYearInUtcAndTheMakersSite) {
     AppHarness app(AppState{}, sys_days{year{2026} / January / 15} + hours{0} + minutes{30});
     const auto& doc = app.document();

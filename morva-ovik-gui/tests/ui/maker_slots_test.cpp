@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "link_opener/link_opener.hpp"
+#include "ui/app.hpp"
+#include "update_manager/update_config.hpp"
 #include "ui_test_support.hpp"
 #include "update_manager/update_workers.hpp"
 
@@ -78,7 +80,8 @@ TEST(MakerSlots, TheHeadersAboutButtonOpensTheDialogWithTheProgramsProperties) {
     const std::string site = app.runtime.resources().maker_site;
     const std::string domain = site.substr(site.find("://") + 3);
     EXPECT_EQ(app.doc().text_content(dialog),
-              "About Morva | OvikcloseMorva | OvikVersion 0.1.6MXF renaming for Avid OP-Atom workflowsMorva | Ovik "
+              "About Morva | OvikcloseMorva | OvikVersion " + app.runtime.resources().version +
+                  "MXF renaming for Avid OP-Atom workflowsMorva | Ovik "
               "renames Avid OP-Atom MXF media into package-based, human-readable names so camera cards, reels and "
               "edited material line up cleanly in the Avid environment.Key Features:Package-name renaming from MXF "
               "metadataResolution & codec recognition (DNxHD/HR, AVC-Intra, ProRes)Per-show project memoryRollback "
@@ -99,6 +102,24 @@ TEST(MakerSlots, TheHeadersAboutButtonOpensTheDialogWithTheProgramsProperties) {
     app.host.click_text("OK");
     EXPECT_FALSE(app.runtime.shell().about_open);
     EXPECT_TRUE(app.doc().by_class("about-overlay").empty());
+}
+
+// One version everywhere: the About dialog shows the version text the build was made with, the
+// same the update check compares with the feed's.
+TEST(MakerSlots, TheAboutDialogShowsTheBuildsVersion) {
+    MakerHarness app;
+    EXPECT_EQ(app.runtime.resources().version, sorvel::built_in_update_config().current_version);
+
+    AppResources resources = app.runtime.resources();
+    resources.version = "7.8.9-rc.1";
+    ShellState shell;
+    shell.about_open = true;
+    const AppState state;
+    const AppView view{.state = state, .shell = shell, .resources = resources,
+                       .update_manager = app.runtime.update_manager(), .theme = sorvel::default_theme(),
+                       .emit = [](UiAction) {}};
+    web_view::HeadlessHost host([&] { return about_page(view); });
+    EXPECT_EQ(host.document().by_text("Version 7.8.9-rc.1").size(), 1U);
 }
 
 TEST(MakerSlots, TheTickFindsAReleaseAndTheWindowOpensLastInTheRoot) {

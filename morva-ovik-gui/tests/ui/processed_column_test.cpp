@@ -230,5 +230,60 @@ TEST(ProcessedColumn, ARollbackThatRestoresNothingSaysSoAndKeepsTheButton) {
     EXPECT_FALSE(ui.disabled(again));
 }
 
+// While another job works on the run's folder, the card's "Rollback" is disabled and says why;
+// once the folder is free it acts again.
+TEST(ProcessedColumn, RollbackWaitsWhileAnotherJobWorksOnTheFolderAndSaysWhy) {
+    AppState state = state_of({job_with(0, job_status::Done{}, RunReport{"/media/card0/rollback.ovik"})});
+    state.run_folders_in_flight.push_back(RunFolderClaim{7, RunFolderClaim::Kind::Process, "/media/card0"});
+    ColumnsHarness ui(state);
+    auto button = ui.doc().by_text("Rollback").at(0);
+    EXPECT_TRUE(ui.disabled(button));
+    EXPECT_EQ(ui.attribute(button, "title"), "Another job is working on this folder");
+    const auto actions = ui.in(cards(ui).at(0), "result-actions").at(0);
+    EXPECT_EQ(ui.text(actions), "RollbackAnother job is working on this folder");
+    ui.runtime.apply(ColumnAction{column_action::RollbackRun{0}});  // a press that reached the runtime anyway
+    EXPECT_EQ(ui.runner.pending(), 0U);
+
+    ui.store().write()->run_folders_in_flight.clear();  // that job has finished
+    ui.settle();
+    button = ui.doc().by_text("Rollback").at(0);
+    EXPECT_FALSE(ui.disabled(button));
+    EXPECT_EQ(ui.text(ui.in(cards(ui).at(0), "result-actions").at(0)), "Rollback");
+    ui.click(button);
+    EXPECT_EQ(ui.runner.pending(), 1U);
+}
+
+// A folder dropped again while its card's rollback still runs: the rollback dialog says that the
+// folder is busy and holds "Roll Back" until it is free.
+TEST(ProcessedColumn, TheRollbackDialogWaitsForAFolderAnotherJobWorksOn) {
+    ColumnsHarness ui;
+    const auto folder = ui.temp / "A001";
+    const JobId first = process_in_place(ui, folder, {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf"});
+    ui.click(ui.doc().by_text("Rollback").at(0));
+    ASSERT_EQ(ui.runner.pending(), 1U);  // the card's rollback waits in the runner, holding the folder
+
+    ui.drop({folder});
+    ASSERT_TRUE(ui.state().rollback_dialog.has_value());
+    EXPECT_EQ(ui.texts("modal-note"),
+              std::vector<std::string>{"Another job is working on " + folder.string() +
+                                       " — Roll Back is possible once it has finished."});
+    const auto roll_back = ui.doc().by_text("Roll Back").at(0);
+    EXPECT_TRUE(ui.disabled(roll_back));
+    EXPECT_FALSE(ui.click(roll_back).delivered);
+    // "Don't roll back" chosen, nothing of the folder would change: no reason to wait.
+    ui.click(ui.with_class("slash-option").back());
+    EXPECT_TRUE(ui.texts("modal-note").empty());
+    EXPECT_FALSE(ui.disabled(ui.doc().by_text("Roll Back").at(0)));
+    ui.click(ui.with_class("slash-option").at(0));
+    EXPECT_TRUE(ui.disabled(ui.doc().by_text("Roll Back").at(0)));
+
+    ui.run_jobs();
+    ASSERT_EQ(ui.job(first).status, JobStatus(job_status::RolledBack{}));
+    EXPECT_TRUE(ui.texts("modal-note").empty());
+    ui.click(ui.doc().by_text("Roll Back").at(0));
+    EXPECT_FALSE(ui.state().rollback_dialog.has_value());
+    EXPECT_EQ(ui.runner.pending(), 1U);
+}
+
 }  // namespace
 }  // namespace ovik::ui

@@ -25,7 +25,10 @@ namespace ovik {
 namespace {
 
 using web_view_gtk::testing::pause_ms;
+using web_view_gtk::testing::move_pointer_to;
 using web_view_gtk::testing::press_and_drag_to;
+using web_view_gtk::testing::press_and_start_drag;
+using web_view_gtk::testing::release_button;
 using web_view_gtk::testing::spin_until;
 
 const std::vector<std::string> cama = {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf", "SHOW_CAMA_230415_1010.A01.0B1C2D05.mxf",
@@ -128,47 +131,148 @@ TEST_F(WholeWindow, DropProcessAndRollBackAFolderOfRealMedia) {
     EXPECT_EQ(texts(".result-actions"), "");
 }
 
+// The help button sits inside the Pattern caption's label: a click on the caption must go to the
+// field, as for every other caption, and only the button opens the help.
+TEST_F(WholeWindow, APatternCaptionClickFocusesTheFieldAndOnlyTheButtonOpensTheHelp) {
+    const auto card = temp / "A001";
+    testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0]});
+    add_source_folder(window->runtime().controller(), {card});
+    ASSERT_TRUE(spin_until([&] { return job_is<job_status::Ready>(0); }));
+    set_naming_mode(window->runtime().store(), NamingMode::Variables);
+    settle();
+    const std::string caption = "const label = [...document.querySelectorAll('.settings-bar label')]"
+                                ".find((l) => l.firstChild.data === 'Pattern');";
+    run(caption + "label.click(); return '';");
+    settle();
+    EXPECT_FALSE(state().variables_help.has_value());
+    EXPECT_EQ(run(caption + "return String(document.activeElement === label.querySelector('input[type=text]'));"), "true");
+
+    run("document.querySelector('.settings-bar button[title=\"Variables help\"]').click(); return '';");
+    EXPECT_TRUE(spin_until([&] { return state().variables_help.has_value(); }));
+}
+
+// A run in which no file came through is a failure, on both cards, with the first file's reason in
+// red; a run with some failures shows its counts in red.
+TEST_F(WholeWindow, ARunWithFailuresNeverReadsAsClean) {
+    const auto card = temp / "A001";
+    testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0], cama[1]});
+    drop_folder(card);
+    ASSERT_TRUE(spin_until([&] { return job_is<job_status::Ready>(0); }));
+    // Names longer than a file system takes: every file fails.
+    set_naming_mode(window->runtime().store(), NamingMode::Variables);
+    set_pattern(window->runtime().store(), "{prefix}_{track}");
+    set_prefix(window->runtime().store(), std::string(300, 'X'));
+    settle();
+    run("document.querySelector('.action-bar .btn.primary').click(); return '';");
+    ASSERT_TRUE(spin_until([&] { return job_is<job_status::Failed>(0); }));
+    settle();
+    EXPECT_EQ(texts(".job-card .chip"), "Failed|Failed");  // the Jobs card and the Processed card
+    const std::string reason = texts(".job-card.failed .banner.red");
+    EXPECT_TRUE(reason.starts_with((card / cama[0]).string() + ": ") ||
+                reason.starts_with((card / cama[1]).string() + ": "))
+        << reason;
+    EXPECT_NE(reason.find("File name too long"), std::string::npos) << reason;
+    EXPECT_EQ(texts(".job-card.failed .summary-line b"), "0|2");
+    // The reason, a long path, wraps inside the card.
+    EXPECT_EQ(run("const b = document.querySelector('.job-card.failed .banner.red');"
+                  "return String(b.scrollWidth <= b.clientWidth);"),
+              "true");
+    EXPECT_EQ(media_on_disk(card), (std::vector<std::string>{cama[1], cama[0]}));
+
+    // One file came through, one did not: Done, with the counts in the failure colour.
+    {
+        auto state = window->runtime().store().write();
+        auto& job = state->jobs.at(0);
+        job.status = job_status::Done{};
+        job.report->succeeded.emplace_back(card / cama[0], card / "NEW.mxf");
+        job.report->failed.resize(1);
+    }
+    settle();
+    EXPECT_EQ(texts(".job-card.done .summary-line b"), "1|1");
+    const std::string red = "rgb(224, 82, 82)";
+    EXPECT_EQ(run("return getComputedStyle(document.querySelector('.job-card.done .summary-line')).color;"), red);
+    EXPECT_EQ(run("return [...document.querySelectorAll('.job-card.done .summary-line b')]"
+                  ".map(b => getComputedStyle(b).color).join('|');"),
+              red + "|" + red);
+}
+
 void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer text) {
     gchar* uris[] = {static_cast<std::string*>(text)->data(), nullptr};
     gtk_selection_data_set_uris(data, uris);
 }
 
-TEST_F(WholeWindow, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsText) {
-    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-    int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor)) GTEST_SKIP() << "no XTest on this display";
-    const auto card = temp / "A001";
-    testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0]});
-    gchar* uri = g_filename_to_uri(card.c_str(), nullptr, nullptr);
-    std::string card_uri = uri;
-    g_free(uri);
+// A file manager's window at the screen's left edge that offers a folder for dragging, with the
+// program's window beside it.
+class FolderSource {
+public:
+    FolderSource(const std::filesystem::path& folder, GtkWindow* program) {
+        gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+        uri_ = uri;
+        g_free(uri);
+        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_move(GTK_WINDOW(window_), 0, 0);
+        gtk_window_set_default_size(GTK_WINDOW(window_), 150, 150);
+        widget_ = gtk_event_box_new();
+        gtk_container_add(GTK_CONTAINER(window_), widget_);
+        static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
+        gtk_drag_source_set(widget_, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
+        g_signal_connect(widget_, "drag-data-get", G_CALLBACK(offer_uri), &uri_);
+        g_signal_connect(widget_, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer ends) {
+                             ++*static_cast<int*>(ends);
+                         }),
+                         &drags_ended_);
+        gtk_widget_show_all(window_);
+        gtk_window_move(program, 160, 0);
+        pause_ms(300);
+    }
+    ~FolderSource() { gtk_widget_destroy(window_); }
+    FolderSource(const FolderSource&) = delete;
+    FolderSource& operator=(const FolderSource&) = delete;
+    GtkWidget* widget() const { return widget_; }
+    // Drags from here that have ended, dropped or not.
+    int drags_ended() const { return drags_ended_; }
 
-    // A file manager's window at the screen's left edge offers the folder; the program beside it.
-    GtkWidget* source_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_move(GTK_WINDOW(source_window), 0, 0);
-    gtk_window_set_default_size(GTK_WINDOW(source_window), 150, 150);
-    GtkWidget* source = gtk_event_box_new();
-    gtk_container_add(GTK_CONTAINER(source_window), source);
-    static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
-    gtk_drag_source_set(source, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
-    g_signal_connect(source, "drag-data-get", G_CALLBACK(offer_uri), &card_uri);
-    gtk_widget_show_all(source_window);
-    gtk_window_move(window->window(), 160, 0);
-    pause_ms(300);
+private:
+    std::string uri_;
+    int drags_ended_ = 0;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* widget_ = nullptr;
+};
 
+class RealDrag : public WholeWindow {
+protected:
+    void SetUp() override {
+        WholeWindow::SetUp();
+        x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor)) GTEST_SKIP() << "no XTest on this display";
+        testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0]});
+    }
+    // The centre of the element in the page.
+    std::pair<int, int> centre_of(const std::string& selector) {
+        const std::string centre = run("const r = document.querySelector(arg).getBoundingClientRect();"
+                                       "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);",
+                                       selector);
+        return {std::stoi(centre.substr(0, centre.find(','))), std::stoi(centre.substr(centre.find(',') + 1))};
+    }
+    bool highlighted() { return window->runtime().shell().columns.dragging(); }
+
+    Display* x = nullptr;
+    const std::filesystem::path card = temp / "A001";
+};
+
+TEST_F(RealDrag, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsText) {
+    FolderSource source(card, window->window());
     // Press on the source and move, in small steps, onto the zone's big text.
-    const std::string centre = run("const r = document.querySelector('.dropzone .big').getBoundingClientRect();"
-                                   "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);");
-    const int to_x = std::stoi(centre.substr(0, centre.find(','))), to_y = std::stoi(centre.substr(centre.find(',') + 1));
-    press_and_drag_to(x, source, window->host().widget(), to_x, to_y);
+    const auto [to_x, to_y] = centre_of(".dropzone .big");
+    press_and_drag_to(x, source.widget(), window->host().widget(), to_x, to_y);
     ASSERT_TRUE(spin_until([&] { return !window->host().pending_drop().empty(); }, std::chrono::seconds(10)))
         << "the drag never reached the view";
     pause_ms(200);
     settle();
     // Over the zone's own text the zone is still highlighted.
     EXPECT_EQ(run("return document.querySelector('.dropzone').className;"), "dropzone dragging");
-    XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    XFlush(x);
+    release_button(x);
 
     ASSERT_TRUE(spin_until([&] { return state().jobs.size() == 1 && job_is<job_status::Ready>(0); },
                            std::chrono::seconds(10)))
@@ -178,7 +282,56 @@ TEST_F(WholeWindow, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverIts
     EXPECT_EQ(run("return document.querySelector('.dropzone').className;"), "dropzone");
     EXPECT_EQ(texts(".job-card .job-title"), "A001");
     EXPECT_EQ(run("return location.href;"), "about:blank");
-    gtk_widget_destroy(source_window);
+}
+
+TEST_F(RealDrag, ADropReleasedAfterOneMotionOverTheZoneMakesItsJob) {
+    FolderSource source(card, window->window());
+    const auto [to_x, to_y] = centre_of(".dropzone .big");
+    press_and_start_drag(x, source.widget());
+    move_pointer_to(x, window->host().widget(), to_x, to_y);
+    // Released as soon as the zone lights up, as a user lets go over it.
+    ASSERT_TRUE(spin_until([&] { return highlighted(); }, std::chrono::seconds(10))) << "the zone never lit up";
+    release_button(x);
+
+    ASSERT_TRUE(spin_until([&] { return state().jobs.size() == 1 && job_is<job_status::Ready>(0); },
+                           std::chrono::seconds(10)))
+        << "no job from the drop";
+    EXPECT_EQ(state().jobs[0].folders, std::vector<std::filesystem::path>{card});
+    EXPECT_FALSE(highlighted());
+    EXPECT_EQ(run("return location.href;"), "about:blank");
+}
+
+TEST_F(RealDrag, TheHighlightGoesOutWhereverTheDragEnds) {
+    FolderSource source(card, window->window());
+    const auto [zone_x, zone_y] = centre_of(".dropzone .big");
+    const auto [away_x, away_y] = centre_of(".columns > .column:nth-child(2)");
+
+    SCOPED_TRACE("released at once, before the view has answered the drag");
+    press_and_start_drag(x, source.widget());
+    move_pointer_to(x, window->host().widget(), zone_x, zone_y);
+    release_button(x);
+    ASSERT_TRUE(spin_until([&] { return source.drags_ended() == 1; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(spin_until([&] { return !highlighted(); }, std::chrono::seconds(10)));
+    // Whether that drop came in depends on how fast the view answered; the next one must not.
+    ASSERT_TRUE(spin_until([&] { return std::ranges::none_of(state().jobs, [](const SourceJob& job) {
+        return std::holds_alternative<job_status::Analyzing>(job.status);
+    }); }));
+    const auto jobs = state().jobs.size();
+
+    SCOPED_TRACE("lit up over the zone, then released over the Analysis column");
+    press_and_start_drag(x, source.widget());
+    move_pointer_to(x, window->host().widget(), zone_x, zone_y);
+    ASSERT_TRUE(spin_until([&] { return highlighted(); }, std::chrono::seconds(10))) << "the zone never lit up";
+    move_pointer_to(x, window->host().widget(), away_x, away_y);
+    pause_ms(100);
+    move_pointer_to(x, window->host().widget(), away_x + 5, away_y + 5);
+    release_button(x);
+    ASSERT_TRUE(spin_until([&] { return source.drags_ended() == 2; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(spin_until([&] { return !highlighted(); }, std::chrono::seconds(10)));
+    settle();
+    EXPECT_EQ(state().jobs.size(), jobs);
+    EXPECT_EQ(run("return document.querySelector('.dropzone').className;"), "dropzone");
+    EXPECT_EQ(run("return location.href;"), "about:blank");
 }
 
 TEST_F(WholeWindow, ThePatternFieldKeepsItsCaretWhileAnotherJobReportsProgress) {

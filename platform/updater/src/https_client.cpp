@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -87,16 +88,41 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
     return length;
 }
 
+// Room for the whole body before its first byte: the length it announced or, without one, the limit.
+// A string that grows by doubling holds its old and its new buffer at once while it moves, so a body
+// near the limit would briefly take twice the limit
+// (DownloadTest.ALargerPackageWithoutLengthIsRefusedWithinTheLimitsMemory). A buffer reserved once is
+// never moved, and the system lends its pages only as bytes are written into them.
+bool reserve_body(Transfer& transfer) {
+    const std::uint64_t room = transfer.response.content_length.value_or(transfer.request->limits.max_body_bytes);
+    try {
+        transfer.response.body.reserve(static_cast<std::size_t>(room));
+    } catch (const std::exception&) {  // no exception may cross curl's C frames
+        transfer.refusal = "out of memory for a response of " + std::to_string(room) + " bytes";
+        return false;
+    }
+    return true;
+}
+
 std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     if (!transfer.headers_announced) {
         transfer.headers_announced = true;
         if (*transfer.on_headers) (*transfer.on_headers)(transfer.response);
+        if (!reserve_body(transfer)) return CURL_WRITEFUNC_ERROR;
     }
-    if (transfer.response.body.size() + length > transfer.request->limits.max_body_bytes) {
+    const std::uint64_t held = transfer.response.body.size() + length;
+    if (held > transfer.request->limits.max_body_bytes) {
         transfer.refusal = "the response is larger than the limit of " +
                            std::to_string(transfer.request->limits.max_body_bytes) + " bytes";
+        return CURL_WRITEFUNC_ERROR;
+    }
+    // curl reads a chunked body whatever Content-Length says; more than was announced would
+    // outgrow the reserved buffer, and a package that is not the size it claims is broken anyway.
+    if (transfer.response.content_length && held > *transfer.response.content_length) {
+        transfer.refusal = "the response is longer than its Content-Length of " +
+                           std::to_string(*transfer.response.content_length) + " bytes";
         return CURL_WRITEFUNC_ERROR;
     }
     transfer.response.body.append(data, length);

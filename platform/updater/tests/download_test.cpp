@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/https_test_server.hpp"
+#include "support/resident_memory.hpp"
 #include "support/signed_package_site.hpp"
 #include "updater/updater.hpp"
 
@@ -107,6 +108,37 @@ TEST_F(DownloadTest, TheSizeLimitHoldsWithAndWithoutContentLength) {
         EXPECT_LE(seen.bytes, 100'000U) << path;
         EXPECT_EQ(seen.finished, 0) << path;
     }
+}
+
+// curl reads a chunked body past the Content-Length that came with it.
+TEST_F(DownloadTest, ABodyLongerThanItsContentLengthIsRefused) {
+    Seen seen;
+    const auto bytes = download_and_verify(updater(), record("overlong/package.exe"), watch(seen));
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_EQ(bytes.error(), "the response is longer than its Content-Length of 150000 bytes");
+    EXPECT_LE(seen.bytes, 150'000U);
+    EXPECT_EQ(seen.finished, 0);
+}
+
+// A package sent without a length can only be measured while it arrives. One larger than the real
+// limit is refused once it passes it, and the body is grown so that, even while it is moved to a larger
+// buffer, this process never holds much more than the limit.
+TEST_F(DownloadTest, ALargerPackageWithoutLengthIsRefusedWithinTheLimitsMemory) {
+    const Updater full = updater();
+    const std::uint64_t limit = full.limits.download.max_body_bytes;
+    ASSERT_EQ(limit, std::uint64_t{1} << 30);
+    const std::uint64_t sent = limit + (std::uint64_t{64} << 20);
+    Seen seen;
+    updater_test::reset_peak_resident();
+    const std::uint64_t before = updater_test::resident_bytes();
+    const auto bytes = download_and_verify(full, record("endless/" + std::to_string(sent)), watch(seen));
+    const std::uint64_t peak = updater_test::peak_resident_bytes();
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_EQ(bytes.error(), "the response is larger than the limit of 1073741824 bytes");
+    EXPECT_LE(seen.bytes, limit);
+    EXPECT_EQ(seen.finished, 0);
+    // The body itself, curl's read buffer and the TLS layer's: a few MiB cover the last two.
+    EXPECT_LE(peak - before, limit + (std::uint64_t{4} << 20)) << "peak resident growth in bytes";
 }
 
 TEST_F(DownloadTest, AStalledBodyEndsByTheStallTimeout) {

@@ -14,6 +14,7 @@ web_view::Node close_button(const Theme& theme, web_view::Handler on_close) {
         .on(web_view::EventType::Click, std::move(on_close))
         .add(web_view::element("span")
                  .cls("ms")
+                 .attr("aria-hidden", "true")  // the button is named "Close"; the glyph's word is no name
                  .attr("style", "font-size: 20px; font-family: 'Material Icons'; line-height: 1;")
                  .add_text("close"));
 }

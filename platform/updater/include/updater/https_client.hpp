@@ -7,7 +7,9 @@
 // against a test CA file that only tests pass: nothing turns verification off. Every request has a
 // connect time-out, a stall time-out (nothing received for too long) and a total time-out, so a dead
 // or stalled server ends as a failure, never as a wait. The body is held in memory up to a size
-// limit, checked against Content-Length before reading and again while reading.
+// limit, checked against Content-Length before reading and again while reading; room for all of it
+// (its Content-Length, or else the limit) is reserved once, so the body never holds more memory than
+// the limit. A body longer than its Content-Length is refused.
 
 #include <chrono>
 #include <cstddef>

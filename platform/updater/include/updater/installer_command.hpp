@@ -14,9 +14,10 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "updater/release_feed.hpp"
+#include "updater/update_format.hpp"
 
 namespace updater {
 
@@ -35,6 +36,7 @@ struct InstallerLaunch {
 };
 
 inline constexpr std::string_view unsupported_format_message = "Unsupported update format for the current target";
+inline constexpr std::string_view installer_failed_message = "installer failed to start";
 
 // The file suffix of an installer of this format: ".exe" for nsis, ".msi" for wix.
 std::expected<std::string, std::string> installer_suffix(UpdateFormat format);

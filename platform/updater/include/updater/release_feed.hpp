@@ -18,10 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "updater/semver.hpp"
+#include "updater/update_format.hpp"
 
 namespace updater {
-
-enum class UpdateFormat { Nsis, Wix, App, AppImage };
 
 // The package of one target.
 struct PlatformEntry {

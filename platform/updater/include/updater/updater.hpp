@@ -17,6 +17,7 @@
 #include "updater/https_client.hpp"
 #include "updater/release_feed.hpp"
 #include "updater/semver.hpp"
+#include "updater/update_record.hpp"
 
 namespace updater {
 
@@ -35,22 +36,6 @@ struct Updater {
     std::string target{windows_target};
     UpdaterLimits limits;
     HttpsClientOptions client;
-};
-
-// What a check found and what the download and install need again.
-struct UpdateRecord {
-    std::string current_version;
-    std::string version;
-    std::optional<std::string> notes;
-    std::optional<std::string> pub_date;
-    std::string target;
-    std::string download_url;
-    std::string signature;
-    UpdateFormat format = UpdateFormat::Nsis;
-    std::vector<std::pair<std::string, std::string>> headers;  // sent with the download
-    std::string raw_json;                                       // the feed as it came
-
-    bool operator==(const UpdateRecord&) const = default;
 };
 
 // Message when no endpoint gave a valid release and none said why.

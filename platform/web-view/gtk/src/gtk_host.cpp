@@ -62,6 +62,33 @@ struct GtkHost::Callbacks {
         static_cast<GtkHost*>(host)->take_drag_data(data);
     }
 
+    // Runs after WebKit's own handler. WebKit (GTK 3) asks for the drag's data on the drag's first
+    // motion over the view and, once the data is in, starts the page's drag at the position this
+    // signal carries. But GTK gives a data request made during a motion the coordinates of a drop
+    // that has not happened (0, 0): the page's first drag event lands on the window's top left
+    // corner, not on the element under the pointer. Only the next motion puts it right, so a drop
+    // released after one motion was never the drop zone's (the RealDrag tests of the window).
+    // Sending the last motion again at once, with its real position, puts it right.
+    static void drag_data_arrived(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData*, guint,
+                                  guint, gpointer data) {
+        auto* host = static_cast<GtkHost*>(data);
+        // A drag that has left or dropped meanwhile is over: a motion would start it again.
+        if (context != host->drag_context_ || !host->drag_over_) return;
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(widget, "drag-motion", context, host->drag_x_, host->drag_y_, host->drag_time_, &handled);
+    }
+
+    static void drag_leave(GtkWidget*, GdkDragContext* context, guint, gpointer data) {
+        auto* host = static_cast<GtkHost*>(data);
+        if (context == host->drag_context_) host->drag_over_ = false;
+    }
+
+    static gboolean drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer data) {
+        auto* host = static_cast<GtkHost*>(data);
+        if (context == host->drag_context_) host->drag_over_ = false;
+        return FALSE;  // WebKit takes the drop itself
+    }
+
     static void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
         // The page is gone with its process; the state is not. Load the page again and render
         // everything into it.
@@ -70,13 +97,17 @@ struct GtkHost::Callbacks {
         static_cast<GtkHost*>(data)->reload();
     }
 
-    static gboolean drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer data) {
+    static gboolean drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
         // Paths kept from an earlier drag never go with this one's drop.
         auto* host = static_cast<GtkHost*>(data);
         if (context != host->drag_context_) {
             host->drag_context_ = context;
             host->pending_drop_.clear();
         }
+        host->drag_over_ = true;
+        host->drag_x_ = x;
+        host->drag_y_ = y;
+        host->drag_time_ = time;
         return FALSE;  // WebKit handles the motion itself
     }
 
@@ -144,6 +175,9 @@ GtkHost::GtkHost(web_view::Root::Component component, GtkHostOptions options) {
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Callbacks::web_process_terminated), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(Callbacks::drag_motion), this);
     g_signal_connect(view_, "drag-data-received", G_CALLBACK(Callbacks::drag_data_received), this);
+    g_signal_connect_after(view_, "drag-data-received", G_CALLBACK(Callbacks::drag_data_arrived), this);
+    g_signal_connect(view_, "drag-leave", G_CALLBACK(Callbacks::drag_leave), this);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(Callbacks::drag_drop), this);
 
     cancellable_ = g_cancellable_new();
     root_ = std::make_unique<web_view::Root>(std::move(component), *this, [this] {

@@ -21,7 +21,10 @@ namespace {
 using namespace web_view;
 using testing::PageHarness;
 using testing::pause_ms;
+using testing::move_pointer_to;
 using testing::press_and_drag_to;
+using testing::press_and_start_drag;
+using testing::release_button;
 using testing::spin_until;
 
 void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer text) {
@@ -67,7 +70,8 @@ protected:
         page = std::make_unique<PageHarness>([this, zone_style] {
             return std::vector<Node>{element("div")
                                          .attr("style", zone_style)
-                                         .on(EventType::DragEnter, nullptr, {.prevent_default = true})
+                                         .on(EventType::DragEnter, [this](const UiEvent&) { ++enters; },
+                                             {.prevent_default = true})
                                          .on(EventType::DragOver, nullptr, {.prevent_default = true})
                                          .on(EventType::Drop,
                                              [this](const UiEvent& e) {
@@ -102,6 +106,7 @@ protected:
     std::unique_ptr<PageHarness> page;
     std::vector<std::filesystem::path> dropped;
     int drops = 0;
+    int enters = 0;
     bool drag_ended = false;
 };
 
@@ -109,6 +114,20 @@ TEST_F(NativeDrag, AFolderDraggedOntoTheZoneReachesTheDropHandlerWithItsPath) {
     open_page("position: fixed; inset: 0;");
     drag_to(200, 200);
     ASSERT_TRUE(spin_until([&] { return drops > 0; }, std::chrono::seconds(10))) << "no drop reached the page";
+    EXPECT_EQ(dropped, std::vector<std::filesystem::path>{folder});
+    EXPECT_EQ(page->run("return location.href;"), "about:blank");
+}
+
+// WebKit starts the page's drag at the coordinates GTK gives with the drag's data, (0, 0) for data
+// asked for during a motion; the host sends the motion again. A zone away from the corner must get
+// the drag, and the drop, from the first motion over it.
+TEST_F(NativeDrag, ADropReleasedAfterOneMotionReachesAZoneAwayFromTheCorner) {
+    open_page("position: fixed; left: 200px; top: 150px; width: 300px; height: 300px;");
+    press_and_start_drag(x, source);
+    move_pointer_to(x, page->host().widget(), 350, 300);
+    ASSERT_TRUE(spin_until([&] { return enters > 0; }, std::chrono::seconds(10))) << "the zone never saw the drag";
+    release_button(x);
+    ASSERT_TRUE(spin_until([&] { return drops > 0; }, std::chrono::seconds(10))) << "no drop reached the zone";
     EXPECT_EQ(dropped, std::vector<std::filesystem::path>{folder});
     EXPECT_EQ(page->run("return location.href;"), "about:blank");
 }

@@ -10,7 +10,8 @@
 //
 // Dropped folders: GTK's drag data on the view gives the real paths (text/uri-list); they are
 // kept until the page reports its drop event, which then carries them to the drop handler. The
-// page itself cannot name a path.
+// page itself cannot name a path. The page's drag starts under the pointer from the first motion
+// on (WebKit alone would start it at the view's corner; see gtk_host.cpp).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -76,6 +77,11 @@ private:
     std::vector<web_view::Operation> queued_;
     std::vector<std::filesystem::path> pending_drop_;
     GdkDragContext* drag_context_ = nullptr;  // the drag the pending paths belong to; compared only
+    // That drag is over the view (from its motion until it leaves or drops), last seen here.
+    bool drag_over_ = false;
+    gint drag_x_ = 0;
+    gint drag_y_ = 0;
+    guint drag_time_ = 0;
     guint render_source_ = 0;
     bool loaded_ = false;
     bool in_flight_ = false;

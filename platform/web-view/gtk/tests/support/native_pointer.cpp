@@ -35,4 +35,33 @@ void press_and_drag_to(Display* x, GtkWidget* source, GtkWidget* view, int to_x,
     }
 }
 
+void press_and_start_drag(Display* x, GtkWidget* source) {
+    int source_x = 0, source_y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(source), &source_x, &source_y);
+    const int from_x = source_x + 75, from_y = source_y + 75;
+    XTestFakeMotionEvent(x, -1, from_x, from_y, CurrentTime);
+    XFlush(x);
+    pause_ms(100);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XFlush(x);
+    pause_ms(100);
+    for (int step = 1; step <= 3; ++step) {
+        XTestFakeMotionEvent(x, -1, from_x + 10 * step, from_y, CurrentTime);
+        XFlush(x);
+        pause_ms(15);
+    }
+}
+
+void move_pointer_to(Display* x, GtkWidget* widget, int to_x, int to_y) {
+    int origin_x = 0, origin_y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
+    XTestFakeMotionEvent(x, -1, origin_x + to_x, origin_y + to_y, CurrentTime);
+    XFlush(x);
+}
+
+void release_button(Display* x) {
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+}
+
 }  // namespace web_view_gtk::testing

@@ -18,4 +18,12 @@ void pause_ms(int ms);
 // once it has checked what it needs to see during the drag.
 void press_and_drag_to(Display* x, GtkWidget* source, GtkWidget* view, int to_x, int to_y);
 
+// Starts a native drag without reaching the view: presses the first button 75 pixels into
+// `source`'s window and moves the pointer 30 pixels within it, past GTK's drag threshold.
+void press_and_start_drag(Display* x, GtkWidget* source);
+// Moves the pointer to (to_x, to_y) in `widget`'s window in one motion.
+void move_pointer_to(Display* x, GtkWidget* widget, int to_x, int to_y);
+// Releases the first button.
+void release_button(Display* x);
+
 }  // namespace web_view_gtk::testing
