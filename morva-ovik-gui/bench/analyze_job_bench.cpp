@@ -58,6 +58,23 @@ void BM_AnalyzeReadyJob(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyzeReadyJob)->Unit(benchmark::kMillisecond);
 
+// What a settings edit costs: the grouping is kept from the scan (AnalysisMemo), the names are
+// planned again and every target is checked.
+void BM_AnalyzeGroupedReadyJob(benchmark::State& state) {
+    static const ReadyJob job;
+    const auto grouped = group_scan(job.scan());
+    const WorkingSettings settings;
+    for (auto _ : state) {
+        auto analysis = analyze_grouped(job.scan(), grouped, settings, {}, true);
+        if (analysis.groups.size() != kClips || !analysis.conflicts.empty()) {
+            state.SkipWithError("unexpected analysis");
+            break;
+        }
+        benchmark::DoNotOptimize(analysis);
+    }
+}
+BENCHMARK(BM_AnalyzeGroupedReadyJob)->Unit(benchmark::kMillisecond);
+
 void BM_AnalyzeReadyJobOfIncompleteClips(benchmark::State& state) {
     static const ReadyJob job(true);
     const WorkingSettings settings;

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "analysis/split_work.hpp"
+#include "jobs/ordered_reads.hpp"
 #include "pipeline/path_text.hpp"
 #include "pipeline/validate_plan.hpp"
 #include "plan/rename_plan.hpp"
@@ -26,6 +28,9 @@ struct TargetEqual {
     bool operator()(const std::filesystem::path* a, const std::filesystem::path* b) const { return same_path(*a, *b); }
 };
 using TargetCounts = std::unordered_map<const std::filesystem::path*, std::size_t, TargetHash, TargetEqual>;
+
+// Fewer files than this are planned on the calling thread alone: starting threads would cost more.
+constexpr std::size_t files_per_part = 1000;
 
 const char* badge_class_of(Resolution resolution) {
     switch (resolution) {
@@ -77,15 +82,44 @@ std::optional<std::string> essence_warning_of(const PackageGroup& group, const G
 
 }  // namespace
 
+GroupedScan group_scan(const ScanOutput& scan) {
+    GroupedScan grouped;
+    grouped.groups = group_files(scan.files, kResolutionThresholdMbps);
+    grouped.gaps = find_essence_gaps(grouped.groups, scan.files);
+    return grouped;
+}
+
 JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings, const SlashChoices& slash_choices,
                         bool check_targets) {
+    return analyze_grouped(scan, group_scan(scan), settings, slash_choices, check_targets);
+}
+
+JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, const WorkingSettings& settings,
+                            const SlashChoices& slash_choices, bool check_targets) {
     JobAnalysis analysis;
     analysis.failures.reserve(scan.failures.size());
     for (const auto& failure : scan.failures) {
         analysis.failures.push_back(fmt::format("{}: {}", display_path(failure.path), failure.message));
     }
-    const auto groups = group_files(scan.files, kResolutionThresholdMbps);
-    auto operations = check_rename_operations(groups, settings, slash_choices);
+    const auto& groups = grouped.groups;
+    // The packages are planned, and their rows built, in parts on several threads; the parts keep
+    // the packages' order, and the first package that cannot be planned ends the analysis as it
+    // would on one thread.
+    const auto parts = split_points(
+        groups.size(), [&](std::size_t i) { return groups[i].files.size(); }, reading_threads(), files_per_part);
+    std::vector<std::expected<std::vector<RenameOp>, std::string>> planned(parts.size() - 1);
+    run_split(parts, [&](std::size_t part, std::size_t first, std::size_t last) {
+        planned[part] = check_rename_operations(std::span(groups).subspan(first, last - first), settings, slash_choices);
+    });
+    auto operations = std::move(planned.front());
+    for (std::size_t part = 1; operations && part < planned.size(); ++part) {
+        if (!planned[part]) {
+            operations = std::unexpected(std::move(planned[part].error()));
+            break;
+        }
+        operations->insert(operations->end(), std::make_move_iterator(planned[part]->begin()),
+                           std::make_move_iterator(planned[part]->end()));
+    }
     if (!operations) {
         analysis.conflicts.push_back(std::move(operations.error()));
         return analysis;
@@ -97,28 +131,30 @@ JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings,
         counts.reserve(operations->size());
         for (const auto& op : *operations) ++counts[&op.target];
     }
-    const auto gaps = find_essence_gaps(groups, scan.files);
-    const auto gap_index = index_gaps(gaps);
+    const auto gap_index = index_gaps(grouped.gaps);
 
-    std::size_t index = 0;
-    analysis.groups.reserve(groups.size());
-    for (const auto& group : groups) {
-        PackageGroupView view;
-        view.rows.reserve(group.files.size());
-        for (std::size_t i = 0; i < group.files.size(); ++i, ++index) {
-            if (index >= operations->size()) continue;
-            const auto& op = (*operations)[index];
-            view.rows.push_back(RenameRowView{op.file.track.label(), op.file.file_name,
-                                              last_component_text(op.target),
-                                              check_targets && row_conflict(op, presence[index], counts)});
+    // Where each package's operations begin.
+    std::vector<std::size_t> first_op(groups.size() + 1, 0);
+    for (std::size_t g = 0; g < groups.size(); ++g) first_op[g + 1] = first_op[g] + groups[g].files.size();
+    analysis.groups.resize(groups.size());
+    run_split(parts, [&](std::size_t, std::size_t first, std::size_t last) {
+        for (std::size_t g = first; g < last; ++g) {
+            const auto& group = groups[g];
+            PackageGroupView& view = analysis.groups[g];
+            view.rows.reserve(group.files.size());
+            for (std::size_t index = first_op[g]; index < first_op[g + 1] && index < operations->size(); ++index) {
+                const auto& op = (*operations)[index];
+                view.rows.push_back(RenameRowView{op.file.track.label(), op.file.file_name,
+                                                  last_component_text(op.target),
+                                                  check_targets && row_conflict(op, presence[index], counts)});
+            }
+            view.name = group.name;
+            view.resolution = std::string(resolution_text(group.resolution));
+            view.codec = first_video_codec(group);
+            view.essence_warning = essence_warning_of(group, gap_index);
+            view.badge_class = badge_class_of(group.resolution);
         }
-        view.name = group.name;
-        view.resolution = std::string(resolution_text(group.resolution));
-        view.codec = first_video_codec(group);
-        view.essence_warning = essence_warning_of(group, gap_index);
-        view.badge_class = badge_class_of(group.resolution);
-        analysis.groups.push_back(std::move(view));
-    }
+    });
     return analysis;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "naming/grouping.hpp"
 #include "state/app_state.hpp"
 
 namespace ovik {
@@ -42,6 +43,19 @@ struct JobAnalysis {
 // it look at the file system, at the planned targets; it changes nothing.
 JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings, const SlashChoices& slash_choices,
                         bool check_targets);
+
+// The part of a job's analysis that no setting changes: its files grouped into packages and the
+// packages' essence gaps.
+struct GroupedScan {
+    std::vector<PackageGroup> groups;
+    std::vector<EssenceGap> gaps;
+};
+GroupedScan group_scan(const ScanOutput& scan);
+
+// analyze_job from the scan's groups, made once per scan: a settings edit of a large job then
+// plans names without grouping every file again (BM_KeystrokeWithTenThousandFiles).
+JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, const WorkingSettings& settings,
+                            const SlashChoices& slash_choices, bool check_targets);
 
 // The analysis of the selected job, none without a selected job that has scan output. Targets are
 // checked only while the job is Ready.

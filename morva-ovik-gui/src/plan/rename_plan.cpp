@@ -47,7 +47,7 @@ std::expected<Namer, std::string> make_namer(const WorkingSettings& settings) {
     return std::move(*namer);
 }
 
-std::expected<std::vector<RenameOp>, std::string> check_rename_operations(const std::vector<PackageGroup>& groups,
+std::expected<std::vector<RenameOp>, std::string> check_rename_operations(std::span<const PackageGroup> groups,
                                                                           const WorkingSettings& settings,
                                                                           const SlashChoices& slash_choices) {
     // One Namer per distinct "/" handling, built when a group first needs it; consecutive groups
@@ -73,7 +73,7 @@ std::expected<std::vector<RenameOp>, std::string> check_rename_operations(const 
             cached = namers.emplace(std::move(handling), make_namer(copy)).first;
         }
         if (!cached->second) return std::unexpected(cached->second.error());
-        auto planned = plan_run(std::span(groups).subspan(start, end - start), *cached->second,
+        auto planned = plan_run(groups.subspan(start, end - start), *cached->second,
                                 settings.destination, settings.in_place);
         if (!planned) return std::unexpected(planned.error().text());
         operations.insert(operations.end(), std::make_move_iterator(planned->begin()),

@@ -4,6 +4,7 @@
 // own "/" choices. Error texts are CoreError display texts.
 
 #include <expected>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,9 @@ NamingConfig naming_config_of(const WorkingSettings& settings);
 
 std::expected<Namer, std::string> make_namer(const WorkingSettings& settings);
 
-// Every group's operations in group order; the first group that fails ends the call.
-std::expected<std::vector<RenameOp>, std::string> check_rename_operations(const std::vector<PackageGroup>& groups,
+// Every group's operations in group order; the first group that fails ends the call. Only reads
+// its arguments: calls on different groups may run at once.
+std::expected<std::vector<RenameOp>, std::string> check_rename_operations(std::span<const PackageGroup> groups,
                                                                           const WorkingSettings& settings,
                                                                           const SlashChoices& slash_choices);
 

@@ -33,6 +33,28 @@ Node rename_row(const RenameRowView& row) {
         .add(element("span").cls("new-name").add_text(row.new_name));
 }
 
+// A job of thousands of files is drawn as windowed lists (Node::window): the cards near the part of
+// the column on screen, and in each card the rows near it. The lists place what they leave out by
+// these heights, which the stylesheet pins (.group-card's border, .group-header, .essence-warning,
+// .rename-row, the last row without its border, and the gap of .package-list); the WebKit tests of
+// LargeJobWindow check them against the laid-out page at both window sizes.
+constexpr double card_border = 2;
+constexpr double header_height = 38;
+constexpr double warning_height = 23;
+constexpr double row_height = 30;
+constexpr double last_row_height = 29;
+constexpr double card_gap = 10;
+
+double rows_height(std::size_t rows) {
+    return rows == 0 ? 0 : static_cast<double>(rows - 1) * row_height + last_row_height;
+}
+
+double card_height(const PackageGroupView& group) {
+    return card_border + header_height + (group.essence_warning ? warning_height : 0) + rows_height(group.rows.size());
+}
+
+// Drawn while the column's analysis stays in the memo: the windows make their items during the
+// render that holds the analysis.
 Node package_group_card(const PackageGroupView& group) {
     Node header = element("div").cls("group-header").add(element("span").cls("package-name").add_text(group.name));
     if (group.codec) header.add(element("span").cls("res-badge").cls("codec").add_text(*group.codec));
@@ -43,9 +65,22 @@ Node package_group_card(const PackageGroupView& group) {
                      .cls("essence-warning")
                      .add_text(fmt::format("\u26a0 {} \u2014 the package may be incomplete", *group.essence_warning)));
     }
-    card.children.reserve(card.children.size() + group.rows.size());
-    for (const auto& row : group.rows) card.add(rename_row(row));
+    card.add(element("div").cls("rename-rows").with_key("rows").window({
+        .count = group.rows.size(),
+        .height = [count = group.rows.size()](std::size_t i) { return i + 1 == count ? last_row_height : row_height; },
+        .gap = 0,
+        .make = [&group](std::size_t i) { return rename_row(group.rows[i]).with_key(std::to_string(i)); },
+    }));
     return card;
+}
+
+Node package_list(const std::vector<PackageGroupView>& groups) {
+    return element("div").cls("package-list").with_key("packages").window({
+        .count = groups.size(),
+        .height = [&groups](std::size_t i) { return card_height(groups[i]); },
+        .gap = card_gap,
+        .make = [&groups](std::size_t i) { return package_group_card(groups[i]).with_key(std::to_string(i)); },
+    });
 }
 
 std::string joined_lines(const std::vector<std::string>& lines) { return fmt::format("{}", fmt::join(lines, "\n")); }
@@ -87,7 +122,7 @@ std::vector<Node> job_analysis_nodes(const SourceJob& job, const std::optional<J
                                      .add_text(fmt::format("{} file(s) failed metadata extraction", analysis->failures.size())))
                             .add(banner_list(analysis->failures)));
     }
-    for (const auto& group : analysis->groups) nodes.push_back(package_group_card(group));
+    if (!analysis->groups.empty()) nodes.push_back(package_list(analysis->groups));
     return nodes;
 }
 
@@ -115,22 +150,8 @@ Node analysis_column(const AppView& view) {
     }
     static const std::optional<JobAnalysis> none;
     const auto* analysis = view.selected_analysis != nullptr ? view.selected_analysis : &none;
-    // The body (settings bar, job block, banners and every row) changes only with what the
-    // analysis is made from: kept as drawn while the generation stays, so a progress event of
-    // another job does not draw ten thousand rows again.
-    auto body_nodes = [settings = &state.settings, job, analysis, emit = view.emit] {
-        std::vector<Node> nodes;
-        nodes.push_back(settings_bar(*settings, emit));
-        auto rest = job_analysis_nodes(*job, *analysis);
-        nodes.insert(nodes.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
-        return nodes;
-    };
-    Node body = element("div").cls("column-body");
-    if (view.analysis_generation != 0) {
-        body.memo_children(view.analysis_generation, std::move(body_nodes));
-    } else {
-        body.add(body_nodes());
-    }
+    Node body = element("div").cls("column-body").add(settings_bar(state.settings, view.emit));
+    body.add(job_analysis_nodes(*job, *analysis));
     const bool run_folder_in_use = view.folders_in_use != nullptr && view.folders_in_use->process;
     return std::move(column).add(std::move(body)).add(
         action_bar(process_blocker(state, *analysis, run_folder_in_use), view.emit));

@@ -26,12 +26,19 @@ const std::optional<JobAnalysis>& AnalysisMemo::get(const AppState& state, std::
     version_ = version;
     auto inputs = inputs_of(state);
     if (inputs_ == inputs) return analysis_;
+    // A grouping is only ever reused while the same job stays selected: the memo then sees every
+    // scan the job gets, so a new scan can never show the address of the one grouped.
+    if (grouped_ && inputs.job_id != inputs_->job_id) grouped_.reset();
     inputs_ = std::move(inputs);
-    ++generation_;
     analysis_.reset();
     if (inputs_->scanned) {
         const auto& job = *find_job(state, *inputs_->job_id);
-        analysis_ = analyze_job(*job.scan, state.settings, job.slash_choices, inputs_->ready);
+        if (!grouped_ || grouped_->job_id != job.id || grouped_->files != inputs_->files ||
+            grouped_->file_count != inputs_->file_count) {
+            grouped_.reset();
+            grouped_ = Grouped{job.id, inputs_->files, inputs_->file_count, group_scan(*job.scan)};
+        }
+        analysis_ = analyze_grouped(*job.scan, grouped_->scan, state.settings, job.slash_choices, inputs_->ready);
         ++computations_;
     }
     return analysis_;

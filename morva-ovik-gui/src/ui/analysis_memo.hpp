@@ -6,7 +6,9 @@
 // event of another job writes the state. So the analysis is made again only when what it is made
 // from changed: the selected job, its scan, whether it is Ready, the working settings or the job's
 // "/" choices, or when "Process" found the disk changed since (`AppState::analysis_recheck`). A
-// render with no state write in between costs one comparison of the store's version.
+// render with no state write in between costs one comparison of the store's version. The files'
+// grouping into packages, which no setting changes, is kept for as long as the scan is the same,
+// so that a keystroke in a setting only plans the names again.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +22,6 @@ class AnalysisMemo {
 public:
     // The analysis for `state`, which is the store's state after `version` completed writes.
     const std::optional<JobAnalysis>& get(const AppState& state, std::uint64_t version);
-    // Grows whenever what the analysis is made from changed (also between no job and a job); the
-    // column's body is drawn again only then. 0 before the first get.
-    std::uint64_t generation() const { return generation_; }
     // How many times the analysis was made.
     std::uint64_t computations() const { return computations_; }
 
@@ -47,8 +46,15 @@ private:
 
     std::optional<std::uint64_t> version_;
     std::optional<Inputs> inputs_;
+    // The grouping of the selected job's scan whose files are at this address (see Inputs).
+    struct Grouped {
+        JobId job_id = 0;
+        const void* files = nullptr;
+        std::size_t file_count = 0;
+        GroupedScan scan;
+    };
+    std::optional<Grouped> grouped_;
     std::optional<JobAnalysis> analysis_;
-    std::uint64_t generation_ = 0;
     std::uint64_t computations_ = 0;
 };
 

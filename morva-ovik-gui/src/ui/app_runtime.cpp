@@ -75,7 +75,6 @@ std::vector<web_view::Node> AppRuntime::render() {
         .year = utc_year(services_.clock()),
         .emit = [this](UiAction action) { apply(action); },
         .selected_analysis = &analysis_memo_.get(store_->read(), store_->completed_writes()),
-        .analysis_generation = analysis_memo_.generation(),
         .folders_in_use = &folders_in_use_,
     };
     return app(view);

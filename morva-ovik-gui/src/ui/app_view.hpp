@@ -46,11 +46,9 @@ struct AppView {
     const sorvel::Theme& theme;  // the maker's library styles itself from it
     int year = 1970;  // the current calendar year in UTC
     Emit emit;
-    // The selected job's analysis, kept by the runtime between renders; null draws none. The
-    // generation names what it was made from: while it stays, the Analysis column's body is kept
-    // as it was drawn (0: drawn every time).
+    // The selected job's analysis, kept by the runtime between renders; null draws none. It lives
+    // through the render: the column's windowed lists make their rows from it while the root diffs.
     const std::optional<JobAnalysis>* selected_analysis = nullptr;
-    std::uint64_t analysis_generation = 0;
     // The run buttons whose folder another job is working on, made by the runtime once per
     // state; null: none.
     const FoldersInUse* folders_in_use = nullptr;

@@ -25,7 +25,8 @@ web_view::Handler emits_column(const Emit& emit, ColumnAction action);
 
 // The Analysis column's parts: the settings bar, what it shows of the selected job below the bar,
 // why "Process" is disabled (none when it is enabled; `run_folder_in_use`: another job works on
-// the run folder) and the action bar.
+// the run folder) and the action bar. The packages are windowed lists whose cards and rows are
+// made during the render: the analysis must outlive it.
 web_view::Node settings_bar(const WorkingSettings& settings, const Emit& emit);
 std::vector<web_view::Node> job_analysis_nodes(const SourceJob& job, const std::optional<JobAnalysis>& analysis);
 std::optional<std::string> process_blocker(const AppState& state, const std::optional<JobAnalysis>& analysis,

@@ -234,10 +234,11 @@ TEST(AnalysisPackages, BannersListTenItemsButCountAll) {
 }
 
 TEST(AnalysisPackages, PackageCardsShowCodecResolutionAndMissingEssences) {
-    JobAnalysis analysis;
-    analysis.groups.push_back(PackageGroupView{"SOUND_ONLY", "UnknownRes", {{"A01", "a.mxf", "b.mxf", false}},
-                                               std::nullopt, "2 of 6 essences missing", "unknown"});
-    analysis.groups.push_back(PackageGroupView{
+    // The cards are drawn from the analysis during the render: it lives as long as the host.
+    std::optional<JobAnalysis> analysis{std::in_place};
+    analysis->groups.push_back(PackageGroupView{"SOUND_ONLY", "UnknownRes", {{"A01", "a.mxf", "b.mxf", false}},
+                                                std::nullopt, "2 of 6 essences missing", "unknown"});
+    analysis->groups.push_back(PackageGroupView{
         "PIC", "LoRes", {{"V01", "p.mxf", "q.mxf", true}, {"V01", "r.mxf", "q.mxf", true}}, "DNxHR HQ", std::nullopt, "lores"});
     SourceJob job;
     HeadlessHost host([&] { return job_analysis_nodes(job, analysis); });
@@ -247,9 +248,9 @@ TEST(AnalysisPackages, PackageCardsShowCodecResolutionAndMissingEssences) {
     EXPECT_EQ(doc.serialize(cards[0]),
               "<div class=\"group-card\"><div class=\"group-header\"><span class=\"package-name\">\"SOUND_ONLY\"</span>"
               "<span class=\"res-badge unknown\">\"UnknownRes\"</span></div><div class=\"essence-warning\">\"\u26a0 2 of 6 "
-              "essences missing \u2014 the package may be incomplete\"</div><div class=\"rename-row\"><span "
-              "class=\"track\">\"A01\"</span><span class=\"old-name\">\"a.mxf\"</span><span class=\"arrow\">\"\u2192\"</span>"
-              "<span class=\"new-name\">\"b.mxf\"</span></div></div>");
+              "essences missing \u2014 the package may be incomplete\"</div><div class=\"rename-rows\" @on=\"scroll\">"
+              "<div class=\"rename-row\"><span class=\"track\">\"A01\"</span><span class=\"old-name\">\"a.mxf\"</span>"
+              "<span class=\"arrow\">\"\u2192\"</span><span class=\"new-name\">\"b.mxf\"</span></div></div></div>");
     EXPECT_EQ(doc.by_class("codec").size(), 1U);
     EXPECT_EQ(doc.by_class("conflict").size(), 2U);
 }

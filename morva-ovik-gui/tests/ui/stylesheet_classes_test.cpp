@@ -77,11 +77,11 @@ TEST(StylesheetClasses, EveryRenderedClassIsStyled) {
     }
     {
         // The selected job's analysis: banners, cards with codec and resolution badges, conflicts.
-        JobAnalysis analysis;
-        analysis.conflicts = {"duplicate target: /m/x.mxf"};
-        analysis.failures = {"/m/y.mxf: unreadable"};
+        std::optional<JobAnalysis> analysis{std::in_place};
+        analysis->conflicts = {"duplicate target: /m/x.mxf"};
+        analysis->failures = {"/m/y.mxf: unreadable"};
         for (const char* cls : {"hires", "lores", "unknown"}) {
-            analysis.groups.push_back(PackageGroupView{"P", "HiRes", {{"V01", "a", "b", true}, {"A01", "c", "d", false}},
+            analysis->groups.push_back(PackageGroupView{"P", "HiRes", {{"V01", "a", "b", true}, {"A01", "c", "d", false}},
                                                        "DNxHR HQ", "1 of 2 essences missing", cls});
         }
         SourceJob job;

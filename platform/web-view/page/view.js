@@ -2,7 +2,8 @@
 // operations that C++ sends (DOM calls only, never markup) and reports events back by node id.
 // It decides nothing: bubbling, stops and handlers are C++'s, over the tree it last rendered.
 // Only what must happen synchronously in the page is done here: preventDefault where the tree
-// declares it, and never a context menu.
+// declares it, and never a context menu. It also tells each windowed list which part of it is on
+// screen, the one thing only the page knows (see windowed_list.hpp).
 (() => {
   'use strict';
   if (window.ovikView) return;
@@ -12,10 +13,16 @@
   const mount = () => document.getElementById('main');
   const find = (id) => (id === 0 ? mount() : nodes.get(id));
 
+  // The nodes that listen for "scroll": windowed lists.
+  const windowed = new Set();
+
   const forget = (node) => {
     if (node.__ovikId !== undefined) nodes.delete(node.__ovikId);
+    windowed.delete(node);
     for (const child of node.childNodes) forget(child);
   };
+
+  const post = (message) => window.webkit.messageHandlers.ui.postMessage(JSON.stringify(message));
 
   // Inserts before the sibling `before`, or at the end (0); false when either is missing.
   const place = (parentId, node, before) => {
@@ -120,7 +127,11 @@
       case 'x': node.removeAttribute(o[2]); return true;
       case 't': node.data = o[2]; return true;
       case 'p': setProperty(node, o[2], o[3]); return true;
-      case 'l': node.__ovikSpec = o[2]; node.__ovikOn = parseSpec(o[2]); return true;
+      case 'l':
+        node.__ovikSpec = o[2];
+        node.__ovikOn = parseSpec(o[2]);
+        if (node.__ovikOn.scroll) windowed.add(node); else windowed.delete(node);
+        return true;
       default: return false;
     }
   };
@@ -134,8 +145,58 @@
     }
     try { flush(); } catch (e) { faults += 1; }
     try { focusArrived(); } catch (e) { faults += 1; }
+    scheduleCheck();
     return faults;
   };
+
+  // Each windowed list is told, at the next frame after a batch, a scroll or a resize, which part
+  // of it its scrolling ancestor shows, when that changed: as {top, height} in whole pixels from
+  // its own top, clamped to its box (height 0 when none of it shows). A list wholly in view or
+  // wholly out of it stays quiet while the user scrolls elsewhere.
+  let checking = false;
+  const scrollerOf = (node) => {
+    if (node.__ovikScroller && node.__ovikScroller.contains(node)) return node.__ovikScroller;
+    node.__ovikScroller = null;
+    for (let at = node.parentElement; at; at = at.parentElement) {
+      const overflow = getComputedStyle(at).overflowY;
+      if (overflow === 'auto' || overflow === 'scroll') {
+        node.__ovikScroller = at;
+        break;
+      }
+    }
+    return node.__ovikScroller;
+  };
+  const visiblePart = (node) => {
+    const box = node.getBoundingClientRect();
+    let top = 0;
+    let bottom = window.innerHeight;
+    const scroller = scrollerOf(node);
+    if (scroller) {
+      top = scroller.getBoundingClientRect().top + scroller.clientTop;
+      bottom = top + scroller.clientHeight;
+    }
+    const within = (y) => Math.min(Math.max(y - box.top, 0), box.height);
+    const from = Math.floor(within(top));
+    return [from, Math.max(0, Math.ceil(within(bottom)) - from)];
+  };
+  const check = () => {
+    checking = false;
+    for (const node of windowed) {
+      if (!node.isConnected) continue;
+      const [top, height] = visiblePart(node);
+      const last = node.__ovikVisible;
+      if (last && last[0] === top && last[1] === height) continue;
+      node.__ovikVisible = [top, height];
+      post({ id: node.__ovikId, type: 'scroll', top, height });
+    }
+  };
+  const scheduleCheck = () => {
+    if (checking || windowed.size === 0) return;
+    checking = true;
+    requestAnimationFrame(check);
+  };
+  window.addEventListener('scroll', scheduleCheck, { capture: true, passive: true });
+  window.addEventListener('resize', scheduleCheck);
 
   const report = (event) => {
     const type = event.type;
@@ -159,7 +220,7 @@
         ? String(field.checked) : String(field.value === undefined ? '' : field.value);
     }
     if (type === 'keydown') message.key = event.key;
-    window.webkit.messageHandlers.ui.postMessage(JSON.stringify(message));
+    post(message);
   };
   for (const type of ['click', 'input', 'change', 'keydown', 'dragenter', 'dragleave', 'dragover', 'drop',
                       'contextmenu']) {

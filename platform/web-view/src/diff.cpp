@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "web_view/view_text.hpp"
+#include "web_view/windowed_list.hpp"
 
 namespace web_view {
 
@@ -15,6 +16,8 @@ namespace {
 struct Diff {
     IdSource& ids;
     const ReportedValues& reported;
+    const VisibleParts* visible = nullptr;
+    std::vector<NodeId>* windowed = nullptr;
     // Set when the caller gave up the old tree (see diff.hpp): memoized children and subtrees are
     // then moved, not copied or walked.
     bool consume_old = false;
@@ -103,9 +106,19 @@ bool same_listeners(const std::vector<Listener>& a, const std::vector<Listener>&
     return true;
 }
 
-// Called at most once per render of the node; the function is dropped afterwards, so the kept
-// tree holds no closure over what a component saw during that render.
+// Called at most once per render of the node, once it has its id; the functions are dropped
+// afterwards, so the kept tree holds no closure over what a component saw during that render.
 void Diff::make_children(Node& node) {
+    if (node.windowed) {
+        VisiblePart part = unreported_part;
+        if (visible != nullptr) {
+            if (auto found = visible->find(node.id); found != visible->end()) part = found->second;
+        }
+        node.children = windowed_children(*node.windowed, part);
+        node.windowed = nullptr;
+        if (windowed != nullptr) windowed->push_back(node.id);
+        return;
+    }
     if (!node.make_children) return;
     node.children = node.make_children();
     node.make_children = nullptr;
@@ -125,8 +138,8 @@ bool Diff::keep_memo_children(const Node& old, Node& fresh) {
 }
 
 void Diff::create(NodeId parent, NodeId before, Node& node) {
-    make_children(node);
     node.id = ids.take();
+    make_children(node);
     ops.push_back(op::Create{node.id, parent, before, node.tag, view_text(node.text), view_text(node.key)});
     if (node.is_text()) return;
     for (const auto& [name, value] : node.attributes) ops.push_back(op::SetAttribute{node.id, name, view_text(value)});
@@ -243,14 +256,20 @@ void Diff::children(NodeId parent, const std::vector<Node>& old, std::vector<Nod
 
 std::vector<Operation> diff_children(NodeId parent, const std::vector<Node>& old, std::vector<Node>& fresh,
                                      IdSource& ids, const ReportedValues& reported) {
-    Diff diff{ids, reported, false, {}};
+    Diff diff{ids, reported, nullptr, nullptr, false, {}};
     diff.children(parent, old, fresh);
     return std::move(diff.ops);
 }
 
 std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
                                      const ReportedValues& reported) {
-    Diff diff{ids, reported, true, {}};
+    return diff_children(parent, std::move(old), fresh, ids, PageReports{.values = &reported});
+}
+
+std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
+                                     PageReports page) {
+    static const ReportedValues none;
+    Diff diff{ids, page.values != nullptr ? *page.values : none, page.visible, page.windowed, true, {}};
     diff.children(parent, old, fresh);
     return std::move(diff.ops);
 }

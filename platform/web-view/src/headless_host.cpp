@@ -56,6 +56,12 @@ FireResult HeadlessHost::drop(NodeId target, std::vector<std::filesystem::path> 
     return fire(target, std::move(event));
 }
 
+FireResult HeadlessHost::scroll(NodeId target, VisiblePart visible) {
+    UiEvent event{EventType::Scroll};
+    event.visible = visible;
+    return fire(target, std::move(event));
+}
+
 NodeId HeadlessHost::by_key(std::string_view key) const {
     const auto found = document_.by_key(key);
     if (found.size() != 1) {

@@ -5,8 +5,8 @@
 namespace web_view {
 
 namespace {
-constexpr std::array<std::string_view, 9> event_names = {"click",     "input",     "change",   "keydown",    "dragenter",
-                                                         "dragleave", "dragover", "drop",     "contextmenu"};
+constexpr std::array<std::string_view, 10> event_names = {"click",     "input",    "change", "keydown",     "dragenter",
+                                                          "dragleave", "dragover", "drop",   "contextmenu", "scroll"};
 }
 
 std::string_view event_type_name(EventType type) { return event_names[static_cast<std::size_t>(type)]; }
@@ -99,6 +99,19 @@ Node& Node::memo_children(std::uint64_t memo, std::function<std::vector<Node>()>
     children.clear();
     children_memo = memo;
     make_children = std::move(make);
+    return *this;
+}
+
+Node& Node::window(WindowedList list) & {
+    children.clear();
+    children_memo = 0;
+    make_children = nullptr;
+    windowed = std::make_shared<const WindowedList>(std::move(list));
+    // The page reports the part on screen only to elements that listen for it; the root takes the
+    // report (Root::deliver), so no handler is needed.
+    bool listening = false;
+    for (const auto& listener : listeners) listening = listening || listener.type == EventType::Scroll;
+    if (!listening) listeners.push_back(Listener{EventType::Scroll, nullptr, {}});
     return *this;
 }
 

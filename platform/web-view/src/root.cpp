@@ -1,5 +1,7 @@
 #include "web_view/root.hpp"
 
+#include <algorithm>
+
 #include "web_view/dispatch.hpp"
 
 namespace web_view {
@@ -14,22 +16,49 @@ void Root::request_render() {
 }
 
 void Root::render() {
+    using Clock = std::chrono::steady_clock;
     requested_ = false;
+    const auto start = Clock::now();
     std::vector<Node> fresh = component_();
-    const auto ops = diff_children(mount_id, std::move(tree_), fresh, ids_, reported_);
+    const auto built = Clock::now();
+    std::vector<NodeId> windowed;
+    const auto ops = diff_children(mount_id, std::move(tree_), fresh, ids_,
+                                   PageReports{.values = &reported_, .visible = &visible_, .windowed = &windowed});
     tree_ = std::move(fresh);
     reported_.clear();
-    ++renders_;
+    // Parts of windowed nodes that are gone are forgotten; the ids are never used again.
+    if (visible_.size() > windowed.size()) {
+        VisibleParts kept;
+        for (NodeId id : windowed) {
+            if (auto found = visible_.find(id); found != visible_.end()) kept.insert(*found);
+        }
+        visible_ = std::move(kept);
+    }
+    const auto diffed = Clock::now();
     if (!ops.empty()) surface_.apply(ops);
+    const auto applied = Clock::now();
+    ++costs_.renders;
+    costs_.build += built - start;
+    costs_.diff += diffed - built;
+    costs_.apply += applied - diffed;
+    costs_.longest = std::max<std::chrono::nanoseconds>(costs_.longest, applied - start);
 }
 
 void Root::forget_document() {
     tree_.clear();
     reported_.clear();
+    visible_.clear();
     request_render();
 }
 
 void Root::deliver(NodeId target, UiEvent event) {
+    if (event.type == EventType::Scroll) {
+        auto [at, added] = visible_.try_emplace(target, event.visible);
+        if (!added && at->second == event.visible) return;
+        at->second = event.visible;
+        request_render();
+        return;
+    }
     // The page now shows this value: the next render does not write it back (see diff.hpp).
     if (event.type == EventType::Input || event.type == EventType::Change) reported_[target] = event.value;
     dispatch(tree_, target, event);

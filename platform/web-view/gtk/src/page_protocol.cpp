@@ -159,6 +159,15 @@ std::optional<PageEvent> decode_event_message(std::string_view text) {
         out.event.value = value->get<std::string>();
     }
     if (auto key = message.find("key"); key != message.end() && key->is_string()) out.event.key = key->get<std::string>();
+    if (out.event.type == web_view::EventType::Scroll) {
+        auto top = message.find("top");
+        auto height = message.find("height");
+        if (top == message.end() || !top->is_number() || height == message.end() || !height->is_number()) {
+            return std::nullopt;
+        }
+        out.event.visible = {top->get<double>(), height->get<double>()};
+        if (!(out.event.visible.top >= 0) || !(out.event.visible.height >= 0)) return std::nullopt;
+    }
     return out;
 }
 

@@ -130,6 +130,13 @@ TEST(PageProtocol, EventMessagesAreReadStrictly) {
     EXPECT_FALSE(decode_event_message(R"({"id": 1, "type": "navigate"})"));
     EXPECT_FALSE(decode_event_message("not json"));
     EXPECT_FALSE(decode_event_message(R"([1, "click"])"));
+    // A scroll carries the part on screen; without it, or with a negative one, it is no message.
+    const auto scroll = decode_event_message(R"({"id": 7, "type": "scroll", "top": 1200, "height": 540})");
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->event.visible, (web_view::VisiblePart{1200, 540}));
+    EXPECT_FALSE(decode_event_message(R"({"id": 7, "type": "scroll", "top": 1200})"));
+    EXPECT_FALSE(decode_event_message(R"({"id": 7, "type": "scroll", "top": -5, "height": 540})"));
+    EXPECT_FALSE(decode_event_message(R"({"id": 7, "type": "scroll", "top": "0", "height": 540})"));
 }
 
 }  // namespace

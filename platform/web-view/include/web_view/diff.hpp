@@ -28,6 +28,17 @@ struct IdSource {
 // a property equal to what the page already shows is not written to it again.
 using ReportedValues = std::unordered_map<NodeId, std::string>;
 
+// What the page last reported on screen of each windowed node (Node::window), by node id. A
+// windowed node the page has not reported yet is drawn for `unreported_part`.
+using VisibleParts = std::unordered_map<NodeId, VisiblePart>;
+
+// What a diff reads of the page, and what it tells about the windowed nodes it drew.
+struct PageReports {
+    const ReportedValues* values = nullptr;
+    const VisibleParts* visible = nullptr;
+    std::vector<NodeId>* windowed = nullptr;  // when set, gets the id of every windowed node drawn
+};
+
 // Diffs the children of `parent`: `old` as last rendered (ids set), `fresh` just built. Gives
 // every node of `fresh` its id and returns the operations that turn the one into the other.
 std::vector<Operation> diff_children(NodeId parent, const std::vector<Node>& old, std::vector<Node>& fresh,
@@ -39,5 +50,8 @@ std::vector<Operation> diff_children(NodeId parent, const std::vector<Node>& old
 // unspecified mix of both trees, to be dropped.
 std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
                                      const ReportedValues& reported = {});
+// The same, with what the page reported of its windowed nodes.
+std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
+                                     PageReports page);
 
 }  // namespace web_view

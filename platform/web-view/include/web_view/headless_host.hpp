@@ -44,6 +44,9 @@ public:
     FireResult key_down(NodeId target, std::string key);
     FireResult drag(NodeId target, EventType type);
     FireResult drop(NodeId target, std::vector<std::filesystem::path> paths);
+    // What the page reports when the user scrolls: the part of a windowed node on screen (there is
+    // no layout here, so the test says which part); the node's window is drawn again for it.
+    FireResult scroll(NodeId target, VisiblePart visible);
 
     // The single node with this key / the first innermost element with this text; throws
     // std::runtime_error naming what was looked for when there is none.

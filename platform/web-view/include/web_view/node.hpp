@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,14 +22,24 @@ namespace web_view {
 using NodeId = std::uint64_t;
 inline constexpr NodeId mount_id = 0;
 
-enum class EventType : std::uint8_t { Click, Input, Change, KeyDown, DragEnter, DragLeave, DragOver, Drop, ContextMenu };
-inline constexpr EventType all_event_types[] = {
-    EventType::Click,     EventType::Input,    EventType::Change, EventType::KeyDown,    EventType::DragEnter,
-    EventType::DragLeave, EventType::DragOver, EventType::Drop,   EventType::ContextMenu};
+// Scroll is the page's report of what part of a windowed list is on screen (see WindowedList); the
+// layer handles it itself.
+enum class EventType : std::uint8_t {
+    Click, Input, Change, KeyDown, DragEnter, DragLeave, DragOver, Drop, ContextMenu, Scroll
+};
 
 // The DOM name of the event type ("click", "keydown", "dragover", ...).
 std::string_view event_type_name(EventType type);
 std::optional<EventType> event_type_from_name(std::string_view name);
+
+// The part of an element that its scrolling ancestor shows, in CSS pixels from the element's top:
+// `top` lies within the element's height and `height` is 0 when none of it shows (`top` is then 0
+// for an element below the view and its height for one above).
+struct VisiblePart {
+    double top = 0;
+    double height = 0;
+    bool operator==(const VisiblePart&) const = default;
+};
 
 struct UiEvent {
     EventType type = EventType::Click;
@@ -36,6 +47,7 @@ struct UiEvent {
     std::string key;    // keydown: the W3C key value ("Enter", "a", "Escape")
     // drop: the dropped folders' full paths, from the native drag data only (never from the page)
     std::vector<std::filesystem::path> paths;
+    VisiblePart visible;  // scroll
 };
 
 using Handler = std::function<void(const UiEvent&)>;
@@ -51,6 +63,19 @@ struct Listener {
     EventType type = EventType::Click;
     Handler handler;
     ListenOptions options;
+};
+
+struct Node;
+
+// A long list of which only the items near the part on screen are drawn, between two spacers that
+// stand for the rest (see windowed_list.hpp). The heights must be what the stylesheet lays out,
+// exactly: the spacers are made of them, and an error adds up along the list. Items are keyed, and
+// no key starts with "window:" (the spacers' keys).
+struct WindowedList {
+    std::size_t count = 0;
+    std::function<double(std::size_t)> height;  // item i's height in CSS pixels
+    double gap = 0;                             // pixels between two items: the element's flex gap
+    std::function<Node(std::size_t)> make;     // item i
 };
 
 struct Node {
@@ -70,6 +95,8 @@ struct Node {
     // memo number is the same, made by the function otherwise.
     std::uint64_t children_memo = 0;
     std::function<std::vector<Node>()> make_children;
+    // Children drawn as a window of a long list; see window().
+    std::shared_ptr<const WindowedList> windowed;
     NodeId id = 0;  // set when the node is rendered
 
     bool is_text() const { return tag.empty(); }
@@ -118,6 +145,12 @@ struct Node {
     Node&& memo_children(std::uint64_t memo, std::function<std::vector<Node>()> make) && {
         return std::move(memo_children(memo, std::move(make)));
     }
+    // The node's children are the items of a long list near the part of the node on screen: the
+    // page reports that part as the user scrolls (and after every render), and the root draws the
+    // window again. A list that fits in the window has exactly its items as children. Replaces
+    // children added before; the node must not take memo_children.
+    Node& window(WindowedList list) &;
+    Node&& window(WindowedList list) && { return std::move(window(std::move(list))); }
 };
 
 Node element(std::string tag);

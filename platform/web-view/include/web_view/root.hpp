@@ -5,6 +5,8 @@
 // sends the operations to its surface. A write of the state asks for a render (request_render);
 // the host runs at most one render per turn of its loop, however many writes came before it.
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -13,6 +15,17 @@
 #include "web_view/surface.hpp"
 
 namespace web_view {
+
+// What the renders so far cost the host's thread, for benchmarks that look for where the time of
+// a long stretch goes: building the tree (the component), the diff, and handing the operations to
+// the surface (for the WebKit host: encoding them and sending them to the page).
+struct RenderCosts {
+    std::size_t renders = 0;
+    std::chrono::nanoseconds build{};
+    std::chrono::nanoseconds diff{};
+    std::chrono::nanoseconds apply{};
+    std::chrono::nanoseconds longest{};  // the longest single render, all three parts
+};
 
 class Root {
 public:
@@ -30,7 +43,8 @@ public:
     // Renders now, whether or not a render was requested.
     void render();
     // Delivers an event reported for a node of the last render (see dispatch.hpp); a render it
-    // causes is requested, not run inside the handlers.
+    // causes is requested, not run inside the handlers. A scroll event is the root's own: the part
+    // of a windowed node on screen, kept for the node's life; a new part asks for a render.
     void deliver(NodeId target, UiEvent event);
 
     // The surface lost its document (a page that had to be loaded again): the next render creates
@@ -38,7 +52,7 @@ public:
     void forget_document();
 
     const std::vector<Node>& tree() const { return tree_; }
-    std::size_t renders() const { return renders_; }
+    const RenderCosts& costs() const { return costs_; }
 
 private:
     Component component_;
@@ -46,9 +60,10 @@ private:
     Scheduler scheduler_;
     IdSource ids_;
     ReportedValues reported_;
+    VisibleParts visible_;
     std::vector<Node> tree_;
     bool requested_ = false;
-    std::size_t renders_ = 0;
+    RenderCosts costs_;
 };
 
 }  // namespace web_view

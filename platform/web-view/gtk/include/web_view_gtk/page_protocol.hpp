@@ -21,8 +21,9 @@ struct PageEvent {
     web_view::UiEvent event;
 };
 
-// A message of the page script: {"id": n, "type": "click", "value": "...", "key": "..."}. None
-// for anything else. It never carries paths: those come from the native drag data only.
+// A message of the page script: {"id": n, "type": "click", "value": "...", "key": "..."}, or for
+// a scroll {"id": n, "type": "scroll", "top": px, "height": px} with both at least 0. None for
+// anything else. It never carries paths: those come from the native drag data only.
 std::optional<PageEvent> decode_event_message(std::string_view json);
 
 // The HTML of the page: an empty mount element (id "main") under a Content-Security-Policy that

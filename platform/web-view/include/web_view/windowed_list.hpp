@@ -1,0 +1,42 @@
+#pragma once
+
+// Which items of a windowed list (Node::window) are drawn, and the spacers that stand for the
+// others. A list of ten thousand rows costs WebKit about a second to lay out and hundreds of
+// milliseconds for every text that changes in it, while a window shows a few dozen: so only the
+// items within `window_margin` pixels of the part on screen are drawn (BM_ScrollTenThousandFiles,
+// BM_KeystrokeWithTenThousandFiles).
+//
+// An item's top is the sum of the heights and gaps before it. The spacer before the drawn items is
+// as high as what it replaces, less one gap that its negative bottom margin takes back, so the
+// element's own flex gap after it lands every item where the whole list would put it; the spacer
+// after them likewise. A list that fits in its window gets no spacer at all: its children are its
+// items, as if it were not windowed.
+
+#include <cstddef>
+#include <vector>
+
+#include "web_view/node.hpp"
+
+namespace web_view {
+
+// Items this far above and below the part on screen are drawn too, so that a wheel step or two
+// finds its rows already there while the page reports the new part.
+inline constexpr double window_margin = 800;
+// The part assumed on screen before the page has reported one: the top of a window's height.
+inline constexpr VisiblePart unreported_part{0, 900};
+
+struct ItemWindow {
+    std::size_t first = 0;  // the drawn items are [first, last)
+    std::size_t last = 0;
+    double before = 0;      // the space the items before `first` take, their gaps included
+    double after = 0;       // the same for the items from `last` on
+};
+
+// The items within `window_margin` of the visible part, at least one when there is any.
+ItemWindow window_of(const WindowedList& list, VisiblePart visible);
+
+// The children of a windowed node: the spacer before (key "window:before"), the drawn items, the
+// spacer after (key "window:after"); a spacer only where it stands for at least one item.
+std::vector<Node> windowed_children(const WindowedList& list, VisiblePart visible);
+
+}  // namespace web_view
