@@ -1,7 +1,11 @@
 #include "rollback/strict_json.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -12,41 +16,159 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Reads characters for the parser and remembers the last one read, so that an error found by the
-// handler (a repeated key) can name where the reader stood.
-struct TrackingIterator {
+std::string position_text(std::size_t line, std::size_t column) {
+    return fmt::format("line {}, column {}", line, column);
+}
+
+// The line breaks in the text, eight bytes at a time: the reader counts those of every piece it
+// leaves behind (history_read_bench).
+std::size_t count_newlines(std::string_view text) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t newlines = 0x0A0A0A0A0A0A0A0Au;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t x = word ^ newlines;  // a zero byte where a line break was
+        // The high bit of each byte that is zero, and of no other; shifted to the byte's low bit, the
+        // multiplication sums the eight of them into the top byte.
+        const std::uint64_t zero = ~(((x & low7) + low7) | x | low7);
+        count += static_cast<std::size_t>(((zero >> 7) * 0x0101010101010101u) >> 56);
+    }
+    for (; i < text.size(); ++i) count += text[i] == '\n';
+    return count;
+}
+
+// The text as the library's parser reads it: one character at a time across the pieces. Reading a
+// character costs what it costs in a text held whole (history_read_bench): where the last one read
+// stands (for an error the handler finds, a repeated key) follows from where the cursor stands, and
+// lines are counted only for a piece left behind or when a position is asked for. A NUL byte ends
+// the text where it stands: no JSON text holds one, and the library's reader would take it for the
+// end of its input and accept whatever followed. A stretch of more than max_json_stretch characters
+// between two events ends it too, found at the next event or, while it goes on, at the next piece.
+class PieceCursor {
+public:
+    explicit PieceCursor(JsonPieces& pieces) : pieces_(pieces) {}
+
+    bool at_end() { return at_ == end_ && !fetch(); }
+    char read() const { return *at_; }
+    void advance() { ++at_; }
+
+    // The parser handed on a value or a bracket; false when the stretch before it was too long.
+    bool mark_event() {
+        const std::size_t now = offset();
+        if (now - event_at_ > max_json_stretch) overlong_ = true;
+        event_at_ = now;
+        return !overlong_;
+    }
+    bool stopped_overlong() const { return overlong_; }
+
+    bool starts_with_bom() {
+        if (at_ == end_) fetch();
+        return std::string_view(at_, static_cast<std::size_t>(end_ - at_)).starts_with("\xEF\xBB\xBF");
+    }
+    // True once the reader has come to a NUL byte.
+    bool stopped_at_nul() const { return nul_ != nullptr && at_ == nul_; }
+    std::string nul_position() const { return position_of(nul_); }
+    // The parser reads a character and steps past it at once: the last one read is the one before.
+    std::string last_read_position() const {
+        if (at_ != piece_) return position_of(at_ - 1);
+        return position_text(left_behind_.first, left_behind_.second);
+    }
+
+private:
+    std::size_t offset() const { return piece_offset_ + static_cast<std::size_t>(at_ - piece_); }
+
+    // Moves on to the next piece; false at the end of the text.
+    bool fetch() {
+        if (nul_ != nullptr || finished_ || overlong_) return false;
+        if (piece_size_ > 0) {
+            const std::string_view done(piece_, piece_size_);
+            const std::size_t last = piece_offset_ + piece_size_ - 1;
+            left_behind_ = position_of(done.substr(0, piece_size_ - 1), last);
+            lines_before_ += count_newlines(done);
+            if (const std::size_t newline = done.rfind('\n'); newline != std::string_view::npos) {
+                last_newline_ = piece_offset_ + newline;
+            }
+        }
+        piece_offset_ += piece_size_;
+        if (piece_offset_ - event_at_ > max_json_stretch) {
+            overlong_ = true;  // the library would keep the whole of a value this long
+            piece_ = at_ = end_ = nullptr;
+            piece_size_ = 0;
+            return false;
+        }
+        const std::string_view piece = pieces_.next_piece();
+        piece_ = at_ = end_ = piece.data();
+        piece_size_ = piece.size();
+        if (piece.empty()) {
+            finished_ = true;
+            return false;
+        }
+        end_ = piece_ + piece_size_;
+        if (const void* nul = std::memchr(piece_, '\0', piece_size_)) end_ = nul_ = static_cast<const char*>(nul);
+        return at_ != end_;
+    }
+
+    // "line L, column C" of a character of the current piece: the column counts from 1 after the
+    // last line break before it.
+    std::string position_of(const char* at) const {
+        const auto [line, column] = position_of(std::string_view(piece_, static_cast<std::size_t>(at - piece_)),
+                                                piece_offset_ + static_cast<std::size_t>(at - piece_));
+        return position_text(line, column);
+    }
+    // The line and column of the character at `offset`, which follows `before`, the current piece's
+    // text before it.
+    std::pair<std::size_t, std::size_t> position_of(std::string_view before, std::size_t offset) const {
+        std::size_t newline = last_newline_;
+        if (const std::size_t in_piece = before.rfind('\n'); in_piece != std::string_view::npos) {
+            newline = piece_offset_ + in_piece;
+        }
+        const std::size_t column = newline == std::string_view::npos ? offset + 1 : offset - newline;
+        return {1 + lines_before_ + count_newlines(before), column};
+    }
+
+    JsonPieces& pieces_;
+    const char* piece_ = nullptr;
+    std::size_t piece_size_ = 0;
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
+    const char* nul_ = nullptr;
+    bool finished_ = false;
+    bool overlong_ = false;
+    std::size_t event_at_ = 0;      // where the last event was handed on
+    std::size_t piece_offset_ = 0;  // where the current piece begins in the whole text
+    std::size_t lines_before_ = 0;  // line breaks before it
+    std::size_t last_newline_ = std::string_view::npos;  // offset of the last of them
+    std::pair<std::size_t, std::size_t> left_behind_{1, 1};  // line and column of the last character left behind
+};
+
+// Hands the cursor's characters to the library's parser.
+struct CursorIterator {
     using iterator_category = std::input_iterator_tag;
     using value_type = char;
     using difference_type = std::ptrdiff_t;
     using pointer = const char*;
-    using reference = const char&;
+    using reference = char;
 
-    const char* at = nullptr;
-    const char** last_read = nullptr;
+    PieceCursor* cursor = nullptr;  // none: the end
 
-    reference operator*() const {
-        *last_read = at;
-        return *at;
-    }
-    TrackingIterator& operator++() {
-        ++at;
+    char operator*() const { return cursor->read(); }
+    CursorIterator& operator++() {
+        cursor->advance();
         return *this;
     }
-    TrackingIterator operator++(int) {
-        TrackingIterator before = *this;
-        ++at;
+    CursorIterator operator++(int) {
+        CursorIterator before = *this;
+        cursor->advance();
         return before;
     }
-    bool operator==(const TrackingIterator& other) const { return at == other.at; }
-};
+    bool operator==(const CursorIterator& other) const { return ended() == other.ended(); }
 
-std::string position(std::string_view text, std::size_t offset) {
-    const std::string_view before = text.substr(0, offset);
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-    const std::size_t line_start = before.rfind('\n');
-    const std::size_t column = line_start == std::string_view::npos ? offset + 1 : offset - line_start;
-    return fmt::format("line {}, column {}", line, column);
-}
+private:
+    bool ended() const { return cursor == nullptr || cursor->at_end(); }
+};
 
 // The keys of one open object. Real objects hold a handful; an object with more than
 // `max_object_keys` is refused, so a hostile one costs neither time nor memory.
@@ -69,8 +191,8 @@ private:
 // Adapts the library's SAX interface to the caller's events, checking keys and depth on the way.
 class StrictHandler {
 public:
-    StrictHandler(JsonEvents& events, std::string_view text, const char** last_read, std::size_t max_depth)
-        : events_(events), text_(text), last_read_(last_read), max_depth_(max_depth) {}
+    StrictHandler(JsonEvents& events, PieceCursor& cursor, std::size_t max_depth)
+        : events_(events), cursor_(cursor), max_depth_(max_depth) {}
 
     bool null() { return scalar(JsonValueKind::Null); }
     bool boolean(bool) { return scalar(JsonValueKind::Boolean); }
@@ -123,10 +245,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    std::string here() const {
-        const std::size_t offset = *last_read_ == nullptr ? 0 : static_cast<std::size_t>(*last_read_ - text_.data());
-        return position(text_, offset);
-    }
+    std::string here() const { return cursor_.last_read_position(); }
     bool deeper() {
         if (++depth_ <= max_depth_) return true;
         error_ = fmt::format("nesting deeper than {} levels at {}", max_depth_, here());
@@ -137,13 +256,13 @@ private:
         return forward(events_.scalar(kind, none));
     }
     bool forward(bool go_on) {
+        if (!cursor_.mark_event()) return false;
         if (!go_on) error_ = events_.failure.empty() ? std::string("invalid value") : events_.failure;
         return go_on;
     }
 
     JsonEvents& events_;
-    std::string_view text_;
-    const char** last_read_;
+    PieceCursor& cursor_;
     std::size_t max_depth_;
     std::size_t depth_ = 0;
     std::vector<ObjectKeys> keys_;  // by depth: the keys of the object open there
@@ -164,27 +283,31 @@ const char* json_kind_word(JsonValueKind kind) {
     return "nothing";
 }
 
-std::expected<void, std::string> read_strict_json(std::string_view text, JsonEvents& events, std::size_t max_depth) {
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        return std::unexpected(std::string("unexpected byte-order mark at line 1, column 1"));
-    }
-    // The library's reader takes a NUL byte for the end of its input and would accept whatever
-    // follows it. No JSON text holds one (not even inside a string), so it is refused where it stands.
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        return std::unexpected(fmt::format("unexpected NUL byte at {}", position(text, nul)));
-    }
-    const char* last_read = nullptr;
-    StrictHandler handler(events, text, &last_read, max_depth);
-    const TrackingIterator first{text.data(), &last_read};
-    const TrackingIterator last{text.data() + text.size(), &last_read};
+std::expected<void, std::string> read_strict_json(JsonPieces& text, JsonEvents& events, std::size_t max_depth) {
+    PieceCursor cursor(text);
+    if (cursor.starts_with_bom()) return std::unexpected(std::string("unexpected byte-order mark at line 1, column 1"));
+    StrictHandler handler(events, cursor, max_depth);
     bool ok = false;
     try {
-        ok = Json::sax_parse(first, last, &handler, nlohmann::json::input_format_t::json, true, false);
+        ok = Json::sax_parse(CursorIterator{&cursor}, CursorIterator{}, &handler, nlohmann::json::input_format_t::json,
+                             true, false);
     } catch (const std::exception& e) {  // the handlers do not throw; allocation might
         return std::unexpected(std::string(e.what()));
     }
+    // The parser took the NUL byte for the end of the text: whatever it made of that, the NUL is
+    // the fault.
+    if (cursor.stopped_at_nul()) return std::unexpected(fmt::format("unexpected NUL byte at {}", cursor.nul_position()));
+    if (cursor.stopped_overlong()) {
+        return std::unexpected(fmt::format("a value or white space longer than {} KiB at {}", max_json_stretch >> 10,
+                                           cursor.last_read_position()));
+    }
     if (!ok) return std::unexpected(handler.error().empty() ? std::string("invalid JSON") : handler.error());
     return {};
+}
+
+std::expected<void, std::string> read_strict_json(std::string_view text, JsonEvents& events, std::size_t max_depth) {
+    WholeJsonText whole(text);
+    return read_strict_json(whole, events, max_depth);
 }
 
 }  // namespace ovik

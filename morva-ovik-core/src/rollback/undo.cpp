@@ -126,31 +126,34 @@ Failure undo_move(const fs::path& original, const fs::path& current, const std::
 }
 
 Failure undo_done(const RollbackEntry& entry, bool copy, const std::optional<OpenedFolder>& history) {
-    if (auto refused = untrusted_paths(entry.original_path, entry.new_path)) return refused;
-    if (same_path(entry.original_path, entry.new_path)) return std::nullopt;  // the run left this file where it was
-    return copy ? undo_copy(entry.original_path, entry.new_path, history)
-                : undo_move(entry.original_path, entry.new_path, history);
+    const fs::path original = entry.original_path.path();
+    const fs::path current = entry.new_path.path();
+    if (auto refused = untrusted_paths(original, current)) return refused;
+    if (same_path(original, current)) return std::nullopt;  // the run left this file where it was
+    return copy ? undo_copy(original, current, history) : undo_move(original, current, history);
 }
 
 // A Planned entry of a run that stopped before recording it: nothing when there is nothing to undo,
 // else the attempt's result.
 std::optional<Failure> undo_planned(const RollbackEntry& entry, bool copy, const std::optional<OpenedFolder>& history) {
-    if (same_path(entry.original_path, entry.new_path)) return std::nullopt;
+    const fs::path original = entry.original_path.path();
+    const fs::path current = entry.new_path.path();
+    if (same_path(original, current)) return std::nullopt;
     struct stat info {};
-    if (::lstat(entry.new_path.c_str(), &info) != 0) return std::nullopt;  // never copied or moved
+    if (::lstat(current.c_str(), &info) != 0) return std::nullopt;  // never copied or moved
     if (copy) {
         return Failure(fmt::format("{} is left in place: the run that copied it stopped before recording it, so it "
                                    "may be incomplete",
-                                   display_path(entry.new_path)));
+                                   display_path(current)));
     }
-    if (::lstat(entry.original_path.c_str(), &info) == 0) {
+    if (::lstat(original.c_str(), &info) == 0) {
         return Failure(fmt::format("{} and {} both exist and the run stopped before recording this file; both are "
                                    "left in place",
-                                   display_path(entry.original_path), display_path(entry.new_path)));
+                                   display_path(original), display_path(current)));
     }
     // The file was moved: its new name is there and its old one is gone.
-    if (auto refused = untrusted_paths(entry.original_path, entry.new_path)) return Failure(refused);
-    return undo_move(entry.original_path, entry.new_path, history);
+    if (auto refused = untrusted_paths(original, current)) return Failure(refused);
+    return undo_move(original, current, history);
 }
 
 // The position of the run in `runs`: the one that matches it, nearest to where it was recorded.
@@ -213,12 +216,15 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
     const fs::path folder = folder_of(file);
     auto lock = lock_history(folder);
     if (!lock) return std::unexpected(lock.error());
-    auto text = read_history_text(file);
+    auto text = HistoryFileText::open(file);
     if (!text) return std::unexpected(text.error());
 
     std::vector<RollbackOutcome> outcomes;
     CoreResult<std::string> written = std::string();
-    if (auto history = history_from_json(*text)) {
+    HistoryReadBudget budget;
+    auto history = history_from_json(*text, budget);
+    if (text->failure()) return std::unexpected(*text->failure());
+    if (history) {
         std::size_t first = 0;
         if (from) {
             const auto found = find_run(history->runs, *from);
@@ -229,13 +235,16 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
             first = *found;
         }
         outcomes = undo_runs(history->runs, first, folder);
-        written = history_to_json(*history);
+        written = readable_history_text(*history);
     } else {
-        auto record = record_from_json(*text);
+        text->rewind();
+        HistoryReadBudget again;
+        auto record = record_from_json(*text, again);
+        if (text->failure()) return std::unexpected(*text->failure());
         if (!record) return std::unexpected(record.error());
         std::vector<RollbackRecord> runs{std::move(*record)};
         outcomes = undo_runs(runs, 0, folder);
-        written = record_to_json(runs.front());
+        written = readable_record_text(runs.front());
     }
     if (!written) return std::unexpected(written.error());
     if (auto saved = write_history_text(file, *written); !saved) return std::unexpected(saved.error());

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "rollback/history_io.hpp"
+#include "rollback/history_json.hpp"
 #include "rollback/history_lock.hpp"
 #include "rollback/run_entries.hpp"
 #include "test_support/files.hpp"
@@ -188,29 +189,29 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "IO error: " + (dir / "rollback.ovik").string() + " holds more than 8 MiB of rollback history");
+                  "IO error: " + (dir / "rollback.ovik").string() + " holds more than 128 MiB of rollback history");
         EXPECT_FALSE(record_run(dir.path(), {}, RunOperation::Move).has_value());
     }
     {
+        // Each file alone is within the bound; the second one is refused by its size, unread.
         ScratchFolder dir;
-        write_file(dir / "rollback-a.ovik", run + std::string(max_history_bytes / 2, ' '));
+        write_file(dir / "rollback-a.ovik", run);
         write_file(dir / "rollback.ovik", "");
-        fs::resize_file(dir / "rollback.ovik", max_history_bytes / 2 + 1);
+        fs::resize_file(dir / "rollback.ovik", max_history_bytes - run.size() + 1);
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "IO error: the rollback files of " + dir.path().string() + " hold more than 8 MiB together");
+                  "IO error: the rollback files of " + dir.path().string() + " hold more than 128 MiB together");
     }
     {
         // What the records take is counted across the folder's files: each of these two alone would
-        // be read, both together are refused.
-        std::string path;
-        for (int i = 0; i < 4000; ++i) path += "/a";
-        std::string heavy = R"({"created_utc": "t", "entries": [)";
-        for (int i = 0; i < 50; ++i) {
-            heavy += std::string(i == 0 ? "" : ",") + R"({"original_path": ")" + path + R"(.mxf", "new_path": ")" +
-                     path + R"(.mxf", "status": "Done"})";
-        }
+        // be read, both together are refused. Entries without paths take memory far beyond their
+        // text, so the budget runs out well within the bound on text.
+        const std::string entry = R"({"original_path":"","new_path":"","status":"Done"})";
+        std::string heavy = R"({"created_utc": "t", "entries": [)" + entry;
+        const std::size_t entries = max_history_record_bytes / 2 / (2 * sizeof(RollbackEntry)) + 1000;
+        heavy.reserve(entries * (entry.size() + 1) + 64);
+        for (std::size_t i = 1; i < entries; ++i) heavy += "," + entry;
         heavy += "]}";
         ScratchFolder dir;
         write_file(dir / "rollback-a.ovik", heavy);
@@ -219,7 +220,7 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "JSON parsing error: the rollback history would take more than 32 MiB of memory");
+                  "JSON parsing error: the rollback history would take more than 128 MiB of memory");
     }
     {
         ScratchFolder dir;

@@ -13,8 +13,8 @@ RollbackPoint point_of(const RollbackRecord& run) {
     point.created_utc = run.created_utc;
     point.operation = run.operation;
     if (!run.entries.empty()) {
-        point.example_before = last_component_text(run.entries.front().original_path);
-        point.example_after = last_component_text(run.entries.front().new_path);
+        point.example_before = last_component_text(run.entries.front().original_path.path());
+        point.example_after = last_component_text(run.entries.front().new_path.path());
     }
     point.files = run.entries.size();
     point.undoable = count_entries(run, RollbackStatus::Done);
