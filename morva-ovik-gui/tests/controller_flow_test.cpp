@@ -280,6 +280,45 @@ TEST_F(ControllerFlow, TheCardsRollbackUndoesItsOwnRunAndLaterOnesButNotEarlierO
     EXPECT_EQ(testing::file_names(dest), std::vector<std::string>{"rollback.ovik"});
 }
 
+TEST_F(ControllerFlow, AJobOfTwoFoldersRenamedInPlaceIsUndoneInBothByItsCardAndByTheDialog) {
+    // The run in place records both folders' renames in the first folder's history. The card's
+    // Rollback, and the rollback dialog of a job of both folders, undo them in both.
+    const auto other_card = second_card();
+    const auto other_names = testing::file_names(other_card);
+    ControllerHarness h(load_initial_state());
+    add_source_folder(h.controller, {card, other_card});
+    const JobId job = h.state().jobs.back().id;
+    h.run_jobs();
+    on_process(h.controller);
+    h.run_jobs();
+    ASSERT_EQ(h.job(job).status, JobStatus(job_status::Done{}));
+    ASSERT_NE(testing::file_names(other_card), other_names);
+
+    on_rollback_run(h.controller, job);
+    h.run_jobs();
+    EXPECT_EQ(h.job(job).message, "Rollback complete: 4 restored, 0 failed");
+    EXPECT_EQ(testing::file_names(card), with_history(card_files));
+    EXPECT_EQ(testing::file_names(other_card), other_names);
+
+    // Renamed again by a job of both folders, then dropped again together and rolled back to the
+    // names before that run.
+    add_source_folder(h.controller, {card, other_card});
+    skip_rollback(h.controller);
+    h.run_jobs();
+    on_process(h.controller);
+    h.run_jobs();
+    ASSERT_NE(testing::file_names(other_card), other_names);
+    add_source_folder(h.controller, {card, other_card});
+    const JobId again = h.state().jobs.back().id;
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    on_pick_rollback_point(h.store, 0, 1);
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(h.job(again).message, "Rollback complete: 4 restored, 0 failed");
+    EXPECT_EQ(testing::file_names(card), with_history(card_files));
+    EXPECT_EQ(testing::file_names(other_card), other_names);
+}
+
 TEST_F(ControllerFlow, AJobThatCannotStartEndsWithItsFinalEventAndCanBeRemoved) {
     ControllerHarness h(load_initial_state());
     h.runner.refuse_next("Resource temporarily unavailable");

@@ -136,6 +136,7 @@ void on_process(Controller& controller) {
 void on_rollback_run(Controller& controller, JobId job_id) {
     std::filesystem::path rollback_file;
     std::optional<RecordedRun> from;
+    Folders job_folders;
     {
         auto state = controller.state.write();
         const auto* job = find_job(*state, job_id);
@@ -146,12 +147,14 @@ void on_rollback_run(Controller& controller, JobId job_id) {
         rollback_file = job->report->rollback_file;
         // The card's run and those recorded after it; the runs before it belong to other jobs.
         from = job->report->recorded_run;
+        // A run in place of a job of several folders renamed files in each of them.
+        job_folders = job->folders;
         const auto folder = rollback_file.parent_path();
         if (run_folder_in_flight(*state, folder)) return;
         claim(*state, job_id, RunFolderClaim::Kind::Rollback, folder);
     }
     finish_spawn(controller, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file),
-                                                      std::move(from)));
+                                                      std::move(from), std::move(job_folders)));
 }
 
 void reload_project_history(Controller& controller) {
