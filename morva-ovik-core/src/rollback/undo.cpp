@@ -10,6 +10,7 @@
 
 #include "pipeline/file_transfer.hpp"
 #include "pipeline/find_mxf_files.hpp"
+#include "pipeline/partial_copies.hpp"
 #include "pipeline/path_text.hpp"
 #include "posix/descriptors.hpp"
 #include "posix/system_errors.hpp"
@@ -75,6 +76,32 @@ Failure untrusted_paths(const fs::path& original, const fs::path& current) {
     return std::nullopt;
 }
 
+// Deletes the file `name` of the opened folder when it is still the file `compared`: the name is
+// first moved aside to a hidden name of its own, so that the file deleted is the one that was moved,
+// and a file that is not the one compared (swapped in after the last check) is put back.
+Failure delete_compared(const PlaceInFolder& place, int compared, const fs::path& shown) {
+    struct stat expected {};
+    if (::fstat(compared, &expected) != 0) return errno_text(errno);
+    const int folder = place.parent.get();
+    std::string aside;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        aside = random_file_name(".ovik-undo-", ".mxf");
+        error = move_no_replace_at(folder, place.name.c_str(), folder, aside.c_str());
+    }
+    if (error != 0) return errno_text(error);
+    struct stat moved {};
+    if (::fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && same_identity(moved, expected)) {
+        if (::unlinkat(folder, aside.c_str(), 0) == 0) return std::nullopt;
+        error = errno;
+        if (move_no_replace_at(folder, aside.c_str(), folder, place.name.c_str()) == 0) return errno_text(error);
+        return fmt::format("{}; it is left as {}", errno_text(error), display_path(folder_of(shown) / aside));
+    }
+    const std::string refused = fmt::format("refusing to undo {}: it changed while it was being checked", display_path(shown));
+    if (move_no_replace_at(folder, aside.c_str(), folder, place.name.c_str()) == 0) return refused;
+    return fmt::format("{}; what took its place is left as {}", refused, display_path(folder_of(shown) / aside));
+}
+
 // Deletes the copy at `current` when it is a true copy of `original` lying in the history's tree.
 Failure undo_copy(const fs::path& original, const fs::path& current, const UndoFolders& folders) {
     struct stat now {};
@@ -111,12 +138,7 @@ Failure undo_copy(const fs::path& original, const fs::path& current, const UndoF
         return fmt::format("refusing to undo {}: it is not a copy of {} (their contents differ)", display_path(current),
                            display_path(original));
     }
-    // The name must still lead to the file just compared.
-    if (::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_identity(now, copied)) {
-        return fmt::format("refusing to undo {}: it changed while it was being checked", display_path(current));
-    }
-    if (::unlinkat(parent, name, 0) != 0) return errno_text(errno);
-    return std::nullopt;
+    return delete_compared(*place, copy.get(), current);
 }
 
 // Renames the file or link at `current` back to `original`, never replacing anything there.

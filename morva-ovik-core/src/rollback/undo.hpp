@@ -11,8 +11,10 @@
 // link meanwhile leads nowhere else (undo_test: a racing child swaps one in a loop).
 // - A copy is deleted only when it lies in the history's own folder or below it, when it is a regular
 //   file (never a link), and when it still holds exactly the bytes of its original, which must exist
-//   and be another file. So no file outside the folder is ever deleted, and no clip that is not a true
-//   copy of another.
+//   and be another file. The delete takes the file that was compared: its name is first moved aside
+//   to a hidden name of its own, and only a file that is still the one compared is deleted there;
+//   anything else is put back and reported (undo_race_test). So no file outside the folder is ever
+//   deleted, and no clip that is not a true copy of another.
 // - A move is put back only when both its new path and its original lie in those folders, and only to
 //   a place where nothing is: nothing is ever replaced. The file or link found at the new path is
 //   renamed itself, never followed, as the run renamed it.

@@ -1,12 +1,14 @@
 // Undos raced by another process that changes the folder under them. Each round forks a child that
-// swaps something in a loop (a folder for a link to another folder) while the undo runs, then kills
-// it and checks that nothing outside the folder changed and that no clip was lost.
+// swaps something in a loop (a folder for a link to another folder, or the checked copy with another
+// clip) while the undo runs, then kills it and checks that nothing outside the folder changed and
+// that no clip was lost.
 //
 // fork() in a test: the child only makes system calls and leaves by being killed, touching nothing
 // of the test framework; these tests start no threads of their own.
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>  // renameat2
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +135,31 @@ TEST(UndoRace, AFolderSwappedForALinkDuringAnUndoLeadsNowhereElse) {
         }
         EXPECT_EQ(back, static_cast<std::size_t>(std::count_if(outcomes.begin(), outcomes.end(),
                                                                 [](const RollbackOutcome& o) { return !o.error; })));
+    }
+}
+
+TEST(UndoRace, AClipSwappedInAfterTheLastCheckIsNeverDeleted) {
+    // The copy is exchanged with another clip of the folder, again and again, while its undo checks
+    // it and deletes it: whatever the timing, the other clip survives, and so does the original.
+    constexpr int rounds = 60;
+    for (int round = 0; round < rounds; ++round) {
+        ScratchFolder dir;
+        write_file(dir / "orig.mxf", "the bytes");
+        write_file(dir / "copy.mxf", "the bytes");
+        write_file(dir / "other.mxf", "another clip");
+        ASSERT_TRUE(save_history(dir.path(), RollbackHistory{{RollbackRecord{
+                                                 "t", RunOperation::Copy, {done(dir / "orig.mxf", dir / "copy.mxf")}}}})
+                        .has_value());
+        const std::string copy = (dir / "copy.mxf").string(), other = (dir / "other.mxf").string();
+        {
+            const SwappingChild child(
+                [&] { ::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE); });
+            ASSERT_TRUE(rollback_run(dir.path(), 0).has_value());
+        }
+        const auto left = contents(dir.path());
+        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const auto& file) { return file.second == "another clip"; }), 1)
+            << "round " << round;
+        EXPECT_EQ(read_file(dir / "orig.mxf"), "the bytes") << "round " << round;
     }
 }
 
