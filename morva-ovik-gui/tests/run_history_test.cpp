@@ -3,6 +3,7 @@
 #include "history/run_history.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/rollback_points.hpp"
+#include "rollback/undo.hpp"
 #include "support/controller_harness.hpp"
 
 namespace ovik {
@@ -81,6 +82,29 @@ TEST(RunHistory, OutcomeAndCountsFollowTheEntriesStatuses) {
         EXPECT_EQ(entries[0].done_count, c.done);
         EXPECT_EQ(entries[0].failed_count, c.failed);
     }
+}
+
+TEST(RunHistory, ARunCutOffPartWayReadsRolledBackOnceUndone) {
+    // The run moved two of its three files before it was cut off: its entries all stayed Planned.
+    ScratchFolder temp;
+    const auto folder = temp / "card";
+    std::filesystem::create_directories(folder);
+    std::vector<PathPair> pairs;
+    for (const char* name : {"a", "b", "c"}) {
+        testing::write_file(folder / (std::string(name) + ".mxf"), name);
+        pairs.emplace_back(folder / (std::string(name) + ".mxf"), folder / (std::string(name) + "_V01.mxf"));
+    }
+    ASSERT_TRUE(record_run(folder, pairs, RunOperation::Move).has_value());
+    for (std::size_t i = 0; i < 2; ++i) std::filesystem::rename(pairs[i].first, pairs[i].second);
+    EXPECT_EQ(collect_run_history({folder}).at(0).outcome, "Done");
+
+    const auto undone = rollback_run(folder, 0, {folder});
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_EQ(undone->size(), 2U);
+    const auto entries = collect_run_history({folder});
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].outcome, "RolledBack");
+    EXPECT_EQ(entries[0].done_count, 0U);
 }
 
 TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {

@@ -181,27 +181,33 @@ Failure undo_done(const RollbackEntry& entry, bool copy, const UndoFolders& fold
     return copy ? undo_copy(original, current, folders) : undo_move(original, current, folders);
 }
 
-// A Planned entry of a run that stopped before recording it: nothing when there is nothing to undo,
-// else the attempt's result.
-std::optional<Failure> undo_planned(const RollbackEntry& entry, bool copy, const UndoFolders& folders) {
+// What becomes of a Planned entry that a stopped run left behind.
+struct PlannedUndo {
+    bool attempted = false;  // false: nothing to undo
+    Failure failure;         // of an attempt
+    bool in_place = false;   // nothing to undo, and its file is at its original place
+};
+
+PlannedUndo undo_planned(const RollbackEntry& entry, bool copy, const UndoFolders& folders) {
     const fs::path original = entry.original_path.path();
     const fs::path current = entry.new_path.path();
-    if (same_path(original, current)) return std::nullopt;
+    const Failure refused = untrusted_paths(original, current);
     struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0) return std::nullopt;  // never copied or moved
-    if (copy) {
-        return Failure(fmt::format("{} is left in place: the run that copied it stopped before recording it, so it "
-                                   "may be incomplete",
-                                   display_path(current)));
+    const bool original_there = !refused && ::lstat(original.c_str(), &info) == 0;
+    if (same_path(original, current) || ::lstat(current.c_str(), &info) != 0) {
+        return PlannedUndo{false, std::nullopt, original_there};  // never copied or moved, or back already
     }
-    if (::lstat(original.c_str(), &info) == 0) {
-        return Failure(fmt::format("{} and {} both exist and the run stopped before recording this file; both are "
-                                   "left in place",
-                                   display_path(original), display_path(current)));
+    if (refused) return PlannedUndo{true, refused};
+    // A copy under its new name is whole (copies get their names only once every byte is on disk):
+    // it goes by the rule of a Done copy.
+    if (copy) return PlannedUndo{true, undo_copy(original, current, folders)};
+    if (original_there) {
+        return PlannedUndo{true, fmt::format("{} and {} both exist and the run stopped before recording this file; "
+                                             "both are left in place",
+                                             display_path(original), display_path(current))};
     }
     // The file was moved: its new name is there and its old one is gone.
-    if (auto refused = untrusted_paths(original, current)) return Failure(refused);
-    return undo_move(original, current, folders);
+    return PlannedUndo{true, undo_move(original, current, folders)};
 }
 
 // The position of the run in `runs`: the one that matches it, nearest to where it was recorded.
@@ -231,14 +237,23 @@ std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::s
         const bool copy = run.operation == RunOperation::Copy;
         for (std::size_t e = run.entries.size(); e > 0; --e) {
             RollbackEntry& entry = run.entries[e - 1];
-            std::optional<Failure> attempt;
+            Failure failure;
             if (entry.status == RollbackStatus::Done) {
-                attempt = undo_done(entry, copy, folders);
+                failure = undo_done(entry, copy, folders);
             } else if (entry.status == RollbackStatus::Planned) {
-                attempt = undo_planned(entry, copy, folders);
+                PlannedUndo planned = undo_planned(entry, copy, folders);
+                if (!planned.attempted) {
+                    // Nothing to undo: the History then tells the run apart from one still in place.
+                    if (planned.in_place) {
+                        entry.status = RollbackStatus::RolledBack;
+                        entry.error.reset();
+                    }
+                    continue;
+                }
+                failure = std::move(planned.failure);
+            } else {
+                continue;
             }
-            if (!attempt) continue;
-            Failure failure = std::move(*attempt);
             if (failure) {
                 entry.error = *failure;
             } else {

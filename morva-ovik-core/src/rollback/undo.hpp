@@ -20,9 +20,11 @@
 //   renamed itself, never followed, as the run renamed it.
 // Any other entry fails with a text saying why, and nothing is touched.
 //
-// A run that stopped half-way left its entries Planned. Those whose file was plainly moved (the new
-// path is there, the original gone) are moved back under the same rules; a Planned copy found on disk
-// is left alone and reported, since it may be cut short; the others were never done.
+// A run that stopped half-way (or whose last save failed) left its entries Planned. Those whose file
+// was plainly moved (the new path is there, the original gone) are moved back, and copies found on
+// disk are deleted, under the same rules: a copy gets its name only once it is whole. Those whose file
+// is at its original place while its new path is free were never done, or are back: they are marked
+// RolledBack, without an outcome, so that the run no longer reads as done.
 
 #include <cstddef>
 #include <filesystem>

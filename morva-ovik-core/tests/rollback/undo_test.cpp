@@ -23,6 +23,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::exists_no_follow;
+using testing::names_in;
 using testing::process_run;
 using testing::read_file;
 using testing::rename_op;
@@ -483,10 +484,44 @@ TEST(Undo, PlannedEntriesLeftByAStoppedRunAreReconciled) {
     EXPECT_EQ(outcomes->size(), 2u);  // c.mxf was never moved: nothing to undo
     EXPECT_THAT(errors(*outcomes), IsEmpty());
     for (const char* name : {"a.mxf", "b.mxf", "c.mxf"}) EXPECT_EQ(read_file(dir / name), name);
+    // Every file is at its original place again, c.mxf never having left it: the run reads as
+    // rolled back.
     const auto history = load_history(dir.path());
     ASSERT_TRUE(history.has_value());
-    EXPECT_EQ(history->runs[0].entries[0].status, RollbackStatus::RolledBack);
-    EXPECT_EQ(history->runs[0].entries[2].status, RollbackStatus::Planned);
+    for (const RollbackEntry& entry : history->runs[0].entries) {
+        EXPECT_EQ(entry.status, RollbackStatus::RolledBack) << entry.original_path.native();
+        EXPECT_FALSE(entry.error.has_value());
+    }
+}
+
+TEST(Undo, PlannedCopiesOfARunThatStoppedAreDeletedByTheRuleOfDoneCopies) {
+    // A copy run whose history kept every entry Planned (its last save failed, or it was killed):
+    // a.mxf and b.mxf were copied, c.mxf too but its copy changed since, d.mxf never.
+    ScratchFolder card;
+    ScratchFolder dest;
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf", "d.mxf"}) write_file(card / name, name);
+    auto lock = lock_history(dest.path());
+    ASSERT_TRUE(lock.has_value());
+    std::vector<PathPair> pairs;
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf", "d.mxf"}) pairs.emplace_back(card / name, dest / ("Show_" + std::string(name)));
+    ASSERT_TRUE(record_run(dest.path(), pairs, RunOperation::Copy).has_value());
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(apply_operation(pairs[i].first, pairs[i].second, RunOperation::Copy));
+    write_file(dest / "Show_c.mxf", "changed");
+
+    const auto outcomes = rollback_run(dest.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_EQ(restored(*outcomes), 2u);
+    EXPECT_THAT(errors(*outcomes), ElementsAre(HasSubstr("(their contents differ)")));
+    EXPECT_EQ(names_in(dest.path()), (std::vector<std::string>{".rollback.ovik.lock", "Show_c.mxf", "rollback.ovik"}));
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf", "d.mxf"}) EXPECT_EQ(read_file(card / name), name);
+    const auto history = load_history(dest.path());
+    ASSERT_TRUE(history.has_value());
+    const auto& entries = history->runs[0].entries;
+    EXPECT_EQ(entries[0].status, RollbackStatus::RolledBack);
+    EXPECT_EQ(entries[1].status, RollbackStatus::RolledBack);
+    EXPECT_EQ(entries[2].status, RollbackStatus::Planned);
+    EXPECT_TRUE(entries[2].error.has_value());
+    EXPECT_EQ(entries[3].status, RollbackStatus::RolledBack);
 }
 
 TEST(Undo, PlannedEntriesThatCannotBeToldDoneAreLeftAloneAndReported) {
@@ -511,7 +546,8 @@ TEST(Undo, PlannedEntriesThatCannotBeToldDoneAreLeftAloneAndReported) {
     ASSERT_TRUE(outcomes.has_value());
     EXPECT_THAT(errors(*outcomes),
                 ElementsAre(HasSubstr("it is not in the history's folder"), HasSubstr("both exist"),
-                            HasSubstr((dir / "copied.mxf").string() + " is left in place")));
+                            "refusing to undo " + (dir / "copied.mxf").string() + ": it is not a copy of " +
+                                (dir / "source.mxf").string() + " (their contents differ)"));
     EXPECT_EQ(read_file(dir / "copied.mxf"), "maybe cut short");
     EXPECT_EQ(read_file(dir / "both_old.mxf"), "old");
     EXPECT_EQ(read_file(dir / "both_new.mxf"), "new");
@@ -521,6 +557,8 @@ TEST(Undo, PlannedEntriesThatCannotBeToldDoneAreLeftAloneAndReported) {
     ASSERT_TRUE(history.has_value());
     EXPECT_EQ(history->runs[0].entries[0].status, RollbackStatus::Planned);
     EXPECT_TRUE(history->runs[0].entries[0].error.has_value());
+    // never.mxf was never made, and its source is in place.
+    EXPECT_EQ(history->runs[0].entries[1].status, RollbackStatus::RolledBack);
     EXPECT_FALSE(history->runs[0].entries[1].error.has_value());
 }
 
