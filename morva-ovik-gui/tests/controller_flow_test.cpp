@@ -129,6 +129,20 @@ TEST_F(ControllerFlow, AddScanProcessInPlaceAndRollBackFromTheProcessedSide) {
     EXPECT_TRUE(h.state().run_folders_in_flight.empty());
 }
 
+TEST_F(ControllerFlow, TheRunFolderIsRememberedWhenTheRunStartsSoThatARunCutOffIsInTheHistory) {
+    const auto dest = temp / "dest";
+    ControllerHarness h(load_initial_state());
+    process_into(h, dest);
+    const JobId id = add_and_scan(h, card);
+    on_process(h.controller);
+    ASSERT_EQ(h.job(id).status, JobStatus(job_status::Processing{0, 0}));
+    ASSERT_EQ(h.runner.pending(), 1U);  // the run has not begun
+    auto connection = memory();
+    EXPECT_EQ(list_project_folders(connection, "_default").value(), std::vector<std::filesystem::path>{dest});
+    h.run_jobs();
+    EXPECT_EQ(list_project_folders(connection, "_default").value(), std::vector<std::filesystem::path>{dest});
+}
+
 TEST_F(ControllerFlow, CopyToADestinationAndRollBack) {
     const auto dest = temp / "dest";
     std::filesystem::create_directories(dest);

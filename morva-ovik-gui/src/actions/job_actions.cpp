@@ -105,6 +105,7 @@ void on_process(Controller& controller) {
     std::vector<RenameOp> operations;
     TextChoice<RunOperation> operation;
     std::filesystem::path run_folder;
+    std::string project;
     {
         auto state = controller.state.write();
         if (!state->selected_job) return;
@@ -128,7 +129,11 @@ void on_process(Controller& controller) {
         job->status = job_status::Processing{0, 0};
         claim(*state, job_id, RunFolderClaim::Kind::Process, run_folder);
         save_current_project(*state);
+        project = current_project_name(*state);
     }
+    // Remembered before the run starts: a run that is cut off (the program killed part-way) is still
+    // in the project's history, and can be found and undone there.
+    carry_out_effects({effect::RememberRunFolder{project, run_folder}}, controller.effects);
     finish_spawn(controller, spawn_process_job(controller.runner, controller.sender, job_id, std::move(operations),
                                                      std::move(operation), std::move(run_folder)));
 }
