@@ -123,7 +123,7 @@ TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {
     EXPECT_EQ(points->points[2].undoable, 0U);
 }
 
-TEST(RollbackPoints, FoldersWithoutReadableRunsAreLeftOut) {
+TEST(RollbackPoints, FoldersWithoutRunsAreLeftOutAndARefusedHistoryIsNamedWithItsReason) {
     ScratchFolder temp;
     const auto with_runs = folder_with(temp, "runs", {run_at("2024-01-01T00:00:00Z", {RollbackStatus::Done})});
     const auto empty_history = folder_with(temp, "empty", {});
@@ -131,11 +131,13 @@ TEST(RollbackPoints, FoldersWithoutReadableRunsAreLeftOut) {
     std::filesystem::create_directories(broken);
     testing::write_file(broken / "rollback.ovik", "[]");
     EXPECT_FALSE(rollback_points_of_folder(empty_history).has_value());
-    EXPECT_FALSE(rollback_points_of_folder(broken).has_value());
     EXPECT_FALSE(rollback_points_of_folder(temp / "missing").has_value());
+    const RollbackFolder refused{std::nullopt, broken, {}, "JSON parsing error: the history must be an object, found an array"};
+    EXPECT_EQ(rollback_points_of_folder(broken), refused);
     const auto folders = collect_rollback_folders({broken, empty_history, with_runs, temp / "missing"});
-    ASSERT_EQ(folders.size(), 1U);
-    EXPECT_EQ(folders[0].folder, with_runs);
+    ASSERT_EQ(folders.size(), 2U);
+    EXPECT_EQ(folders[0], refused);
+    EXPECT_EQ(folders[1].folder, with_runs);
 }
 
 }  // namespace

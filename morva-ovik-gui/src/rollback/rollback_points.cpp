@@ -24,8 +24,13 @@ RollbackPoint point_of(const RollbackRecord& run) {
 }  // namespace
 
 std::optional<RollbackFolder> rollback_points_of_folder(const std::filesystem::path& folder) {
+    // A folder that cannot be listed has no history to speak of (its scan finds nothing either); one
+    // whose rollback files cannot be read must not pass for a folder without history.
+    const auto files = list_rollback_files(folder);
+    if (!files || files->empty()) return std::nullopt;
     auto history = load_history(folder);
-    if (!history || history->runs.empty()) return std::nullopt;
+    if (!history) return RollbackFolder{std::nullopt, folder, {}, history.error().text()};
+    if (history->runs.empty()) return std::nullopt;
     RollbackFolder result;
     result.chosen = 0;
     result.folder = folder;
