@@ -1,7 +1,7 @@
 #pragma once
 
-// A JSON reader stricter than the library's default, which hands its events to the caller instead of
-// building a document: a byte-order mark, a NUL byte, a key given twice in one object, an object of
+// A strict JSON reader of our own, which hands its events to the caller instead of building a
+// document: a byte-order mark, a NUL byte, a key given twice in one object, an object of
 // very many keys, nesting deeper than the caller allows, a value or a stretch of white space longer
 // than max_json_stretch and any text after the value are errors, and every error of the text itself
 // names its line and column. Reading keeps no more than the open
@@ -46,8 +46,9 @@ inline constexpr std::size_t max_object_keys = 64;
 // stretch of white space is refused early.
 inline constexpr std::size_t max_json_stretch = std::size_t{1} << 20;
 
-// Where the reader takes its text from, one piece after another. A large text need not be held
-// whole: a history file is read a piece at a time (rollback/history_io.hpp).
+// Where the reader takes its text from, one piece after another, each of whole UTF-8 characters (the
+// source checks them). A large text need not be held whole: a history file is read a piece at a time
+// (rollback/history_io.hpp).
 class JsonPieces {
 public:
     virtual ~JsonPieces() = default;
@@ -71,7 +72,8 @@ private:
 };
 
 // Reads the text, handing each event to `events`; objects and arrays nested deeper than `max_depth`
-// stop the reading at once.
+// stop the reading at once. A fault of the text reads "syntax error at line L, column C: " and what
+// was found where something else was expected.
 std::expected<void, std::string> read_strict_json(JsonPieces& text, JsonEvents& events, std::size_t max_depth);
 std::expected<void, std::string> read_strict_json(std::string_view text, JsonEvents& events, std::size_t max_depth);
 
