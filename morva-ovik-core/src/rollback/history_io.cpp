@@ -38,7 +38,8 @@ std::string size_text(std::size_t bytes) {
 }
 
 CoreError too_large(const std::filesystem::path& file, std::size_t limit) {
-    return CoreError::io(fmt::format("{} holds more than {} of rollback history", display_path(file), size_text(limit)));
+    return CoreError::io(
+        fmt::format("{} holds more than {} of rollback history", display_path(file), size_text(limit)));
 }
 
 // The length of the text's first part that ends with a whole UTF-8 character: all of it, unless its

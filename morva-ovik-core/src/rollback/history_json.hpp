@@ -14,8 +14,9 @@ namespace ovik {
 
 // What the records read from one folder's rollback files may take in memory, counted as they are
 // built. A history as the program writes it counts some 400 bytes per file renamed (its two paths'
-// texts, and the entry twice over, since the list holding it grows by doubling), so this is more than
-// 250,000 files' worth (25 runs of 10,000 files); a hostile text cannot make the reader hold more.
+// texts, and the entry twice over: a run's entries are gathered, then moved into a list of their
+// exact number), so this is more than 250,000 files' worth (25 runs of 10,000 files); a hostile text
+// cannot make the reader hold more. Values of keys the reader does not know count 16 bytes each.
 inline constexpr std::size_t max_history_record_bytes = std::size_t{128} * 1024 * 1024;
 
 // The part of that allowance still free; the files of one folder share one.
@@ -27,9 +28,9 @@ struct HistoryReadBudget {
 // missing key, a value of the wrong type, an unknown status, nesting too deep or records past the
 // budget, each saying where.
 CoreResult<RollbackHistory> history_from_json(JsonPieces& text, HistoryReadBudget& budget);
+CoreResult<RollbackRecord> record_from_json(JsonPieces& text, HistoryReadBudget& budget);
 CoreResult<RollbackHistory> history_from_json(std::string_view text, HistoryReadBudget& budget);
 CoreResult<RollbackRecord> record_from_json(std::string_view text, HistoryReadBudget& budget);
-CoreResult<RollbackRecord> record_from_json(JsonPieces& text, HistoryReadBudget& budget);
 // The same, each with a budget of its own.
 CoreResult<RollbackHistory> history_from_json(std::string_view text);
 CoreResult<RollbackRecord> record_from_json(std::string_view text);

@@ -90,7 +90,9 @@ CoreResult<int> open_lock_file(const std::filesystem::path& folder, LockFileOpen
         // instance must lock this same file. O_NONBLOCK: a FIFO of that name must not keep the
         // opener waiting.
         int fd = open_file(lock_file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
-        if (fd < 0 && errno != ENOENT) fd = open_file(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+        if (fd < 0 && errno != ENOENT) {
+            fd = open_file(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+        }
         if (fd >= 0) {
             struct stat info {};
             if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -99,10 +101,14 @@ CoreResult<int> open_lock_file(const std::filesystem::path& folder, LockFileOpen
             }
             // One that an earlier version made under a narrow umask is widened by its owner.
             const mode_t mode = lock_file_mode(folder);
-            if (info.st_uid == ::geteuid() && (info.st_mode & mode) != mode) ::fchmod(fd, (info.st_mode & 07777) | mode);
+            if (info.st_uid == ::geteuid() && (info.st_mode & mode) != mode) {
+                ::fchmod(fd, (info.st_mode & 07777) | mode);
+            }
             return fd;
         }
-        if (errno != ENOENT) return std::unexpected(lock_file_error(lock_file, "cannot be opened: " + errno_text(errno)));
+        if (errno != ENOENT) {
+            return std::unexpected(lock_file_error(lock_file, "cannot be opened: " + errno_text(errno)));
+        }
 
         const mode_t mode = lock_file_mode(folder);
         fd = make_lock_file_whole(folder, lock_file, mode, open_file);
@@ -116,8 +122,8 @@ CoreResult<int> open_lock_file(const std::filesystem::path& folder, LockFileOpen
             return fd;
         }
         if (errno == EEXIST) continue;
-        return std::unexpected(
-            CoreError::io(fmt::format("the lock file {} cannot be made: {}", display_path(lock_file), errno_text(errno))));
+        return std::unexpected(CoreError::io(
+            fmt::format("the lock file {} cannot be made: {}", display_path(lock_file), errno_text(errno))));
     }
     return std::unexpected(lock_file_error(lock_file, "keeps changing"));
 }

@@ -312,7 +312,9 @@ private:
             }
             const bool object = open_.back() == Open::Object;
             const char* expected = object ? "',' or '}'" : "',' or ']'";
-            if (!text_.more()) return handler_.syntax_error(fmt::format("unexpected end of input; expected {}", expected));
+            if (!text_.more()) {
+                return handler_.syntax_error(fmt::format("unexpected end of input; expected {}", expected));
+            }
             const char c = text_.peek();
             if (c == ',') {
                 text_.skip();
@@ -338,7 +340,9 @@ private:
         if (!string() || !handler_.key(token_)) return false;
         skip_space();
         if (!text_.more()) return handler_.syntax_error("unexpected end of input; expected ':'");
-        if (text_.peek() != ':') return handler_.syntax_error(fmt::format("unexpected {}; expected ':'", shown(text_.peek())));
+        if (text_.peek() != ':') {
+            return handler_.syntax_error(fmt::format("unexpected {}; expected ':'", shown(text_.peek())));
+        }
         text_.skip();
         skip_space();
         return true;
@@ -406,9 +410,13 @@ private:
         if (unit >= 0xDC00 && unit <= 0xDFFF) return handler_.syntax_error("unpaired surrogate in a \\u escape");
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             char32_t low = 0;
-            if (!text_.more() || text_.peek() != '\\') return handler_.syntax_error("unpaired surrogate in a \\u escape");
+            if (!text_.more() || text_.peek() != '\\') {
+                return handler_.syntax_error("unpaired surrogate in a \\u escape");
+            }
             text_.skip();
-            if (!text_.more() || text_.peek() != 'u') return handler_.syntax_error("unpaired surrogate in a \\u escape");
+            if (!text_.more() || text_.peek() != 'u') {
+                return handler_.syntax_error("unpaired surrogate in a \\u escape");
+            }
             text_.skip();
             if (!hex4(low)) return false;
             if (low < 0xDC00 || low > 0xDFFF) return handler_.syntax_error("unpaired surrogate in a \\u escape");
@@ -422,8 +430,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             if (!text_.more()) return handler_.syntax_error("missing closing quote");
             const char c = text_.peek();
-            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (digit < 0) return handler_.syntax_error(fmt::format("unexpected {} in a \\u escape; expected a hexadecimal digit", shown(c)));
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) {
+                return handler_.syntax_error(
+                    fmt::format("unexpected {} in a \\u escape; expected a hexadecimal digit", shown(c)));
+            }
             unit = unit * 16 + static_cast<char32_t>(digit);
             text_.skip();
         }
@@ -447,7 +461,9 @@ private:
         if (text_.more() && (text_.peek() == 'e' || text_.peek() == 'E')) {
             text_.skip();
             if (text_.more() && (text_.peek() == '+' || text_.peek() == '-')) text_.skip();
-            if (!text_.more() || !digit()) return handler_.syntax_error("invalid number; expected a digit in the exponent");
+            if (!text_.more() || !digit()) {
+                return handler_.syntax_error("invalid number; expected a digit in the exponent");
+            }
             skip_digits();
         }
         return true;
@@ -509,7 +525,9 @@ std::expected<void, std::string> read_strict_json(JsonPieces& text, JsonEvents& 
     }
     // The reader took the NUL byte for the end of the text: whatever it made of that, the NUL is the
     // fault.
-    if (cursor.stopped_at_nul()) return std::unexpected(fmt::format("unexpected NUL byte at {}", cursor.nul_position()));
+    if (cursor.stopped_at_nul()) {
+        return std::unexpected(fmt::format("unexpected NUL byte at {}", cursor.nul_position()));
+    }
     if (cursor.stopped_overlong()) {
         return std::unexpected(fmt::format("a value or white space longer than {} KiB at {}", max_json_stretch >> 10,
                                            cursor.last_read_position()));

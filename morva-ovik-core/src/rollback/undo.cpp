@@ -97,7 +97,8 @@ Failure delete_compared(const PlaceInFolder& place, int compared, const fs::path
         if (move_no_replace_at(folder, aside.c_str(), folder, place.name.c_str()) == 0) return errno_text(error);
         return fmt::format("{}; it is left as {}", errno_text(error), display_path(folder_of(shown) / aside));
     }
-    const std::string refused = fmt::format("refusing to undo {}: it changed while it was being checked", display_path(shown));
+    const std::string refused =
+        fmt::format("refusing to undo {}: it changed while it was being checked", display_path(shown));
     if (move_no_replace_at(folder, aside.c_str(), folder, place.name.c_str()) == 0) return refused;
     return fmt::format("{}; what took its place is left as {}", refused, display_path(folder_of(shown) / aside));
 }
