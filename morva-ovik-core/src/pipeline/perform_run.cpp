@@ -31,7 +31,7 @@ void remove_leftovers_in_target_folders(const std::vector<RenameOp>& operations)
 // large one costs more than the writing) nor flushes it (see WriteDurability). A checkpoint that
 // cannot be written is tried again at the next one; only the final save reports its failure.
 void save_checkpoint(const std::filesystem::path& history_file, const RollbackHistory& history) {
-    if (auto text = history_to_json(history)) write_history_text(history_file, *text, WriteDurability::TextOnly);
+    if (auto text = readable_history_text(history)) write_history_text(history_file, *text, WriteDurability::TextOnly);
 }
 
 }  // namespace
