@@ -21,6 +21,7 @@
 #include "rollback/history_files.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
+#include "support/real_history.hpp"
 #include "test_support/files.hpp"
 #include "test_support/scratch_folder.hpp"
 
@@ -60,28 +61,7 @@ namespace fs = std::filesystem;
 using namespace ovik;
 using ovik::testing::make_scratch_folder;
 using ovik::testing::write_file;
-
-// A history as the program writes it, into `file`: runs of 10,000 files with paths of a usual
-// media folder, written a run at a time.
-void write_real_history(const fs::path& file, std::size_t entries) {
-    std::ofstream out(file, std::ios::binary);
-    out << "{\n  \"runs\": [";
-    for (std::size_t first = 0; first < entries; first += 10000) {
-        RollbackHistory one{{RollbackRecord{"2024-05-01T10:00:00Z", RunOperation::Move, {}}}};
-        for (std::size_t i = first; i < std::min(entries, first + 10000); ++i) {
-            const std::string n = std::to_string(i);
-            one.runs[0].entries.push_back(
-                RollbackEntry{"/media/editor/CARD_A/CONTENTS/CLIP/A001C" + n + "_240501_R1AB.V01.0A1B2C3D.mxf",
-                              "/srv/avid/Avid MediaFiles/MXF/1/ShowName_240501_A_Hi_V01_" + n + ".mxf",
-                              RollbackStatus::Done, std::nullopt});
-        }
-        // The run as it stands inside a whole history: between the history's opening and closing lines.
-        const std::string text = *history_to_json(one);
-        const std::string_view head = "{\n  \"runs\": [", tail = "\n  ]\n}";
-        out << (first == 0 ? "" : ",") << std::string_view(text).substr(head.size(), text.size() - head.size() - tail.size());
-    }
-    out << "\n  ]\n}";
-}
+using ovik::bench::write_real_history;
 
 // Fills up to `bytes` with `head`, then `unit` again and again, then `tail`.
 std::string filled(const std::string& head, const std::string& unit, const std::string& tail, std::size_t bytes) {
