@@ -133,6 +133,20 @@ private:
                                          Bytes value);
 
     // ---- Asked by every part ----
+    // A set is walked, written or not, once: entered when it is neither too deep nor reached before,
+    // then marked open, or done at once when the dictionary does not know its group (null).
+    bool enterable(std::size_t index, std::size_t depth) const {
+        return !too_deep(depth) && state_[index] == State::Unseen;
+    }
+    [[gnu::cold]] std::unexpected<ConvertError> not_enterable(std::size_t index, std::size_t depth) const {
+        return too_deep(depth) ? depth_failure() : reached_again(index);
+    }
+    const smpte::GroupDefinition* enter_set(std::size_t index) {
+        const smpte::GroupDefinition* group = lookups_.group_of_set(header_.sets[index]);
+        state_[index] = group ? State::Open : State::Done;
+        return group;
+    }
+
     // Asked for every set and value: the message is made only when the limit is passed.
     bool too_deep(std::size_t depth) const { return depth > options_.max_depth; }
     std::unexpected<ConvertError> depth_failure() const {
@@ -148,27 +162,22 @@ private:
     // Comments are composed only for a sink that keeps them, and never inside an unwritten property.
     bool comments_taken() const { return comments_ && !discarding(); }
 
-    // Whether the text of the elements named `name` is formatted for the sink; never inside an
-    // unwritten property.
-    bool text_taken(std::string_view name) {
+    // Whether the sink takes the elements named `name` (`ask` says which answer), asked once per
+    // name and kept in `answers`; never inside an unwritten property.
+    bool taken(PointerCache& answers, std::string_view name, bool (DocumentSink::*ask)(std::string_view) const) {
         if (discarding()) return false;
         bool found = false;
-        const void*& taken = names_.answers().text.slot(name.data(), found);
-        if (!found) taken = output_.takes_text(name) ? name.data() : nullptr;
+        const void*& taken = answers.slot(name.data(), found);
+        if (!found) taken = (output_.*ask)(name) ? name.data() : nullptr;
         return taken != nullptr;
     }
-
+    // Whether the text of the elements named `name` is formatted for the sink.
+    bool text_taken(std::string_view name) { return taken(names_.answers().text, name, &DocumentSink::takes_text); }
     // Most leaf values of a header are empty elements to a sink that takes no text of them; one
     // that drops them is asked once per name.
+    bool empty_taken(std::string_view name) { return taken(names_.answers().empty, name, &DocumentSink::takes_empty); }
     void write_empty(std::string_view name_space, std::string_view name, std::size_t depth) {
         if (empty_taken(name)) xml_->empty_element(name_space, name, depth);
-    }
-    bool empty_taken(std::string_view name) {
-        if (discarding()) return false;
-        bool found = false;
-        const void*& taken = names_.answers().empty.slot(name.data(), found);
-        if (!found) taken = output_.takes_empty(name) ? name.data() : nullptr;
-        return taken != nullptr;
     }
 
     // The element and type of a local tag: from the primer pack, else from the group's static tags.

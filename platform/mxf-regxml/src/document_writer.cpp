@@ -44,16 +44,13 @@ std::unexpected<ConvertError> DocumentWalk::output_cap() const {
 }
 
 std::expected<void, ConvertError> DocumentWalk::write_set(std::size_t index, std::size_t depth) {
-    if (too_deep(depth)) [[unlikely]] return depth_failure();
+    if (!enterable(index, depth)) [[unlikely]] return not_enterable(index, depth);
+    const smpte::GroupDefinition* group = enter_set(index);
     const LocalSet& set = header_.sets[index];
-    if (state_[index] != State::Unseen) [[unlikely]] return reached_again(index);
-    const smpte::GroupDefinition* group = lookups_.group_of_set(set);
     if (!group) {
-        state_[index] = State::Done;
         if (comments_taken()) xml_->comment("Unknown group\nKey: " + set.key.to_urn(), depth);
         return {};
     }
-    state_[index] = State::Open;
     Bytes value = header_.value(set);
     uid_.clear();
     if (!discarding() && xml_->takes_attributes() && identifier_text(index, &uid_)) {

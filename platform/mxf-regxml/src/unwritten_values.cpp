@@ -105,16 +105,10 @@ std::expected<void, ConvertError> DocumentWalk::check_reference(Bytes id_bytes, 
 
 // write_set for a set inside an unwritten value, through check_unwritten.
 std::expected<void, ConvertError> DocumentWalk::check_set(std::size_t index, std::size_t depth) {
-    if (too_deep(depth)) [[unlikely]] return depth_failure();
-    const LocalSet& set = header_.sets[index];
-    if (state_[index] != State::Unseen) [[unlikely]] return reached_again(index);
-    const smpte::GroupDefinition* group = lookups_.group_of_set(set);
-    if (!group) {
-        state_[index] = State::Done;
-        return {};
-    }
-    state_[index] = State::Open;
-    Bytes value = header_.value(set);
+    if (!enterable(index, depth)) [[unlikely]] return not_enterable(index, depth);
+    const smpte::GroupDefinition* group = enter_set(index);
+    if (!group) return {};
+    Bytes value = header_.value(header_.sets[index]);
     // Every property lies at the same depth: the first fails where any would.
     if (value.size() >= 4 && too_deep(depth + 1)) [[unlikely]] return depth_failure();
     std::uint8_t* const needs = tags_.table().unwritten_needs();
