@@ -47,9 +47,4 @@ const std::string& icon_font_style() {
     return text;
 }
 
-const std::string& window_icon_data_url() {
-    static const std::string url = ui_style::png_data_url(embedded_ui_assets().window_icon_png);
-    return url;
-}
-
 }  // namespace ovik::assets

@@ -80,10 +80,4 @@ TEST(IconFontStyle, CarriesTheEmbeddedIconFontAfterTheLocalOnes) {
     EXPECT_NE(text.find("\n.material-icons { font-family: 'Material Icons';"), std::string::npos);
 }
 
-TEST(WindowIconDataUrl, IsThePngInBase64) {
-    EXPECT_EQ(ovik::assets::window_icon_data_url(),
-              "data:image/png;base64," + ui_style::base64_encode(embedded_ui_assets().window_icon_png));
-    EXPECT_TRUE(ovik::assets::window_icon_data_url().starts_with("data:image/png;base64,iVBORw0KGgo"));
-}
-
 }  // namespace

@@ -10,18 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "ascii_text/ascii_space.hpp"
 #include "assets/embedded_ui_assets.hpp"
 #include "ui_style/class_selectors.hpp"
 
 namespace {
 
-std::string_view stylesheet() { return ovik::assets::embedded_ui_assets().stylesheet; }
+using ascii_text::trim_ascii_space;
 
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string_view stylesheet() { return ovik::assets::embedded_ui_assets().stylesheet; }
 
 // The declarations of the rule whose selector list is exactly `selector`, as property -> value.
 std::map<std::string, std::string, std::less<>> declarations_of(std::string_view css, std::string_view selector) {
@@ -37,7 +34,7 @@ std::map<std::string, std::string, std::less<>> declarations_of(std::string_view
         if (end == std::string_view::npos) end = body.size();
         const auto declaration = body.substr(from, end - from);
         if (const auto colon = declaration.find(':'); colon != std::string_view::npos) {
-            found.emplace(trim(declaration.substr(0, colon)), trim(declaration.substr(colon + 1)));
+            found.emplace(trim_ascii_space(declaration.substr(0, colon)), trim_ascii_space(declaration.substr(colon + 1)));
         }
         from = end + 1;
     }

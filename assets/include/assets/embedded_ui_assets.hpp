@@ -1,9 +1,9 @@
 #pragma once
 
 // The interface's look, embedded in the program: the stylesheet, the brand typeface's two faces,
-// the icon font and the window icon, plus the ready texts of the two style elements and the icon's
-// data URL. The texts are built on first use (they are large: the fonts travel inside them as
-// Base64) and kept for the run; any thread may ask for them.
+// the icon font and the window icon, plus the ready texts of the two style elements. The texts are
+// built on first use (they are large: the fonts travel inside them as Base64) and kept for the run;
+// any thread may ask for them.
 
 #include <string>
 #include <string_view>
@@ -25,8 +25,5 @@ const std::string& app_stylesheet();
 
 // The icon font's style element: the 'Material Icons' face and the `material-icons` class.
 const std::string& icon_font_style();
-
-// The window icon as "data:image/png;base64,...", for the header logo and the About dialog.
-const std::string& window_icon_data_url();
 
 }  // namespace ovik::assets

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "ascii_text/ascii_space.hpp"
+
 namespace ui_style {
 namespace {
 
@@ -104,13 +106,6 @@ bool is_grouping_rule(std::string_view prelude) {
     });
 }
 
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f");
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 std::vector<std::string> class_selectors(std::string_view css) {
@@ -130,7 +125,7 @@ std::vector<std::string> class_selectors(std::string_view css) {
             continue;
         }
         if (c == '{') {
-            const std::string_view head = trim(prelude);
+            const std::string_view head = ascii_text::trim_ascii_space(prelude);
             if (head.starts_with('@')) {
                 if (!is_grouping_rule(head)) reader.skip_block();
                 // a grouping rule's body holds rules: read on as at the top

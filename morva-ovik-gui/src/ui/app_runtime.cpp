@@ -8,9 +8,9 @@
 #include "projects/project_dialog_actions.hpp"
 #include "state/provide_app_state.hpp"
 #include "ui/app.hpp"
-#include "ui/base64.hpp"
 #include "ui/build_settings.hpp"
 #include "ui/footer.hpp"
+#include "ui_style/style_texts.hpp"
 #include "variant_support/overloaded.hpp"
 #include "wizard/wizard_actions.hpp"
 
@@ -42,7 +42,7 @@ AppRuntime::AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<A
     resources_ = AppResources{
         .stylesheet = std::string(assets.stylesheet),
         .icon_font_stylesheet = std::string(assets.icon_font_stylesheet),
-        .icon_data_url = "data:image/png;base64," + base64(assets.icon_png),
+        .icon_data_url = ui_style::png_data_url(assets.icon_png),
         .maker_name = build::maker_name,
         .maker_site = build::maker_site,
         .version = build::version,

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/base64.hpp"
 #include "ui/footer.hpp"
 #include "ui_test_support.hpp"
 
@@ -97,14 +96,6 @@ TEST(Footer, TheYearIsTheUtcCalendarYear) {
 TEST(Footer, TheDomainOfTheSite) {
     EXPECT_EQ(site_domain("https://www.morva.example"), "www.morva.example");
     EXPECT_EQ(site_domain("https://morva.example:8443/about?x#y"), "morva.example");
-}
-
-TEST(Base64, EncodesWithPadding) {
-    EXPECT_EQ(base64(""), "");
-    EXPECT_EQ(base64("f"), "Zg==");
-    EXPECT_EQ(base64("fo"), "Zm8=");
-    EXPECT_EQ(base64("foo"), "Zm9v");
-    EXPECT_EQ(base64(std::string("\xff\xfe\x00", 3)), "//4A");
 }
 
 TEST(JobEventLoop, AScanOfNFilesIsNStateChangesInTheOrderSent) {

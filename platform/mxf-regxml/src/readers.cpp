@@ -6,49 +6,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "posix_io/errno_text.hpp"
+
 namespace mxf_regxml {
 
 std::expected<FileReader, std::string> FileReader::open(const std::string& path) {
     // Without blocking: opening a FIFO would otherwise wait for a writer before fstat could refuse it.
     // Reads of a regular file are not changed by it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    posix_io::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.is_open()) return std::unexpected(posix_io::errno_text(errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        std::string message = std::strerror(errno);
-        ::close(fd);
-        return std::unexpected(message);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::unexpected(std::string("not a regular file"));
-    }
-    return FileReader(fd, static_cast<std::uint64_t>(st.st_size));
-}
-
-FileReader::FileReader(FileReader&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
-
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        size_ = other.size_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-FileReader::~FileReader() {
-    if (fd_ >= 0) ::close(fd_);
+    if (::fstat(fd.get(), &st) != 0) return std::unexpected(posix_io::errno_text(errno));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("not a regular file"));
+    return FileReader(std::move(fd), static_cast<std::uint64_t>(st.st_size));
 }
 
 std::expected<std::size_t, std::string> FileReader::read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+        ssize_t got = ::pread(fd_.get(), buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(std::string(std::strerror(errno)));
+            return std::unexpected(posix_io::errno_text(errno));
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);

@@ -2,16 +2,10 @@
 
 #include <charconv>
 
+#include "ascii_text/ascii_space.hpp"
+
 namespace smpte::detail {
 namespace {
-
-bool is_space(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view trim(std::string_view text) noexcept {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string_view local_part(const char* name) noexcept {
     std::string_view view(name);
@@ -58,7 +52,7 @@ std::expected<RegisterDocument, std::string> RegisterDocument::parse(std::string
 
 std::string_view local_name(const pugi::xml_node& node) noexcept { return local_part(node.name()); }
 
-std::string_view trimmed_text(const pugi::xml_node& node) noexcept { return trim(node.child_value()); }
+std::string_view trimmed_text(const pugi::xml_node& node) noexcept { return ascii_text::trim_ascii_space(node.child_value()); }
 
 std::optional<UL> read_ul(std::string_view text) noexcept { return UL::from_urn(text); }
 

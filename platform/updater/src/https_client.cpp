@@ -11,9 +11,12 @@
 #include <curl/curl.h>
 
 #include "ascii_text/ascii_case.hpp"
+#include "ascii_text/ascii_space.hpp"
 
 namespace updater {
 namespace {
+
+using ascii_text::trim_ascii_space;
 
 void init_curl() {
     // curl_global_init is not safe to race with other curl calls; every request passes here first.
@@ -30,14 +33,6 @@ struct ListDeleter {
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 struct Transfer {
     const HttpsRequest* request = nullptr;
@@ -61,15 +56,15 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
         if (first_space != std::string_view::npos) {
             std::string_view rest = line.substr(first_space + 1);
             const std::size_t second_space = rest.find(' ');
-            const std::string_view code = trim(rest.substr(0, second_space));
+            const std::string_view code = trim_ascii_space(rest.substr(0, second_space));
             std::from_chars(code.data(), code.data() + code.size(), transfer.response.status);
-            if (second_space != std::string_view::npos) transfer.response.reason = trim(rest.substr(second_space + 1));
+            if (second_space != std::string_view::npos) transfer.response.reason = trim_ascii_space(rest.substr(second_space + 1));
         }
         return length;
     }
     const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && ascii_text::equal_ignoring_ascii_case(trim(line.substr(0, colon)), "content-length")) {
-        const std::string_view value = trim(line.substr(colon + 1));
+    if (colon != std::string_view::npos && ascii_text::equal_ignoring_ascii_case(trim_ascii_space(line.substr(0, colon)), "content-length")) {
+        const std::string_view value = trim_ascii_space(line.substr(colon + 1));
         std::uint64_t number = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
         if (!value.empty() && error == std::errc{} && end == value.data() + value.size()) {

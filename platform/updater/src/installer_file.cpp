@@ -2,17 +2,19 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "posix_io/descriptors.hpp"
+#include "posix_io/errno_text.hpp"
+
 namespace updater {
 namespace {
 
-std::string errno_text(int error) { return std::strerror(error); }
+using posix_io::errno_text;
 
 std::string random_name(std::string_view suffix) {
     std::array<unsigned char, 8> bytes{};
@@ -48,32 +50,21 @@ std::expected<std::filesystem::path, std::string> write_installer_file(const std
     if (sodium_init() < 0) return std::unexpected(std::string("no source of random names"));
     if (auto ready = ensure_private_folder(folder); !ready) return std::unexpected(ready.error());
 
-    int fd = -1;
+    posix_io::OwnedFd file;
     std::filesystem::path path;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !file.is_open(); ++attempt) {
         path = folder / random_name(suffix);
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) {
             return std::unexpected("failed to persist temporary file: " + errno_text(errno));
         }
+        file = posix_io::OwnedFd(fd);
     }
-    if (fd < 0) return std::unexpected(std::string("failed to persist temporary file: no free file name"));
+    if (!file.is_open()) return std::unexpected(std::string("failed to persist temporary file: no free file name"));
 
-    const char* data = verified_bytes.data();
-    std::size_t left = verified_bytes.size();
-    int failure = 0;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            failure = written < 0 ? errno : EIO;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
-    if (::close(fd) != 0 && failure == 0) failure = errno;
+    int failure = posix_io::write_all(file.get(), verified_bytes);
+    if (failure == 0 && ::fsync(file.get()) != 0) failure = errno;
+    if (const int closed = file.close(); failure == 0) failure = closed;
     if (failure != 0) {
         ::unlink(path.c_str());  // our own new file, never a finished installer
         return std::unexpected("failed to persist temporary file: " + errno_text(failure));

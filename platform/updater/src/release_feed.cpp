@@ -28,16 +28,6 @@ bool digits(std::string_view text, std::size_t at, std::size_t count) {
 
 }  // namespace
 
-std::string_view format_name(UpdateFormat format) {
-    switch (format) {
-        case UpdateFormat::Nsis: return "nsis";
-        case UpdateFormat::Wix: return "wix";
-        case UpdateFormat::App: return "app";
-        case UpdateFormat::AppImage: return "appimage";
-    }
-    return "unknown";
-}
-
 bool is_rfc3339_date_time(std::string_view text) {
     // 2026-01-02T03:04:05
     if (!digits(text, 0, 4) || text.size() < 20 || text[4] != '-' || !digits(text, 5, 2) || text[7] != '-' ||

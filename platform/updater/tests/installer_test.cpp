@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratch_folder.hpp"
+#include "support/test_files.hpp"
 #include "updater/installer_command.hpp"
 #include "updater/installer_file.hpp"
 #include "updater/installer_start.hpp"

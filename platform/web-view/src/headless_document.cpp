@@ -4,12 +4,14 @@
 #include <functional>
 #include <stdexcept>
 
+#include "ascii_text/ascii_space.hpp"
 #include "variant_support/overloaded.hpp"
 
 namespace web_view {
 
 namespace {
 
+using ascii_text::trim_ascii_space;
 using variant_support::Overloaded;
 
 void escape_into(std::string& out, std::string_view text) {
@@ -22,13 +24,6 @@ void escape_into(std::string& out, std::string_view text) {
             default: out += c;
         }
     }
-}
-
-std::string_view trim_spaces(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\n\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\n\r");
-    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -284,12 +279,12 @@ std::vector<NodeId> HeadlessDocument::by_text(std::string_view text) const {
                     if (node(child).tag.empty()) own += node(child).text;
                 }
                 // A button with an icon beside its label is found by the label.
-                if (trim_spaces(own) == text) return true;
-                if (trim_spaces(text_content(n.id)) != text) return false;
+                if (trim_ascii_space(own) == text) return true;
+                if (trim_ascii_space(text_content(n.id)) != text) return false;
                 // Innermost: no child element carries the same text.
                 for (NodeId child : n.children) {
                     const DomNode& c = node(child);
-                    if (!c.tag.empty() && trim_spaces(text_content(child)) == text) return false;
+                    if (!c.tag.empty() && trim_ascii_space(text_content(child)) == text) return false;
                 }
                 return true;
             },

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "unicode_text/utf8.hpp"
 #include "web_view/headless_host.hpp"
-#include "web_view/view_text.hpp"
 
 namespace web_view {
 namespace {
@@ -29,25 +29,7 @@ TEST(HeadlessHost, InvalidUtf8BecomesReplacementCharactersAndTheRenderGoesOn) {
     HeadlessHost host([&] { return std::vector<Node>{element("span").attr("title", name).add_text(name)}; });
     const NodeId span = host.document().by_tag("span").at(0);
     EXPECT_EQ(host.document().text_content(span), "clip\xEF\xBF\xBD\xEF\xBF\xBD(.mxf");
-    EXPECT_TRUE(is_valid_utf8(*host.document().node(span).attribute("title")));
-}
-
-struct Utf8Case {
-    std::string in;
-    std::string out;
-};
-
-TEST(ViewText, ReplacesEachInvalidByteAndKeepsValidText) {
-    const std::vector<Utf8Case> cases = {
-        {"plain", "plain"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"\xF0\x9F\x8E\xAC", "\xF0\x9F\x8E\xAC"},         // a four-byte character
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // an overlong "/" is not a "/"
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-        {"a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},       // cut off at the end
-        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
-    };
-    for (const auto& c : cases) EXPECT_EQ(view_text(c.in), c.out) << c.in;
+    EXPECT_TRUE(unicode_text::is_valid_utf8(*host.document().node(span).attribute("title")));
 }
 
 TEST(HeadlessHost, QueriesFindByKeyTextClassAndRole) {

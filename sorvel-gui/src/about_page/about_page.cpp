@@ -8,6 +8,7 @@
 #include "about_page/license_text.hpp"
 #include "about_page/licenses_dialog.hpp"
 #include "theme/library_styles.hpp"
+#include "unicode_text/utf8.hpp"
 
 namespace sorvel {
 namespace {
@@ -16,7 +17,7 @@ using web_view::element;
 using web_view::EventType;
 using web_view::Node;
 
-bool blank(std::string_view text) { return trim_white_space(text).empty(); }
+bool blank(std::string_view text) { return unicode_text::trim_unicode(text).empty(); }
 
 web_view::Handler close_about(const AboutPageProps& props) {
     return [open = props.open.set, licenses = props.licenses_open.set](const web_view::UiEvent&) {

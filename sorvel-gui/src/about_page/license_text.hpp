@@ -21,9 +21,6 @@ struct LicenseEntry {
 // dropped with it. A name left without a licence at the end gets "License: Unknown".
 std::vector<LicenseEntry> parse_license_text(std::string_view text);
 
-// The text without Unicode white space at either end.
-std::string_view trim_white_space(std::string_view text);
-
 // A trimmed line that heads the list rather than naming a package.
 bool is_license_header_line(std::string_view trimmed);
 

@@ -6,9 +6,11 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mxf_regxml/converter.hpp"
+#include "posix_io/descriptors.hpp"
 
 namespace mxf_regxml {
 
@@ -18,18 +20,12 @@ class FileReader final : public Reader {
 public:
     static std::expected<FileReader, std::string> open(const std::string& path);
 
-    FileReader(FileReader&& other) noexcept;
-    FileReader& operator=(FileReader&& other) noexcept;
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
-    ~FileReader() override;
-
     std::expected<std::size_t, std::string> read_at(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
     std::uint64_t size() const override { return size_; }
 
 private:
-    FileReader(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-    int fd_ = -1;
+    FileReader(posix_io::OwnedFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+    posix_io::OwnedFd fd_;
     std::uint64_t size_ = 0;
 };
 

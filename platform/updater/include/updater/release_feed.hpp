@@ -51,6 +51,4 @@ std::expected<PlatformEntry, std::string> platform_entry(const ReleaseFeed& feed
 // True for "YYYY-MM-DDTHH:MM:SS[.fraction](Z|+HH:MM|-HH:MM)".
 bool is_rfc3339_date_time(std::string_view text);
 
-std::string_view format_name(UpdateFormat format);
-
 }  // namespace updater

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/shell_command.hpp"
+
 namespace updater_test {
 namespace {
 

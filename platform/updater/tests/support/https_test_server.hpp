@@ -11,7 +11,7 @@
 
 #include <sys/types.h>
 
-#include "support/scratch_folder.hpp"
+#include "support/test_files.hpp"
 
 namespace updater_test {
 

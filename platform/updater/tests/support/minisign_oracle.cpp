@@ -2,8 +2,21 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <vector>
+
+#include <sodium.h>
+
+#include "support/shell_command.hpp"
 
 namespace updater_test {
+
+std::string to_base64(std::string_view bytes) {
+    const std::size_t length = sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    std::vector<char> text(length);
+    sodium_bin2base64(text.data(), length, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    return std::string(text.data());
+}
 
 MinisignOracle::MinisignOracle() {
     const auto pk = folder_.path() / "key.pub";

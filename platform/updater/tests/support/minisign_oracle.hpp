@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "support/scratch_folder.hpp"
+#include "support/test_files.hpp"
 
 namespace updater_test {
+
+// The bytes in standard base64, as the update configuration and the feed carry key and signature
+// files.
+std::string to_base64(std::string_view bytes);
 
 class MinisignOracle {
 public:

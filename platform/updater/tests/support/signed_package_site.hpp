@@ -10,7 +10,7 @@
 
 #include "support/https_test_server.hpp"
 #include "support/minisign_oracle.hpp"
-#include "support/scratch_folder.hpp"
+#include "support/test_files.hpp"
 
 namespace updater_test {
 

@@ -29,7 +29,7 @@ public:
     // A JSON string; the text is made valid UTF-8 first, so every byte above 0x7F is part of a
     // valid sequence and is copied as it is.
     void string(std::string_view text) {
-        const std::string valid = web_view::is_valid_utf8(text) ? std::string() : web_view::view_text(text);
+        const std::string valid = unicode_text::is_valid_utf8(text) ? std::string() : web_view::view_text(text);
         if (!valid.empty()) text = valid;
         out += '"';
         for (char c : text) {

@@ -1,7 +1,8 @@
 #pragma once
 
+// The files the updater's tests write into their scratch folders and read back.
+
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 #include "test_support/files.hpp"
@@ -14,13 +15,5 @@ using ovik::testing::ScratchFolder;
 
 // Writes the bytes as the file `name` in the folder and returns its path.
 std::filesystem::path write_in(const ScratchFolder& folder, std::string_view name, std::string_view content);
-
-// Runs a shell command line made of our own quoted paths; true when it exits with 0.
-bool run_quietly(const std::string& command);
-
-// The path in single quotes for a shell.
-std::string shell_quoted(const std::filesystem::path& path);
-
-std::string to_base64(std::string_view bytes);
 
 }  // namespace updater_test

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "text/utf8.hpp"
+#include "unicode_text/utf8.hpp"
 
-namespace ovik {
+namespace unicode_text {
 namespace {
 
 TEST(Utf8, ValidityFollowsTheStrictForm) {
@@ -60,4 +60,4 @@ TEST(Utf8, TrimAndCutCountWholeCharactersEvenInBadText) {
 }
 
 }  // namespace
-}  // namespace ovik
+}  // namespace unicode_text

@@ -1,10 +1,10 @@
-#include "posix/descriptors.hpp"
+#include "posix_io/descriptors.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace ovik {
+namespace posix_io {
 
 OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
     if (this != &other) {
@@ -32,9 +32,11 @@ int write_all(int fd, std::string_view bytes) {
             if (errno == EINTR) continue;
             return errno;
         }
+        // A write that takes nothing would be asked again for ever.
+        if (n == 0) return EIO;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
 }
 
-}  // namespace ovik
+}  // namespace posix_io

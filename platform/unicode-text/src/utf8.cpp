@@ -1,11 +1,11 @@
-#include "text/utf8.hpp"
+#include "unicode_text/utf8.hpp"
 
 #include <cstdint>
 #include <cstring>
 
 #include <fmt/format.h>
 
-namespace ovik {
+namespace unicode_text {
 namespace {
 
 // One character read at an offset. Well-formed (RFC 3629: no overlongs, no surrogates, nothing
@@ -190,6 +190,9 @@ std::string_view drop_back_characters(std::string_view text, std::size_t count) 
 }
 
 std::string lossy_utf8(std::string_view bytes) {
+    // Nearly every text is valid, and the window passes every text and attribute of a render
+    // through here (web_view_bench): checked whole, a valid one is copied without decoding.
+    if (is_valid_utf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     std::size_t at = 0;
@@ -206,4 +209,4 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
-}  // namespace ovik
+}  // namespace unicode_text

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "text/utf8.hpp"
+#include "unicode_text/utf8.hpp"
 
-namespace ovik {
+namespace unicode_text {
 namespace {
 
 TEST(LossyUtf8, ReplacesEachMaximalBadSubpart) {
@@ -29,4 +29,4 @@ TEST(LossyUtf8, ReplacesEachMaximalBadSubpart) {
 }
 
 }  // namespace
-}  // namespace ovik
+}  // namespace unicode_text
