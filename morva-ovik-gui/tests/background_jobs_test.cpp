@@ -201,11 +201,11 @@ TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
     const auto got = events.take();
     ASSERT_EQ(got.size(), 2U);
     EXPECT_EQ(as<job_event::RollbackFinished>(got[0]),
-              (job_event::RollbackFinished{1, false, "Rollback complete: 1 restored, 1 failed"}));
+              (job_event::RollbackFinished{1, "Rollback complete: 1 restored, 1 failed"}));
     EXPECT_TRUE(std::filesystem::exists(temp / "a.mxf"));
     const auto& failed = as<job_event::RollbackFinished>(got[1]);
-    EXPECT_TRUE(failed.failed);
-    EXPECT_EQ(failed.message.rfind("IO error: ", 0), 0U) << failed.message;
+    ASSERT_FALSE(failed.result.has_value());
+    EXPECT_EQ(failed.result.error().rfind("IO error: ", 0), 0U) << failed.result.error();
 }
 
 TEST(HistoryJob, AMemoryThatCannotBeOpenedGivesAnEmptyHistory) {

@@ -46,7 +46,7 @@ void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesyst
         [&] {
             auto outcomes = ovik::rollback_file(rollback_file, from, job_folders);
             if (!outcomes) {
-                sender.send(job_event::RollbackFinished{job_id, true, outcomes.error().text()});
+                sender.send(job_event::RollbackFinished{job_id, std::unexpected(outcomes.error().text())});
                 return;
             }
             std::uint64_t restored = 0, failed = 0;
@@ -59,13 +59,15 @@ void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesyst
             // the job stays Done, with its Rollback button, instead of reading "Rolled back".
             if (restored == 0 && failed > 0) {
                 sender.send(job_event::RollbackFinished{
-                    job_id, true, fmt::format("nothing restored, {} failed ({})", failed, *first_error)});
+                    job_id, std::unexpected(fmt::format("nothing restored, {} failed ({})", failed, *first_error))});
                 return;
             }
             sender.send(job_event::RollbackFinished{
-                job_id, false, fmt::format("Rollback complete: {} restored, {} failed", restored, failed)});
+                job_id, fmt::format("Rollback complete: {} restored, {} failed", restored, failed)});
         },
-        [&](const std::string& failure) { sender.send(job_event::RollbackFinished{job_id, true, failure}); });
+        [&](const std::string& failure) {
+            sender.send(job_event::RollbackFinished{job_id, std::unexpected(failure)});
+        });
 }
 
 void run_load_project_history_job(const JobSender& sender, const std::string& project) {

@@ -33,7 +33,7 @@ SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, 
         [sender = std::move(sender), job_id, file = std::move(rollback_file), from = std::move(from),
          job_folders = std::move(job_folders)] { run_rollback_job(sender, job_id, file, from, job_folders); },
         [job_id](std::string text) {
-            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, true, std::move(text)}};
+            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(std::move(text))}};
         });
 }
 
@@ -64,7 +64,7 @@ SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSend
             run_rollback_and_rescan_job(sender, job_id, folders, job_folders);
         },
         [job_id](std::string text) {
-            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, true, text},
+            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(text)},
                                          job_event::ScanFinished{job_id, text}};
         });
 }
