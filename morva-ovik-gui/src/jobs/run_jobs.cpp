@@ -3,6 +3,7 @@
 #include "history/run_history.hpp"
 #include "jobs/background_jobs.hpp"
 #include "jobs/job_guard.hpp"
+#include "log/failure_log.hpp"
 #include "memory/mod.hpp"
 #include "pipeline/perform_run.hpp"
 #include "rollback/undo.hpp"
@@ -70,16 +71,20 @@ void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesyst
         });
 }
 
-void run_load_project_history_job(const JobSender& sender, const std::string& project) {
+void run_load_project_history_job(const JobSender& sender, const std::string& project, const EffectContext& context) {
     run_guarded(
         [&] {
-            std::vector<std::filesystem::path> folders;
-            if (auto memory = open_memory()) {
-                if (auto listed = list_project_folders(*memory, project)) folders = std::move(*listed);
+            auto folders =
+                with_memory(context, [&](MemoryConnection& memory) { return list_project_folders(memory, project); });
+            if (!folders) {
+                log_failure(fmt::format("could not list the folders of the project {}", project), folders.error());
             }
-            sender.send(job_event::HistoryLoaded{project, collect_run_history(folders)});
+            sender.send(job_event::HistoryLoaded{project, collect_run_history(folders ? *folders : Folders{})});
         },
-        [&](const std::string&) { sender.send(job_event::HistoryLoaded{project, {}}); });
+        [&](const std::string& failure) {
+            log_failure(fmt::format("could not load the run history of the project {}", project), failure);
+            sender.send(job_event::HistoryLoaded{project, {}});
+        });
 }
 
 }  // namespace ovik

@@ -37,6 +37,9 @@ struct AppServices {
     job_runner::JobRunner& runner;
     web_view::FolderPicker& folder_picker;
     std::function<std::chrono::system_clock::time_point()> clock = [] { return std::chrono::system_clock::now(); };
+    // The project memory, for the start-up state, the controller's actions, the job events' effects
+    // and the jobs alike.
+    EffectContext effects;
     // The update check and install threads; none: threads of the runtime's own.
     sorvel::UpdateWorkers* update_workers = nullptr;
     // The default browser for the About dialog's links; none: links open nothing.
@@ -49,7 +52,7 @@ bool jobs_running(const AppState& state);
 
 class AppRuntime {
 public:
-    // The state from the project memory (load_initial_state).
+    // The state from the project memory the services name (load_initial_state).
     AppRuntime(AppServices services, AppAssets assets);
     // A given state, for tests.
     AppRuntime(AppServices services, AppAssets assets, AppState initial);
@@ -79,7 +82,8 @@ public:
     JobSender sender() const { return channel_.first; }
 
 private:
-    AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<AppStore> store);
+    // Without an initial state, the state from the project memory.
+    AppRuntime(AppServices services, AppAssets assets, std::optional<AppState> initial);
     void request_render();
     ColumnsServices columns_services();
 

@@ -149,7 +149,7 @@ TEST(AnalysisPackages, ProcessWaitsWhileAnotherJobWorksOnItsRunFolderAndSaysWhy)
     const JobId a = drop_and_scan(ui, first);
     const JobId b = drop_and_scan(ui, second);
     set_destination(ui.store(), destination);
-    set_in_place(ui.store(), false);
+    set_in_place(ui.runtime.controller(), false);
     ui.click(ui.with_class("job-card").at(0));
     ui.click(ui.doc().by_text("Process").at(0));
     ASSERT_EQ(ui.job(a).status, JobStatus(job_status::Processing{0, 0}));

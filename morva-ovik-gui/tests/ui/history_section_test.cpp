@@ -116,7 +116,7 @@ TEST(HistorySection, AnotherProjectsHistoryIsMissingAndSwitchingWaitsForTheRunni
     ui.click(toggle(ui));
     ASSERT_EQ(ui.runner.pending(), 1U);  // a load for "Old"
 
-    select_project(*ui.store().write(), "New");
+    select_project(*ui.store().write(), "New", ui.runtime.controller().effects);
     ui.settle();
     EXPECT_FALSE(ui.state().history);
     EXPECT_EQ(ui.runner.pending(), 1U);  // still only the first load

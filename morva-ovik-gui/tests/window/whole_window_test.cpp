@@ -138,7 +138,7 @@ TEST_F(WholeWindow, APatternCaptionClickFocusesTheFieldAndOnlyTheButtonOpensTheH
     testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0]});
     add_source_folder(window->runtime().controller(), {card});
     ASSERT_TRUE(spin_until([&] { return job_is<job_status::Ready>(0); }));
-    set_naming_mode(window->runtime().store(), NamingMode::Variables);
+    set_naming_mode(window->runtime().controller(), NamingMode::Variables);
     settle();
     const std::string caption = "const label = [...document.querySelectorAll('.settings-bar label')]"
                                 ".find((l) => l.firstChild.data === 'Pattern');";
@@ -159,9 +159,9 @@ TEST_F(WholeWindow, ARunWithFailuresNeverReadsAsClean) {
     drop_folder(card);
     ASSERT_TRUE(spin_until([&] { return job_is<job_status::Ready>(0); }));
     // Names longer than a file system takes: every file fails.
-    set_naming_mode(window->runtime().store(), NamingMode::Variables);
-    set_pattern(window->runtime().store(), "{prefix}_{track}");
-    set_prefix(window->runtime().store(), std::string(300, 'X'));
+    set_naming_mode(window->runtime().controller(), NamingMode::Variables);
+    set_pattern(window->runtime().controller(), "{prefix}_{track}");
+    set_prefix(window->runtime().controller(), std::string(300, 'X'));
     settle();
     run("document.querySelector('.action-bar .btn.primary').click(); return '';");
     ASSERT_TRUE(spin_until([&] { return job_is<job_status::Failed>(0); }));
