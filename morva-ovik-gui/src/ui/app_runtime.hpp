@@ -2,9 +2,10 @@
 
 // What the root component owns for the whole run, made on its first render in this order: the
 // application state (from the project memory), the job-event channel with its loop, the icon's
-// data URL, the update manager's state and the About flag. The host calls tick_updates every
-// 500 ms on the UI thread, the first time as soon as the page is mounted. It renders `App`, carries out the actions the page emits, and applies job events:
-// one at a time, in arrival order, each under a write of its own, on the UI thread.
+// data URL, the update manager's state and the About flag. It renders `App`, carries out the
+// actions the page emits, and applies job events: one at a time, in arrival order, each under a
+// write of its own, on the UI thread. The host calls tick_updates every 500 ms on the UI thread,
+// the first time as soon as the page is mounted.
 //
 // The host wakes the UI thread when a job sends (set the receiver's wake hook to the host's
 // main-loop wake) and then calls drain_job_events; a job thread never waits for the UI.
