@@ -153,11 +153,11 @@ TEST(MakerSlots, InstallWaitsWhileAProcessOrRollbackJobRuns) {
         const char* why;
     };
     AppState processing;
-    processing.jobs.push_back(job(1, job_status::Processing{1, 4}, true));
+    processing.jobs.push_back(job(1, job_status::Processing{1, 4}, {.scanned = true}));
     AppState rollback;
     rollback.run_folders_in_flight.push_back(RunFolderClaim{3, RunFolderClaim::Kind::Rollback, "/media/card3"});
     AppState scanning;
-    scanning.jobs.push_back(job(2, job_status::Analyzing{1, 4}, false));
+    scanning.jobs.push_back(job(2, job_status::Analyzing{1, 4}));
     const std::vector<Case> cases = {
         {processing, true, "a rename run"},
         {rollback, true, "a rollback"},
