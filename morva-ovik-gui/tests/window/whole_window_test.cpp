@@ -24,7 +24,6 @@
 namespace ovik {
 namespace {
 
-using web_view_gtk::testing::pause_ms;
 using web_view_gtk::testing::move_pointer_to;
 using web_view_gtk::testing::press_and_drag_to;
 using web_view_gtk::testing::press_and_start_drag;
@@ -221,9 +220,17 @@ public:
                              ++*static_cast<int*>(ends);
                          }),
                          &drags_ended_);
+        g_signal_connect(window_, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer mapped) -> gboolean {
+                             *static_cast<bool*>(mapped) = true;
+                             return FALSE;
+                         }),
+                         &mapped_);
         gtk_widget_show_all(window_);
         gtk_window_move(program, 160, 0);
-        pause_ms(300);
+        // A drag starts once the server shows this window and both stand where they were put.
+        EXPECT_TRUE(spin_until([&] { return mapped_ && origin_of(window_) == std::pair{0, 0} &&
+                                            origin_of(GTK_WIDGET(program)) == std::pair{160, 0}; }))
+            << "the windows never stood side by side";
     }
     ~FolderSource() { gtk_widget_destroy(window_); }
     FolderSource(const FolderSource&) = delete;
@@ -233,8 +240,16 @@ public:
     int drags_ended() const { return drags_ended_; }
 
 private:
+    // Where the server has the widget's window now.
+    static std::pair<int, int> origin_of(GtkWidget* widget) {
+        int x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+        return {x, y};
+    }
+
     std::string uri_;
     int drags_ended_ = 0;
+    bool mapped_ = false;
     GtkWidget* window_ = nullptr;
     GtkWidget* widget_ = nullptr;
 };
@@ -268,7 +283,7 @@ TEST_F(RealDrag, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsTex
     press_and_drag_to(x, source.widget(), window->host().widget(), to_x, to_y);
     ASSERT_TRUE(spin_until([&] { return !window->host().pending_drop().empty(); }, std::chrono::seconds(10)))
         << "the drag never reached the view";
-    pause_ms(200);
+    run("return '';");  // a round trip: the page has handled the drag's motions and told C++
     settle();
     // Over the zone's own text the zone is still highlighted.
     EXPECT_EQ(run("return document.querySelector('.dropzone').className;"), "dropzone dragging");
@@ -323,7 +338,8 @@ TEST_F(RealDrag, TheHighlightGoesOutWhereverTheDragEnds) {
     move_pointer_to(x, window->host().widget(), zone_x, zone_y);
     ASSERT_TRUE(spin_until([&] { return highlighted(); }, std::chrono::seconds(10))) << "the zone never lit up";
     move_pointer_to(x, window->host().widget(), away_x, away_y);
-    pause_ms(100);
+    // The zone going out is the sign that the page has the pointer over the other column.
+    ASSERT_TRUE(spin_until([&] { return !highlighted(); }, std::chrono::seconds(10))) << "the drag never left the zone";
     move_pointer_to(x, window->host().widget(), away_x + 5, away_y + 5);
     release_button(x);
     ASSERT_TRUE(spin_until([&] { return source.drags_ended() == 2; }, std::chrono::seconds(10)));
