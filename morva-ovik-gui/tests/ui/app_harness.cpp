@@ -5,7 +5,12 @@
 namespace ovik::ui::testing {
 
 AppHarness::AppHarness(AppState initial, std::chrono::system_clock::time_point now)
-    : runtime(AppServices{runner, picker, [now] { return now; }}, test_assets(), std::move(initial)),
+    : runtime(AppServices{.runner = runner,
+                          .folder_picker = picker,
+                          .clock = [now] { return now; },
+                          .update_workers = &workers,
+                          .link_opener = &opener},
+              test_assets(), std::move(initial)),
       host([this] { return runtime.render(); }) {
     runtime.attach(host.root());
 }
@@ -14,6 +19,11 @@ std::size_t AppHarness::drain() {
     const std::size_t n = runtime.drain_job_events();
     host.flush();
     return n;
+}
+
+void AppHarness::tick() {
+    runtime.tick_updates();
+    host.flush();
 }
 
 void AppHarness::run_jobs() {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "job_runner/runner.hpp"
+#include "link_opener/link_opener.hpp"
 #include "support/controller_harness.hpp"
+#include "support/fake_update_workers.hpp"
 #include "ui/app_runtime.hpp"
 #include "web_view/folder_picker.hpp"
 #include "web_view/headless_host.hpp"
@@ -54,7 +56,8 @@ inline AppState state_of(std::vector<SourceJob> jobs) {
 
 // The window's runtime rendered into a headless document: a temporary project memory for the
 // harness's life, a runner that keeps jobs until the test runs them, a folder picker with prepared
-// answers and a clock that says `now`.
+// answers, update workers whose part the test plays, a link opener that records, and a clock that
+// says `now`.
 class AppHarness {
 public:
     explicit AppHarness(AppState initial = AppState{},
@@ -67,6 +70,8 @@ public:
     std::size_t drain();
     // Runs the waiting jobs and those they start, applies their events and renders.
     void run_jobs();
+    // One pass of the update manager's tick, then a render.
+    void tick();
 
     const AppState& state() { return runtime.store().read(); }
     AppStore& store() { return runtime.store(); }
@@ -95,6 +100,8 @@ public:
     ovik::testing::MemoryDbScope memory{temp.path()};
     job_runner::QueuedRunner runner;
     web_view::FakeFolderPicker picker;
+    sorvel_test::FakeUpdateWorkers workers;
+    link_opener::RecordingLinkOpener opener;
     AppRuntime runtime;
     web_view::HeadlessHost host;
 };
