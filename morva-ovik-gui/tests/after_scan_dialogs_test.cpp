@@ -27,7 +27,7 @@ protected:
         testing::copy_incomplete_clip(folder);
         return folder;
     }
-    void use_variables_mode() { set_naming_mode(h.store, NamingMode::Variables); }
+    void use_variables_mode() { set_naming_mode(h.controller, NamingMode::Variables); }
 };
 
 TEST_F(AfterScanDialogs, NewMediaUnderTheDefaultProjectOpenTheProjectDialogOnce) {

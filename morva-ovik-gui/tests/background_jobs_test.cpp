@@ -201,25 +201,28 @@ TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
     const auto got = events.take();
     ASSERT_EQ(got.size(), 2U);
     EXPECT_EQ(as<job_event::RollbackFinished>(got[0]),
-              (job_event::RollbackFinished{1, false, "Rollback complete: 1 restored, 1 failed"}));
+              (job_event::RollbackFinished{1, "Rollback complete: 1 restored, 1 failed"}));
     EXPECT_TRUE(std::filesystem::exists(temp / "a.mxf"));
     const auto& failed = as<job_event::RollbackFinished>(got[1]);
-    EXPECT_TRUE(failed.failed);
-    EXPECT_EQ(failed.message.rfind("IO error: ", 0), 0U) << failed.message;
+    ASSERT_FALSE(failed.result.has_value());
+    EXPECT_EQ(failed.result.error().rfind("IO error: ", 0), 0U) << failed.result.error();
 }
 
-TEST(HistoryJob, AMemoryThatCannotBeOpenedGivesAnEmptyHistory) {
+TEST(HistoryJob, AMemoryThatCannotBeOpenedGivesAnEmptyHistoryAndIsLogged) {
     ScratchFolder temp;
     testing::write_file(temp / "file", "a file, not a folder");
     Events events;
+    ::testing::internal::CaptureStderr();
     {
         EnvScope env;
         env.set("OVIK_MEMORY_DB", (temp / "file" / "ovik.db").string());
-        run_load_project_history_job(*events.sender, "Show A");
+        run_load_project_history_job(*events.sender, "Show A", EffectContext{});
     }
+    const std::string log = ::testing::internal::GetCapturedStderr();
     const auto got = events.take();
     ASSERT_EQ(got.size(), 1U);
     EXPECT_EQ(as<job_event::HistoryLoaded>(got[0]), (job_event::HistoryLoaded{"Show A", {}}));
+    EXPECT_NE(log.find("ovik: could not list the folders of the project Show A: "), std::string::npos) << log;
 }
 
 TEST(JobGuard, AThrowingBodyStillSendsItsFinalEvent) {

@@ -62,7 +62,7 @@ protected:
     // Makes the destination folder and has the harness's runs write there rather than in place.
     static void process_into(ControllerHarness& h, const std::filesystem::path& dest) {
         std::filesystem::create_directories(dest);
-        set_in_place(h.store, false);
+        set_in_place(h.controller, false);
         set_destination(h.store, dest);
     }
     static std::vector<std::string> sorted(std::vector<std::string> names) {
@@ -80,7 +80,7 @@ protected:
 };
 
 TEST_F(ControllerFlow, AddScanProcessInPlaceAndRollBackFromTheProcessedSide) {
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     add_source_folder(h.controller, {card});
     EXPECT_EQ(h.store.completed_writes(), 1U);  // one write per action
     ASSERT_EQ(h.state().jobs.size(), 1U);
@@ -131,7 +131,7 @@ TEST_F(ControllerFlow, AddScanProcessInPlaceAndRollBackFromTheProcessedSide) {
 
 TEST_F(ControllerFlow, TheRunFolderIsRememberedWhenTheRunStartsSoThatARunCutOffIsInTheHistory) {
     const auto dest = temp / "dest";
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     process_into(h, dest);
     const JobId id = add_and_scan(h, card);
     on_process(h.controller);
@@ -146,9 +146,9 @@ TEST_F(ControllerFlow, TheRunFolderIsRememberedWhenTheRunStartsSoThatARunCutOffI
 TEST_F(ControllerFlow, CopyToADestinationAndRollBack) {
     const auto dest = temp / "dest";
     std::filesystem::create_directories(dest);
-    ControllerHarness h(load_initial_state());
-    set_in_place(h.store, false);
-    set_operation(h.store, RunOperation::Copy);
+    ControllerHarness h(load_initial_state(EffectContext{}));
+    set_in_place(h.controller, false);
+    set_operation(h.controller, RunOperation::Copy);
     set_destination(h.store, dest);
     const JobId id = add_and_scan(h, card);
     const auto new_names = planned_names(h);
@@ -171,7 +171,7 @@ TEST_F(ControllerFlow, CopyToADestinationAndRollBack) {
 }
 
 TEST_F(ControllerFlow, OneFileFailingMidRunIsReportedAndTheOthersAreRenamed) {
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     const JobId id = add_and_scan(h, card);
     const auto new_names = planned_names(h);
     on_process(h.controller);
@@ -191,7 +191,7 @@ TEST_F(ControllerFlow, OneFileFailingMidRunIsReportedAndTheOthersAreRenamed) {
 TEST_F(ControllerFlow, ProcessActsOnlyForASelectedReadyJobWithACleanNonEmptyPlan) {
     const auto empty = temp / "empty";
     std::filesystem::create_directories(empty);
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     auto nothing_started = [&](const char* why) {
         EXPECT_EQ(h.runner.pending(), 0U) << why;
         EXPECT_TRUE(h.state().run_folders_in_flight.empty()) << why;
@@ -222,10 +222,10 @@ TEST_F(ControllerFlow, ProcessActsOnlyForASelectedReadyJobWithACleanNonEmptyPlan
     EXPECT_EQ(h.job(0).status, JobStatus(job_status::Ready{}));
     std::filesystem::remove(card / names[0]);
 
-    set_in_place(h.store, false);
+    set_in_place(h.controller, false);
     on_process(h.controller);
     nothing_started("choose a destination folder");
-    set_in_place(h.store, true);
+    set_in_place(h.controller, true);
 
     on_process(h.controller);
     EXPECT_EQ(h.runner.pending(), 1U);
@@ -234,7 +234,7 @@ TEST_F(ControllerFlow, ProcessActsOnlyForASelectedReadyJobWithACleanNonEmptyPlan
 TEST_F(ControllerFlow, NoSecondProcessOrRollbackJobStartsOnAFolderWithAJobInFlight) {
     const auto dest = temp / "dest";
     const auto other_card = second_card();
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     process_into(h, dest);
 
     const JobId first = add_and_scan(h, card);
@@ -269,7 +269,7 @@ TEST_F(ControllerFlow, TheCardsRollbackUndoesItsOwnRunAndLaterOnesButNotEarlierO
     // already undone).
     const auto dest = temp / "dest";
     const auto other_card = second_card();
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     process_into(h, dest);
     const JobId first = add_and_scan(h, card);
     on_process(h.controller);
@@ -299,7 +299,7 @@ TEST_F(ControllerFlow, AJobOfTwoFoldersRenamedInPlaceIsUndoneInBothByItsCardAndB
     // Rollback, and the rollback dialog of a job of both folders, undo them in both.
     const auto other_card = second_card();
     const auto other_names = testing::file_names(other_card);
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     add_source_folder(h.controller, {card, other_card});
     const JobId job = h.state().jobs.back().id;
     h.run_jobs();
@@ -334,7 +334,7 @@ TEST_F(ControllerFlow, AJobOfTwoFoldersRenamedInPlaceIsUndoneInBothByItsCardAndB
 }
 
 TEST_F(ControllerFlow, AJobThatCannotStartEndsWithItsFinalEventAndCanBeRemoved) {
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     h.runner.refuse_next("Resource temporarily unavailable");
     add_source_folder(h.controller, {card});
     EXPECT_EQ(h.job(0).status,
@@ -349,14 +349,14 @@ TEST_F(ControllerFlow, AJobThatCannotStartEndsWithItsFinalEventAndCanBeRemoved) 
     on_remove_job(h.store, id);
     EXPECT_EQ(find_job(h.state(), id), nullptr);
 
-    select_project(*h.store.write(), "Show A");
+    select_project(*h.store.write(), "Show A", h.controller.effects);
     h.runner.refuse_next("no threads");
     reload_project_history(h.controller);
     EXPECT_FALSE(h.state().history_loading);
 }
 
 TEST_F(ControllerFlow, AProcessingJobCannotBeRemovedAndNumbersAreNeverReused) {
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     const JobId first = add_and_scan(h, card);
     on_process(h.controller);
     on_remove_job(h.store, first);
@@ -371,7 +371,7 @@ TEST_F(ControllerFlow, AProcessingJobCannotBeRemovedAndNumbersAreNeverReused) {
 TEST_F(ControllerFlow, AddingFoldersWithRenameHistoryOpensTheRollbackDialogAndQueuesTheRest) {
     const auto second_card = temp / "second";
     testing::copy_fixtures(testing::core_fixtures_folder(), second_card, {"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     for (const auto& folder : {card, second_card}) {
         add_and_scan(h, folder);
         on_process(h.controller);
@@ -384,7 +384,7 @@ TEST_F(ControllerFlow, AddingFoldersWithRenameHistoryOpensTheRollbackDialogAndQu
         ASSERT_TRUE(set_last_project(connection, std::nullopt).has_value());
     }
     // A fresh start of the program: no memory of the folders but the project memory.
-    ControllerHarness fresh(load_initial_state());
+    ControllerHarness fresh(load_initial_state(EffectContext{}));
     add_source_folder(fresh.controller, {card, temp / "no-history"});
     add_source_folder(fresh.controller, {second_card});
     EXPECT_EQ(fresh.runner.pending(), 0U);
@@ -427,7 +427,7 @@ TEST_F(ControllerFlow, AddingFoldersWithRenameHistoryOpensTheRollbackDialogAndQu
 }
 
 TEST_F(ControllerFlow, DontRollBackKeepsTheNamesAndStillRescans) {
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     add_and_scan(h, card);
     on_process(h.controller);
     h.run_jobs();
@@ -444,7 +444,7 @@ TEST_F(ControllerFlow, DontRollBackKeepsTheNamesAndStillRescans) {
 }
 
 TEST_F(ControllerFlow, TheRollbackDialogWaitsWhileAJobIsWritingTheFoldersHistory) {
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     const JobId first = add_and_scan(h, card);
     on_process(h.controller);
     h.run_jobs();
@@ -477,10 +477,10 @@ TEST_F(ControllerFlow, TheRootStateIsLoadedOnceAndTheEventLoopEndsWithTheLastSen
         ASSERT_TRUE(save_project_settings(connection, "_default", row).has_value());
     }
     std::unique_ptr<AppStore> slot;
-    AppStore& store = provide_app_state(slot);
+    AppStore& store = provide_app_state(slot, EffectContext{});
     EXPECT_EQ(store.read().settings.prefix, "STORED");
     store.write()->settings.prefix = "EDITED";
-    EXPECT_EQ(&provide_app_state(slot), &store);
+    EXPECT_EQ(&provide_app_state(slot, EffectContext{}), &store);
     EXPECT_EQ(store.read().settings.prefix, "EDITED");
 
     auto [sender, receiver] = event_channel::channel<JobEvent>();
@@ -494,29 +494,29 @@ TEST_F(ControllerFlow, TheRootStateIsLoadedOnceAndTheEventLoopEndsWithTheLastSen
 }
 
 TEST_F(ControllerFlow, SwitchingProjectsAndSavingSettingsOnEveryEdit) {
-    ControllerHarness h(load_initial_state());
-    select_project(*h.store.write(), "Show A");
+    ControllerHarness h(load_initial_state(EffectContext{}));
+    select_project(*h.store.write(), "Show A", h.controller.effects);
     auto stored = [&](const std::string& project) {
         auto connection = memory();
         return load_project_settings(connection, project).value();
     };
-    set_prefix(h.store, "S");
+    set_prefix(h.controller, "S");
     EXPECT_EQ(stored("Show A")->prefix, "S");
-    set_prefix(h.store, "SH");
+    set_prefix(h.controller, "SH");
     EXPECT_EQ(stored("Show A")->prefix, "SH");
-    set_naming_mode(h.store, NamingMode::Variables);
-    set_pattern(h.store, "{prefix}_{track}");
-    set_res_marker(h.store, false);
-    set_use_audio_labels(h.store, true);
-    set_in_place(h.store, false);
-    set_operation(h.store, RunOperation::Move);
+    set_naming_mode(h.controller, NamingMode::Variables);
+    set_pattern(h.controller, "{prefix}_{track}");
+    set_res_marker(h.controller, false);
+    set_use_audio_labels(h.controller, true);
+    set_in_place(h.controller, false);
+    set_operation(h.controller, RunOperation::Move);
     {
         auto state = h.store.write();
         state->settings.slash_remembered = true;
     }
-    set_slash_mode(h.store, SlashMode::Left);
+    set_slash_mode(h.controller, SlashMode::Left);
     EXPECT_FALSE(stored("Show A")->slash_remembered);
-    set_slash_separator(h.store, "+");
+    set_slash_separator(h.controller, "+");
     set_destination(h.store, temp.path());
     const auto row = *stored("Show A");
     EXPECT_EQ(row, to_project_settings(h.state().settings));
@@ -524,26 +524,26 @@ TEST_F(ControllerFlow, SwitchingProjectsAndSavingSettingsOnEveryEdit) {
     EXPECT_EQ(row.slash_separator, "+");
     EXPECT_FALSE(stored("_default").has_value());
 
-    select_project(*h.store.write(), std::nullopt);
+    select_project(*h.store.write(), std::nullopt, h.controller.effects);
     EXPECT_EQ(h.state().settings.prefix, "");
     EXPECT_EQ(h.state().settings.destination, temp.path());
-    set_prefix(h.store, "D");
+    set_prefix(h.controller, "D");
     EXPECT_EQ(stored("_default")->prefix, "D");
     EXPECT_EQ(stored("Show A")->prefix, "SH");
 
     // The next start restores nothing but the default project, which was selected last.
-    EXPECT_FALSE(load_initial_state().current_project.has_value());
-    select_project(*h.store.write(), "Show A");
-    EXPECT_EQ(load_initial_state().current_project, "Show A");
-    EXPECT_EQ(load_initial_state().settings.prefix, "SH");
+    EXPECT_FALSE(load_initial_state(EffectContext{}).current_project.has_value());
+    select_project(*h.store.write(), "Show A", h.controller.effects);
+    EXPECT_EQ(load_initial_state(EffectContext{}).current_project, "Show A");
+    EXPECT_EQ(load_initial_state(EffectContext{}).settings.prefix, "SH");
 }
 
 TEST_F(ControllerFlow, TheRunHistoryOfAProjectLoadsOnceAndReloadsAfterARun) {
-    ControllerHarness h(load_initial_state());
+    ControllerHarness h(load_initial_state(EffectContext{}));
     reload_project_history(h.controller);  // the default project without a name keeps no history
     EXPECT_EQ(h.runner.pending(), 0U);
 
-    select_project(*h.store.write(), "Show A");
+    select_project(*h.store.write(), "Show A", h.controller.effects);
     const JobId id = add_and_scan(h, card);
     on_process(h.controller);
     h.run_jobs();
@@ -576,7 +576,7 @@ TEST_F(ControllerFlow, TheRunHistoryOfAProjectLoadsOnceAndReloadsAfterARun) {
 
 TEST_F(ControllerFlow, RealThreadsReportThroughTheChannelAndWakeTheLoop) {
     auto [sender, receiver] = event_channel::channel<JobEvent>();
-    AppStore store(load_initial_state());
+    AppStore store(load_initial_state(EffectContext{}));
     job_runner::ThreadRunner runner;
     Controller controller{store, sender, runner};
     // Shared with the wake function: the scan's thread may still be firing it after its last

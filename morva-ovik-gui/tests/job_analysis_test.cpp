@@ -58,7 +58,7 @@ protected:
     ScratchFolder temp;
     MemoryDbScope db{temp.path()};
     std::filesystem::path card = temp / "card";
-    ControllerHarness h{load_initial_state()};
+    ControllerHarness h{load_initial_state(EffectContext{})};
 };
 
 TEST_F(JobAnalysisFlow, AReadyJobShowsEachPackageWithItsRowsCodecAndBadge) {

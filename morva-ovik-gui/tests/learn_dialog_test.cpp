@@ -41,7 +41,7 @@ protected:
 
     ScratchFolder temp;
     MemoryDbScope db{temp.path()};
-    ControllerHarness h{load_initial_state()};
+    ControllerHarness h{load_initial_state(EffectContext{})};
 };
 
 TEST_F(LearnDialogFlow, LabelsAreLearnedPerCameraStoredAndUsedInNames) {
@@ -67,7 +67,7 @@ TEST_F(LearnDialogFlow, LabelsAreLearnedPerCameraStoredAndUsedInNames) {
     EXPECT_EQ(h.state().learn_dialog->cameras[0].key, "  Sound ");  // as typed
     EXPECT_EQ(h.state().learn_dialog->cameras[0].channels[0].label, "MixL");
 
-    save_learned_labels(h.store);
+    save_learned_labels(h.controller);
     EXPECT_FALSE(h.state().learn_dialog.has_value());
     const AudioLabels labels{{"Sound", {{"A01", "MixL"}, {"A02", "MixR"}}}};
     const CameraKeys keys{{"CAMA", "Sound"}};
@@ -92,7 +92,7 @@ TEST_F(LearnDialogFlow, LabelsAreLearnedPerCameraStoredAndUsedInNames) {
     EXPECT_EQ(again[0].key, "Sound");
     EXPECT_EQ(again[0].channels[1].label, "MixR");
     EXPECT_TRUE(h.state().learn_dialog->use_labels);
-    save_learned_labels(h.store);
+    save_learned_labels(h.controller);
     EXPECT_EQ(h.state().settings.audio_labels, labels);
     EXPECT_EQ(h.state().settings.audio_camera_keys, keys);
 }
@@ -125,7 +125,7 @@ TEST_F(LearnDialogFlow, IdentifiersDecideWhereLabelsGoAndOnlyTheShownCamerasAreK
         learn_next_camera(h.store);
         set_learn_camera_key(h.store, c.key_b);
         set_learn_channel_label(h.store, 0, "B");
-        save_learned_labels(h.store);
+        save_learned_labels(h.controller);
         EXPECT_EQ(h.state().settings.audio_labels, c.labels);
         EXPECT_EQ(h.state().settings.audio_camera_keys, c.keys);  // CAMZ of another job is gone
         h.store.write()->settings.audio_camera_keys.clear();
@@ -202,14 +202,15 @@ TEST(LearnRows, ChannelsSortByTheirNumberThenByBytes) {
 }
 
 TEST(LearnActions, EveryActionButOpenChangesNothingWhileTheDialogIsClosed) {
-    AppStore store{AppState{}};
+    testing::ControllerHarness h;
+    AppStore& store = h.store;
     const AppState before = store.read();
     set_learn_camera_key(store, "X");
     set_learn_channel_label(store, 0, "L");
     set_use_learned_labels(store, true);
     learn_next_camera(store);
     learn_previous_camera(store);
-    save_learned_labels(store);
+    save_learned_labels(h.controller);
     close_learn_dialog(store);
     EXPECT_EQ(store.read(), before);
 }

@@ -187,13 +187,13 @@ TEST(Reducer, NewMediaAreComparedWithTheDefaultProjectsSignatureItIsGiven) {
 TEST(Reducer, RollbackResultsSetTheMessageAndDropTheCurrentProjectsHistory) {
     AppState state = state_with_job(job_status::Done{});
     state.history = ProjectHistory{"_default", {}};
-    reduce_job_event(state, job_event::RollbackFinished{4, true, "disk full"});
+    reduce_job_event(state, job_event::RollbackFinished{4, std::unexpected("disk full")});
     EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Done{}));
     EXPECT_EQ(state.jobs[0].message, "Rollback failed: disk full");
     EXPECT_FALSE(state.history.has_value());
 
     state.history = ProjectHistory{"Other", {}};
-    reduce_job_event(state, job_event::RollbackFinished{4, false, "Rollback complete: 2 restored, 0 failed"});
+    reduce_job_event(state, job_event::RollbackFinished{4, "Rollback complete: 2 restored, 0 failed"});
     EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::RolledBack{}));
     EXPECT_EQ(state.jobs[0].message, "Rollback complete: 2 restored, 0 failed");
     EXPECT_TRUE(state.history.has_value());

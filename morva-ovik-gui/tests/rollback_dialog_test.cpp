@@ -25,13 +25,13 @@ const std::string prores = "PRORES_HQ_2997NDF.V01.0A1B2C04.mxf";
 class RollbackDialogFlow : public ::testing::Test {
 protected:
     RollbackDialogFlow() {
-        set_naming_mode(h.store, NamingMode::Variables);
-        set_pattern(h.store, "{prefix}_{track}");
+        set_naming_mode(h.controller, NamingMode::Variables);
+        set_pattern(h.controller, "{prefix}_{track}");
     }
     // Scans the folder as a new job and renames its files in place with the prefix; returns the
     // folder's names after the run (the history file left out).
     std::vector<std::string> rename_with(const std::filesystem::path& folder, const std::string& prefix) {
-        set_prefix(h.store, prefix);
+        set_prefix(h.controller, prefix);
         add_source_folder(h.controller, {folder});
         const JobId id = h.state().jobs.back().id;
         if (h.state().rollback_dialog) skip_rollback(h.controller);
@@ -54,7 +54,7 @@ protected:
 
     ScratchFolder temp;
     MemoryDbScope db{temp.path()};
-    ControllerHarness h{load_initial_state()};
+    ControllerHarness h{load_initial_state(EffectContext{})};
 };
 
 TEST_F(RollbackDialogFlow, APointUndoesItsRunAndEveryLaterOneThenTheJobIsScannedAgain) {

@@ -19,10 +19,10 @@ protected:
         clip = scan(folder_of("card", {{"NIGHT-C01-230415.V01.0B000001.mxf", ""},
                                        {"NIGHT-C01-230415.A01.0B000002.mxf", ""}}));
         edit([](AppState& state) { state.project_dialog.reset(); });
-        open_project_dialog(h.store);
+        open_project_dialog(h.controller);
         set_new_project_name(h.store, "Night Shift");
         edit([&](AppState& state) { state.selected_job = clip; });
-        create_project(h.store);
+        create_project(h.controller);
         other = scan(folder_of("plain", {{"PLAIN.V01.0B000005.mxf", ""}}));
         // The convention that reads the clip's camera, as a wizard run before would have left it.
         edit([](AppState& state) {
@@ -92,7 +92,7 @@ TEST_F(SetupDialog, BothTickedLearnAfterTheWizardEnds) {
     ASSERT_TRUE(h.state().wizard_dialog.has_value());
     EXPECT_TRUE(h.state().wizard_dialog->learn_after);
     EXPECT_FALSE(h.state().learn_dialog.has_value());
-    confirm_wizard_names(h.store);
+    confirm_wizard_names(h.controller);
     EXPECT_FALSE(h.state().wizard_dialog.has_value());
     EXPECT_TRUE(h.state().learn_dialog.has_value());
 }

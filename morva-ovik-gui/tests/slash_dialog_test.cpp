@@ -47,7 +47,7 @@ protected:
     ScratchFolder temp;
     MemoryDbScope db{temp.path()};
     std::filesystem::path card = temp / "card";
-    ControllerHarness h{load_initial_state()};
+    ControllerHarness h{load_initial_state(EffectContext{})};
     JobId id = 0;
 };
 
@@ -128,7 +128,7 @@ TEST_F(SlashDialogFlow, RememberStoresTheChoiceAsTheProjectsHandlingEvenForARemo
     };
     open_dialog();
     h.store.write()->slash_dialog->choice = SlashMode::Left;
-    remember_slash_choice(h.store);
+    remember_slash_choice(h.controller);
     EXPECT_EQ(choices().size(), 2U);
     EXPECT_EQ(h.state().settings.slash_mode, SlashMode::Left);
     EXPECT_TRUE(h.state().settings.slash_remembered);
@@ -139,7 +139,7 @@ TEST_F(SlashDialogFlow, RememberStoresTheChoiceAsTheProjectsHandlingEvenForARemo
     open_dialog();
     h.store.write()->slash_dialog->choice = SlashMode::Right;
     on_remove_job(h.store, id);
-    remember_slash_choice(h.store);
+    remember_slash_choice(h.controller);
     EXPECT_FALSE(h.state().slash_dialog.has_value());
     EXPECT_EQ(stored()->slash_mode, SlashMode::Right);
 }
@@ -153,7 +153,7 @@ TEST_F(SlashDialogFlow, ADecisionForARemovedJobIsDroppedAndClosedDialogsChangeNo
     const AppState before = h.state();
     apply_slash_choice(h.store);
     apply_slash_choice_to_all(h.store);
-    remember_slash_choice(h.store);
+    remember_slash_choice(h.controller);
     EXPECT_EQ(h.state(), before);
 }
 

@@ -30,7 +30,7 @@ TEST_F(VariablesHelp, PlaceholdersAppendAtTheEndAndOkStoresThePattern) {
     EXPECT_EQ(h.state().variables_help, "X{date}");
     EXPECT_FALSE(stored_default().has_value());  // nothing stored while editing
 
-    apply_variables_pattern(h.store);
+    apply_variables_pattern(h.controller);
     EXPECT_FALSE(h.state().variables_help.has_value());
     EXPECT_EQ(h.state().settings.pattern, "X{date}");
     ASSERT_TRUE(stored_default().has_value());
@@ -40,7 +40,7 @@ TEST_F(VariablesHelp, PlaceholdersAppendAtTheEndAndOkStoresThePattern) {
 TEST_F(VariablesHelp, OkWithoutEditsStoresUnderTheCurrentProjectAndAcceptsAnEmptyPattern) {
     edit([](AppState& state) { state.current_project = "Show A"; });
     open_variables_help(h.store);
-    apply_variables_pattern(h.store);
+    apply_variables_pattern(h.controller);
     auto connection = memory();
     auto row = load_project_settings(connection, "Show A").value();
     ASSERT_TRUE(row.has_value());
@@ -48,7 +48,7 @@ TEST_F(VariablesHelp, OkWithoutEditsStoresUnderTheCurrentProjectAndAcceptsAnEmpt
 
     open_variables_help(h.store);
     set_variables_pattern(h.store, "");
-    apply_variables_pattern(h.store);
+    apply_variables_pattern(h.controller);
     EXPECT_EQ(h.state().settings.pattern, "");
     EXPECT_EQ(load_project_settings(connection, "Show A").value()->pattern, "");
 }
@@ -68,7 +68,7 @@ TEST_F(VariablesHelp, CancelWritesNothingAndTheNextOpeningStartsFromTheWorkingPa
     const AppState before = h.state();
     set_variables_pattern(h.store, "x");
     insert_placeholder(h.store, "{date}");
-    apply_variables_pattern(h.store);
+    apply_variables_pattern(h.controller);
     EXPECT_EQ(h.state(), before);
     EXPECT_FALSE(stored_default().has_value());
 }

@@ -28,7 +28,7 @@ TEST_F(WholeController, FromAnEmptyMemoryThroughSetUpToARenamedAndRolledBackClip
     const auto card = folder_of("card", copies);
 
     // Start: nothing stored, so the state the window starts from is the initial one the harness holds.
-    ASSERT_EQ(load_initial_state(), h.state());
+    ASSERT_EQ(load_initial_state(EffectContext{}), h.state());
 
     // A new folder under the default project: after its scan the project dialog is offered.
     const JobId job = scan(card);
@@ -41,7 +41,7 @@ TEST_F(WholeController, FromAnEmptyMemoryThroughSetUpToARenamedAndRolledBackClip
 
     // Create the project; the set-up opens for the scanned job. Tick both steps.
     set_new_project_name(h.store, "  Night Shift ");
-    create_project(h.store);
+    create_project(h.controller);
     EXPECT_EQ(h.state().current_project, "Night Shift");
     ASSERT_TRUE(h.state().setup_dialog.has_value());
     EXPECT_EQ(h.state().setup_dialog->job_id, job);
@@ -55,7 +55,7 @@ TEST_F(WholeController, FromAnEmptyMemoryThroughSetUpToARenamedAndRolledBackClip
     EXPECT_TRUE(wizard.learn_after);
     ASSERT_EQ(wizard.parts.size(), 3U);
     EXPECT_EQ(wizard.parts[1].role, Segment::Camera);
-    confirm_wizard_names(h.store);
+    confirm_wizard_names(h.controller);
     EXPECT_FALSE(h.state().wizard_dialog.has_value());
 
     // The learn dialog follows: camera C01 with channels A01 and A02.
@@ -68,7 +68,7 @@ TEST_F(WholeController, FromAnEmptyMemoryThroughSetUpToARenamedAndRolledBackClip
     set_learn_channel_label(h.store, 0, " Boom ");
     set_learn_channel_label(h.store, 1, "Lav");
     set_use_learned_labels(h.store, true);
-    save_learned_labels(h.store);
+    save_learned_labels(h.controller);
     EXPECT_FALSE(h.state().learn_dialog.has_value());
 
     // Everything the set-up decided is stored with the project.

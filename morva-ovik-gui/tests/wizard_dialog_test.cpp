@@ -152,7 +152,7 @@ TEST_F(WizardDialog, RolesCyclePreviewFollowsAndOkStoresTheConvention) {
     EXPECT_EQ(wizard().preview, "C01_V01.mxf");
 
     set_wizard_remember(h.store, true);
-    confirm_wizard_names(h.store);
+    confirm_wizard_names(h.controller);
     const NameConvention expected{U'-', {Segment::Project, Segment::Camera, Segment::Date}};
     EXPECT_EQ(h.state().settings.convention, expected);
     EXPECT_EQ(stored_convention(), expected);
@@ -166,7 +166,7 @@ TEST_F(WizardDialog, OkWithoutRememberChangesOnlyTheWorkingSettingsAndTheNextSte
     ASSERT_EQ(wizard().remaining.size(), 1U);  // NIGHT-C01-230415 and, by the variables "/" rule, Show-A-01
     set_wizard_remember(h.store, false);
     const std::string first = wizard().name;
-    confirm_wizard_names(h.store);
+    confirm_wizard_names(h.controller);
     ASSERT_TRUE(h.state().settings.convention.has_value());
     EXPECT_FALSE(stored_convention().has_value());
     EXPECT_TRUE(wizard().remember);
@@ -218,7 +218,7 @@ TEST_F(WizardDialog, TheLastNameEndsTheWizardIntoTheLearnDialogWhenAsked) {
         if (h.state().jobs.empty()) quiet_scan(folder_of("card", night_clip));
         open_wizard_dialog(h.store);
         edit([&](AppState& state) { state.wizard_dialog->learn_after = c.learn_after; });
-        c.ok ? confirm_wizard_names(h.store) : skip_wizard_name(h.store);
+        c.ok ? confirm_wizard_names(h.controller) : skip_wizard_name(h.store);
         EXPECT_FALSE(h.state().wizard_dialog.has_value());
         ASSERT_EQ(h.state().learn_dialog.has_value(), c.learn_opens);
         if (c.learn_opens) {

@@ -4,13 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "support/https_test_server.hpp"
+#include "support/signalling_update_workers.hpp"
 #include "support/signed_package_site.hpp"
 #include "update_manager/update_manager_state.hpp"
 #include "update_manager/update_tick.hpp"
@@ -19,6 +19,7 @@
 namespace sorvel {
 namespace {
 
+using sorvel_test::SignallingUpdateWorkers;
 using updater_test::HttpsTestServer;
 using updater_test::patterned_bytes;
 using updater_test::ScratchFolder;
@@ -58,14 +59,15 @@ protected:
         return environment;
     }
 
-    // Ticks (faster than the window's 500 ms) until the status leaves `busy`, for at most 10 s.
+    // Ticks, then again each time a worker has sent, as long as the status is `busy`; gives up when
+    // no worker sends for 10 s. A send is waited for only after a tick, which takes what came
+    // before it (but the first tick of a run, which only asks for the automatic check).
     template <class Busy>
-    static void tick_while(UpdateTick& tick, UpdateManagerState& state, UpdateWorkers& workers) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds{10};
-        do {
-            std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    static void tick_while(UpdateTick& tick, UpdateManagerState& state, SignallingUpdateWorkers& workers) {
+        tick.tick(state, workers);
+        while (std::holds_alternative<Busy>(state.status) && workers.wait_for_message(std::chrono::seconds{10})) {
             tick.tick(state, workers);
-        } while (std::holds_alternative<Busy>(state.status) && std::chrono::steady_clock::now() < give_up);
+        }
     }
 
     static std::vector<InstallMessage> install_messages(const UpdateConfig& config, const UpdateRelease& release,
@@ -90,7 +92,7 @@ protected:
 SignedPackageSite* WholeUpdateRoad::site_ = nullptr;
 
 TEST_F(WholeUpdateRoad, FromTheFirstTickToTheRefusedInstall) {
-    ThreadUpdateWorkers workers(test_environment());
+    SignallingUpdateWorkers workers(test_environment());
     UpdateManagerState state = make_update_manager_state(serve_feed("road.json", "files/ovik-0.2.0.exe", site_->signature));
     UpdateTick tick;
     tick.tick(state, workers);
@@ -188,7 +190,7 @@ TEST_F(WholeUpdateRoad, NothingUnverifiedReachesTheInstallerAndNoFailureEndsTheW
 }
 
 TEST_F(WholeUpdateRoad, AStalledServerEndsAsAFailureNotAWait) {
-    ThreadUpdateWorkers workers(test_environment());
+    SignallingUpdateWorkers workers(test_environment());
     UpdateTick tick;
 
     UpdateManagerState checking =
@@ -215,7 +217,7 @@ TEST_F(WholeUpdateRoad, AServerWhoseCertificateTheCaDidNotIssueIsRefused) {
     write_in(foreign_root, "update.json",
                        R"({"version":"0.2.0","url":"https://127.0.0.1/x","signature":"x","format":"nsis"})");
     const HttpsTestServer foreign(foreign_root.path(), true);
-    ThreadUpdateWorkers workers(test_environment());
+    SignallingUpdateWorkers workers(test_environment());
     UpdateTick tick;
     UpdateManagerState state = make_update_manager_state(
         UpdateConfig{{foreign.url("files/update.json")}, site_->signer.public_key_base64(), "0.1.6"});

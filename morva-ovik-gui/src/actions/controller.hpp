@@ -59,16 +59,16 @@ void apply_final_events(Controller& controller, std::vector<JobEvent> events);
 
 // The Analysis column's settings: each stores the value and saves the current project in the same
 // write; the "/" handling and the separator also forget a remembered "/" choice. The destination
-// is never stored.
-void set_naming_mode(AppStore& store, TextChoice<NamingMode> mode);
-void set_pattern(AppStore& store, std::string pattern);
-void set_prefix(AppStore& store, std::string prefix);
-void set_res_marker(AppStore& store, bool on);
-void set_slash_mode(AppStore& store, TextChoice<SlashMode> mode);
-void set_slash_separator(AppStore& store, std::string separator);
-void set_use_audio_labels(AppStore& store, bool on);
-void set_in_place(AppStore& store, bool on);
-void set_operation(AppStore& store, TextChoice<RunOperation> operation);
+// is never stored, so its setter needs the state alone.
+void set_naming_mode(Controller& controller, TextChoice<NamingMode> mode);
+void set_pattern(Controller& controller, std::string pattern);
+void set_prefix(Controller& controller, std::string prefix);
+void set_res_marker(Controller& controller, bool on);
+void set_slash_mode(Controller& controller, TextChoice<SlashMode> mode);
+void set_slash_separator(Controller& controller, std::string separator);
+void set_use_audio_labels(Controller& controller, bool on);
+void set_in_place(Controller& controller, bool on);
+void set_operation(Controller& controller, TextChoice<RunOperation> operation);
 void set_destination(AppStore& store, std::optional<std::filesystem::path> destination);
 
 }  // namespace ovik

@@ -28,8 +28,9 @@ void claim(AppState& state, JobId job_id, RunFolderClaim::Kind kind, const std::
 
 // Folders dropped with rename history belong to the project from now on, so that its history
 // lists their runs; a failure only costs that, and is logged.
-void remember_dropped_folders(const std::string& project, const std::vector<std::filesystem::path>& folders) {
-    auto memory = open_memory();
+void remember_dropped_folders(const EffectContext& context, const std::string& project,
+                              const std::vector<std::filesystem::path>& folders) {
+    auto memory = context.open_memory();
     if (!memory) {
         log_failure(fmt::format("could not remember the dropped folders for the project {}", project), memory.error());
         return;
@@ -91,7 +92,7 @@ void add_source_folder(Controller& controller, const std::vector<std::filesystem
         state->jobs.push_back(std::move(job));
         state->selected_job = job_id;
         if (has_history) {
-            remember_dropped_folders(current_project_name(*state), folders);
+            remember_dropped_folders(controller.effects, current_project_name(*state), folders);
             if (state->rollback_dialog) {
                 state->rollback_dialog->queued_jobs.push_back(job_id);
             } else {
@@ -149,7 +150,7 @@ void on_process(Controller& controller) {
         job_id = job->id;
         job->status = job_status::Processing{0, 0};
         claim(*state, job_id, RunFolderClaim::Kind::Process, run_folder);
-        save_current_project(*state);
+        save_current_project(*state, controller.effects);
         project = current_project_name(*state);
     }
     // Remembered before the run starts: a run that is cut off (the program killed part-way) is still
@@ -192,7 +193,7 @@ void reload_project_history(Controller& controller) {
         state->history_loading = true;
         project = *state->current_project;
     }
-    finish_spawn(controller, spawn_history_job(controller.runner, controller.sender, std::move(project)));
+    finish_spawn(controller, spawn_history_job(controller.runner, controller.sender, std::move(project), controller.effects));
 }
 
 }  // namespace ovik

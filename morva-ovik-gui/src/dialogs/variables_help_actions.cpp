@@ -19,12 +19,12 @@ void insert_placeholder(AppStore& store, const std::string& placeholder) {
     if (state->variables_help) state->variables_help->append(placeholder);
 }
 
-void apply_variables_pattern(AppStore& store) {
-    auto state = store.write();
+void apply_variables_pattern(Controller& controller) {
+    auto state = controller.state.write();
     auto text = std::exchange(state->variables_help, std::nullopt);
     if (!text) return;
     state->settings.pattern = std::move(*text);
-    save_current_project(*state);
+    save_current_project(*state, controller.effects);
 }
 
 void close_variables_help(AppStore& store) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "actions/controller.hpp"
 #include "state/app_state.hpp"
 
 namespace ovik {
@@ -13,7 +14,7 @@ void set_variables_pattern(AppStore& store, std::string text);
 // Appends the placeholder (braces included) to the end of the help's text.
 void insert_placeholder(AppStore& store, const std::string& placeholder);
 // "OK": the text becomes the working pattern, unchecked, and the project is stored.
-void apply_variables_pattern(AppStore& store);
+void apply_variables_pattern(Controller& controller);
 void close_variables_help(AppStore& store);
 
 }  // namespace ovik

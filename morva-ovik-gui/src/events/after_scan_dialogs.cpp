@@ -44,25 +44,17 @@ void offer_project_dialog(AppState& state, const SourceJob* job, const NewMediaL
     state.check_new_media = false;
 }
 
-// One read on a connection of its own; a connection that cannot be opened is the read's failure.
-template <class Read>
-auto read_memory(const EffectContext& context, Read&& read) -> decltype(read(std::declval<MemoryConnection&>())) {
-    auto memory = context.open_memory();
-    if (!memory) return std::unexpected(std::move(memory.error()));
-    return read(*memory);
-}
-
 }  // namespace
 
 NewMediaLookup read_new_media_lookup(const EffectContext& context) {
     NewMediaLookup lookup;
-    auto names = read_memory(context, [](MemoryConnection& memory) { return load_project_names(std::move(memory)); });
+    auto names = with_memory(context, [](MemoryConnection& memory) { return load_project_names(std::move(memory)); });
     if (names) {
         lookup.project_names = std::move(*names);
     } else {
         log_failure("could not read the project names", names.error());
     }
-    auto signature = read_memory(
+    auto signature = with_memory(
         context, [](MemoryConnection& memory) { return get_media_signature(memory, default_project_name); });
     if (signature) {
         lookup.default_signature = std::move(*signature);

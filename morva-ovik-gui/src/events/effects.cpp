@@ -8,15 +8,14 @@ namespace ovik {
 namespace {
 
 CoreResult<void> carry_out(const effect::RememberRunFolder& remember, const EffectContext& context) {
-    auto memory = context.open_memory();
-    if (!memory) return std::unexpected(std::move(memory.error()));
-    return remember_run_folder(remember.project, remember.folder, std::move(*memory));
+    return with_memory(context, [&](MemoryConnection& memory) {
+        return remember_run_folder(remember.project, remember.folder, std::move(memory));
+    });
 }
 
 CoreResult<void> carry_out(const effect::SaveMediaSignature& save, const EffectContext& context) {
-    auto memory = context.open_memory();
-    if (!memory) return std::unexpected(std::move(memory.error()));
-    return set_media_signature(*memory, save.project, save.signature);
+    return with_memory(context,
+                       [&](MemoryConnection& memory) { return set_media_signature(memory, save.project, save.signature); });
 }
 
 std::string failure_text(const effect::RememberRunFolder& remember) {

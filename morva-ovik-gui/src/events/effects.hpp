@@ -3,10 +3,14 @@
 // What the reducer asks of the world besides the state, as plain data: the reducer itself does no
 // I/O, so that it can be tested on a state alone. carry_out_effects does the work, in order, and
 // logs each failure: none of them is shown to the user, because nothing on screen depends on them.
+// The context the effects reach the project memory through is the one road to it: the controller's
+// actions and the jobs take the same one.
 
 #include <filesystem>
+#include <expected>
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,11 +36,22 @@ struct SaveMediaSignature {
 
 using Effect = std::variant<effect::RememberRunFolder, effect::SaveMediaSignature>;
 
-// What effects (and the reads the reducer is given) reach the world through: one object for the
-// whole run, so that a test can hand in another project memory.
+// What the effects, the reads the reducer is given, the controller's actions and the jobs reach the
+// project memory through: one object for the whole run, so that a test can hand in another project
+// memory (one that fails, say). Jobs get a copy: opening must be safe on any thread.
 struct EffectContext {
     std::function<CoreResult<MemoryConnection>()> open_memory = [] { return ovik::open_memory(); };
 };
+
+// Runs one memory operation on a connection of its own, closed when it returns; a connection that
+// cannot be opened is the operation's failure.
+template <class Operation>
+auto with_memory(const EffectContext& context, Operation&& operation)
+    -> decltype(operation(std::declval<MemoryConnection&>())) {
+    auto memory = context.open_memory();
+    if (!memory) return std::unexpected(std::move(memory.error()));
+    return operation(*memory);
+}
 
 // Carries out each effect in order, each on a connection of its own; a failure is logged and the
 // next effect still runs.

@@ -3,6 +3,7 @@
 // The messages from the job threads to the UI thread, and the channel that carries them.
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,8 +39,9 @@ struct ProcessFinished {
 };
 struct RollbackFinished {
     JobId job_id = 0;
-    bool failed = false;
-    std::string message;
+    // The message the job's card shows ("Rollback complete: ..."), or why the rollback failed. Both
+    // are text, so this is an expected rather than a variant: its error is the failure.
+    std::expected<std::string, std::string> result;
     bool operator==(const RollbackFinished&) const = default;
 };
 struct HistoryLoaded {

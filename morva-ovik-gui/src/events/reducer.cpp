@@ -63,11 +63,11 @@ void on_process_finished(AppState& state, job_event::ProcessFinished& event, std
 void on_rollback_finished(AppState& state, job_event::RollbackFinished& event) {
     end_claims(state, event.job_id, RunFolderClaim::Kind::Rollback);
     if (auto* job = find_job(state, event.job_id)) {
-        if (event.failed) {
-            job->message = fmt::format("Rollback failed: {}", event.message);
+        if (!event.result) {
+            job->message = fmt::format("Rollback failed: {}", event.result.error());
         } else {
             job->status = job_status::RolledBack{};
-            job->message = std::move(event.message);
+            job->message = std::move(*event.result);
         }
     }
     if (state.history && state.history->project == current_project_name(state)) state.history.reset();

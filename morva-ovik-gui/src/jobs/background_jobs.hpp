@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "events/effects.hpp"
 #include "events/job_event.hpp"
 #include "job_runner/runner.hpp"
 #include "jobs/ordered_reads.hpp"
@@ -36,7 +37,9 @@ void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesyst
                       const std::optional<RecordedRun>& from = std::nullopt, const Folders& job_folders = {});
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
                      const TextChoice<RunOperation>& operation, const std::filesystem::path& run_folder);
-void run_load_project_history_job(const JobSender& sender, const std::string& project);
+// Reads the project's folders through the context, then their run histories. A memory that fails is
+// logged and loads an empty history.
+void run_load_project_history_job(const JobSender& sender, const std::string& project, const EffectContext& context);
 void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const std::vector<RollbackFolder>& folders,
                                  const Folders& job_folders);
 
@@ -47,7 +50,8 @@ SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, 
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
                               std::filesystem::path run_folder);
-SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project);
+SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project,
+                              EffectContext context);
 SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                                           std::vector<RollbackFolder> folders, Folders job_folders);
 

@@ -3,6 +3,7 @@
 #include "history/run_history.hpp"
 #include "jobs/background_jobs.hpp"
 #include "jobs/job_guard.hpp"
+#include "log/failure_log.hpp"
 #include "memory/mod.hpp"
 #include "pipeline/perform_run.hpp"
 #include "rollback/undo.hpp"
@@ -46,7 +47,7 @@ void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesyst
         [&] {
             auto outcomes = ovik::rollback_file(rollback_file, from, job_folders);
             if (!outcomes) {
-                sender.send(job_event::RollbackFinished{job_id, true, outcomes.error().text()});
+                sender.send(job_event::RollbackFinished{job_id, std::unexpected(outcomes.error().text())});
                 return;
             }
             std::uint64_t restored = 0, failed = 0;
@@ -59,25 +60,31 @@ void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesyst
             // the job stays Done, with its Rollback button, instead of reading "Rolled back".
             if (restored == 0 && failed > 0) {
                 sender.send(job_event::RollbackFinished{
-                    job_id, true, fmt::format("nothing restored, {} failed ({})", failed, *first_error)});
+                    job_id, std::unexpected(fmt::format("nothing restored, {} failed ({})", failed, *first_error))});
                 return;
             }
             sender.send(job_event::RollbackFinished{
-                job_id, false, fmt::format("Rollback complete: {} restored, {} failed", restored, failed)});
+                job_id, fmt::format("Rollback complete: {} restored, {} failed", restored, failed)});
         },
-        [&](const std::string& failure) { sender.send(job_event::RollbackFinished{job_id, true, failure}); });
+        [&](const std::string& failure) {
+            sender.send(job_event::RollbackFinished{job_id, std::unexpected(failure)});
+        });
 }
 
-void run_load_project_history_job(const JobSender& sender, const std::string& project) {
+void run_load_project_history_job(const JobSender& sender, const std::string& project, const EffectContext& context) {
     run_guarded(
         [&] {
-            std::vector<std::filesystem::path> folders;
-            if (auto memory = open_memory()) {
-                if (auto listed = list_project_folders(*memory, project)) folders = std::move(*listed);
+            auto folders =
+                with_memory(context, [&](MemoryConnection& memory) { return list_project_folders(memory, project); });
+            if (!folders) {
+                log_failure(fmt::format("could not list the folders of the project {}", project), folders.error());
             }
-            sender.send(job_event::HistoryLoaded{project, collect_run_history(folders)});
+            sender.send(job_event::HistoryLoaded{project, collect_run_history(folders ? *folders : Folders{})});
         },
-        [&](const std::string&) { sender.send(job_event::HistoryLoaded{project, {}}); });
+        [&](const std::string& failure) {
+            log_failure(fmt::format("could not load the run history of the project {}", project), failure);
+            sender.send(job_event::HistoryLoaded{project, {}});
+        });
 }
 
 }  // namespace ovik

@@ -69,12 +69,12 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
             } else {
                 message = fmt::format("Rollback complete: {} restored, {} failed", restored, failed);
             }
-            sender.send(job_event::RollbackFinished{job_id, false, std::move(message)});
+            sender.send(job_event::RollbackFinished{job_id, std::move(message)});
             rollback_sent = true;
             scan_folders(sender, job_id, job_folders, reading_threads());
         },
         [&](const std::string& failure) {
-            if (!rollback_sent) sender.send(job_event::RollbackFinished{job_id, true, failure});
+            if (!rollback_sent) sender.send(job_event::RollbackFinished{job_id, std::unexpected(failure)});
             sender.send(job_event::ScanFinished{job_id, failure});
         });
 }

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "jobs/background_jobs.hpp"
+#include "log/failure_log.hpp"
 
 namespace ovik {
 namespace {
@@ -33,7 +34,7 @@ SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, 
         [sender = std::move(sender), job_id, file = std::move(rollback_file), from = std::move(from),
          job_folders = std::move(job_folders)] { run_rollback_job(sender, job_id, file, from, job_folders); },
         [job_id](std::string text) {
-            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, true, std::move(text)}};
+            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(std::move(text))}};
         });
 }
 
@@ -49,11 +50,18 @@ SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, J
         });
 }
 
-SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project) {
+SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project,
+                              EffectContext context) {
     return start(
         runner,
-        [sender = std::move(sender), project]() { run_load_project_history_job(sender, project); },
-        [project](const std::string&) { return std::vector<JobEvent>{job_event::HistoryLoaded{project, {}}}; });
+        [sender = std::move(sender), project, context = std::move(context)]() {
+            run_load_project_history_job(sender, project, context);
+        },
+        [project](const std::string& text) {
+            // The history shows empty: the reason goes to the log.
+            log_failure(fmt::format("could not load the run history of the project {}", project), text);
+            return std::vector<JobEvent>{job_event::HistoryLoaded{project, {}}};
+        });
 }
 
 SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
@@ -64,7 +72,7 @@ SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSend
             run_rollback_and_rescan_job(sender, job_id, folders, job_folders);
         },
         [job_id](std::string text) {
-            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, true, text},
+            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(text)},
                                          job_event::ScanFinished{job_id, text}};
         });
 }

@@ -61,8 +61,8 @@ void learn_previous_camera(AppStore& store) {
     if (dialog.step > 0) --dialog.step;
 }
 
-void save_learned_labels(AppStore& store) {
-    auto state = store.write();
+void save_learned_labels(Controller& controller) {
+    auto state = controller.state.write();
     if (!state->learn_dialog) return;
     LearnDialogState dialog = std::move(*state->learn_dialog);
     state->learn_dialog.reset();
@@ -82,7 +82,7 @@ void save_learned_labels(AppStore& store) {
     state->settings.audio_labels = std::move(labels);
     state->settings.audio_camera_keys = std::move(keys);
     state->settings.use_audio_labels = dialog.use_labels;
-    save_current_project(*state);
+    save_current_project(*state, controller.effects);
 }
 
 void close_learn_dialog(AppStore& store) {

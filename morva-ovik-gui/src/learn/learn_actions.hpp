@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "actions/controller.hpp"
 #include "state/app_state.hpp"
 
 namespace ovik {
@@ -18,7 +19,7 @@ void set_use_learned_labels(AppStore& store, bool on);
 void learn_next_camera(AppStore& store);
 void learn_previous_camera(AppStore& store);
 // "Apply": replaces the project's camera identifiers and labels by the dialog's and stores them.
-void save_learned_labels(AppStore& store);
+void save_learned_labels(Controller& controller);
 // "Cancel".
 void close_learn_dialog(AppStore& store);
 

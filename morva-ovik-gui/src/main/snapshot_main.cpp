@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,8 +80,12 @@ int main(int argc, char** argv) {
         spin_until([&] { return !scanning(window.runtime().store().read()); }, std::chrono::seconds(60));
     }
     spin_until([&] { return window.host().settled(); }, std::chrono::seconds(20));
-    // Let WebKit paint what it was given.
-    spin_until([] { return false; }, std::chrono::seconds(1));
+    // What the page was given is painted once its fonts are in and two frames have passed.
+    bool painted = false;
+    window.host().call_page("return document.fonts.ready.then(() => new Promise(done => "
+                            "requestAnimationFrame(() => requestAnimationFrame(() => done('')))));",
+                            "", [&](std::expected<std::string, std::string>) { painted = true; });
+    spin_until([&] { return painted; }, std::chrono::seconds(20));
 
     bool saved = false;
     bool finished = false;

@@ -1,5 +1,10 @@
 #include "projects/project_dialog_actions.hpp"
 
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "log/failure_log.hpp"
 #include "memory/mod.hpp"
 #include "projects/project_selection.hpp"
 #include "text/utf8.hpp"
@@ -24,18 +29,20 @@ void edit_open_dialog(AppStore& store, Edit&& edit) {
     if (state->project_dialog) edit(*state->project_dialog);
 }
 
-}  // namespace
-
-std::vector<std::string> read_project_names() {
-    auto memory = open_memory();
-    if (!memory) return {};
-    auto names = list_project_names(*memory);
-    return names ? std::move(*names) : std::vector<std::string>{};
+// One change of the stored projects, which the project memory may refuse. True when it was made.
+// A failure is logged as what it is, and then counts as not made, as a refusal does.
+template <class Change>
+bool change_projects(const EffectContext& context, std::string_view what, Change&& change) {
+    CoreResult<bool> changed = with_memory(context, change);
+    if (!changed) log_failure(what, changed.error());
+    return changed && *changed;
 }
 
-void open_project_dialog(AppStore& store) {
-    auto state = store.write();
-    state->project_dialog = ProjectDialogState{.projects = read_project_names()};
+}  // namespace
+
+void open_project_dialog(Controller& controller) {
+    auto state = controller.state.write();
+    state->project_dialog = ProjectDialogState{.projects = read_project_names(controller.effects)};
 }
 
 void close_project_dialog(AppStore& store) {
@@ -47,26 +54,26 @@ void set_new_project_name(AppStore& store, std::string text) {
     edit_open_dialog(store, [&](ProjectDialogState& dialog) { dialog.new_name = std::move(text); });
 }
 
-void create_project(AppStore& store) {
-    auto state = store.write();
+void create_project(Controller& controller) {
+    auto state = controller.state.write();
     if (!state->project_dialog) return;
     const std::string name(trim_unicode(state->project_dialog->new_name));
     if (name.empty()) return;
     state->project_dialog.reset();
-    select_project(*state, name);
-    save_project(*state, name);
+    select_project(*state, name, controller.effects);
+    save_project(*state, name, controller.effects);
     if (auto job_id = setup_job(*state)) {
         state->setup_dialog = SetupDialogState{.project = name, .job_id = *job_id};
     }
 }
 
-void switch_project(AppStore& store, const std::string& project) {
-    auto state = store.write();
+void switch_project(Controller& controller, const std::string& project) {
+    auto state = controller.state.write();
     state->project_dialog.reset();
     // The default project is current under no name as well as under "_default": picking its row
     // then only closes the dialog, as for any current project.
     if (project == current_project_name(*state)) return;
-    select_project(*state, project);
+    select_project(*state, project, controller.effects);
 }
 
 void start_rename_project(AppStore& store, const std::string& project) {
@@ -88,20 +95,18 @@ void cancel_rename_project(AppStore& store) {
     });
 }
 
-void rename_project(AppStore& store) {
-    auto state = store.write();
+void rename_project(Controller& controller) {
+    auto state = controller.state.write();
     if (!state->project_dialog || !state->project_dialog->renaming) return;
     const std::string old_name = *state->project_dialog->renaming;
     const std::string new_name(trim_unicode(state->project_dialog->rename_text));
     if (new_name.empty() || new_name == old_name) return;
-    bool renamed = false;
-    if (auto memory = open_memory()) {
-        auto result = rename_project_rows(*memory, old_name, new_name);
-        renamed = result && *result;
-    }
+    const bool renamed =
+        change_projects(controller.effects, fmt::format("could not rename the project {} to {}", old_name, new_name),
+                        [&](MemoryConnection& memory) { return rename_project_rows(memory, old_name, new_name); });
     if (renamed) {
-        if (state->current_project == old_name) select_project(*state, new_name);
-        list_projects(*state);
+        if (state->current_project == old_name) select_project(*state, new_name, controller.effects);
+        list_projects(*state, controller.effects);
     }
     state->project_dialog->renaming.reset();
     state->project_dialog->rename_text.clear();
@@ -118,16 +123,14 @@ void cancel_delete_project(AppStore& store) {
     edit_open_dialog(store, [](ProjectDialogState& dialog) { dialog.confirm_delete.reset(); });
 }
 
-void delete_project(AppStore& store, const std::string& project) {
-    auto state = store.write();
-    bool deleted = false;
-    if (auto memory = open_memory()) {
-        auto result = delete_project_rows(*memory, project);
-        deleted = result && *result;
-    }
+void delete_project(Controller& controller, const std::string& project) {
+    auto state = controller.state.write();
+    const bool deleted =
+        change_projects(controller.effects, fmt::format("could not delete the project {}", project),
+                        [&](MemoryConnection& memory) { return delete_project_rows(memory, project); });
     if (deleted) {
-        if (state->current_project == project) select_project(*state, std::nullopt);
-        list_projects(*state);
+        if (state->current_project == project) select_project(*state, std::nullopt, controller.effects);
+        list_projects(*state, controller.effects);
     }
     if (state->project_dialog) state->project_dialog->confirm_delete.reset();
 }
@@ -144,14 +147,12 @@ void cancel_reset_project(AppStore& store) {
     edit_open_dialog(store, [](ProjectDialogState& dialog) { dialog.confirm_reset.reset(); });
 }
 
-void reset_project(AppStore& store, const std::string& project) {
-    auto state = store.write();
-    bool reset = false;
-    if (auto memory = open_memory()) {
-        auto result = reset_project_settings(*memory, project);
-        reset = result && *result;
-    }
-    if (reset && current_project_name(*state) == project) apply_project_settings(*state, project);
+void reset_project(Controller& controller, const std::string& project) {
+    auto state = controller.state.write();
+    const bool reset =
+        change_projects(controller.effects, fmt::format("could not reset the settings of the project {}", project),
+                        [&](MemoryConnection& memory) { return reset_project_settings(memory, project); });
+    if (reset && current_project_name(*state) == project) apply_project_settings(*state, project, controller.effects);
     if (state->project_dialog) state->project_dialog->confirm_reset.reset();
 }
 

@@ -48,15 +48,15 @@ void apply_slash_choice_to_all(AppStore& store) {
     store_for_all(*state, *dialog);
 }
 
-void remember_slash_choice(AppStore& store) {
-    auto state = store.write();
+void remember_slash_choice(Controller& controller) {
+    auto state = controller.state.write();
     auto dialog = take_slash_dialog(*state);
     if (!dialog) return;
     store_for_all(*state, *dialog);
     state->settings.slash_mode = dialog->choice;
     state->settings.slash_separator = dialog->separator;
     state->settings.slash_remembered = true;
-    save_current_project(*state);
+    save_current_project(*state, controller.effects);
 }
 
 }  // namespace ovik

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "actions/controller.hpp"
 #include "state/app_state.hpp"
 
 namespace ovik {
@@ -18,6 +19,6 @@ void apply_slash_choice(AppStore& store);
 // "Apply to All": the choice for the shown name and every remaining one.
 void apply_slash_choice_to_all(AppStore& store);
 // "Remember": as "Apply to All", and the choice becomes the project's remembered "/" handling.
-void remember_slash_choice(AppStore& store);
+void remember_slash_choice(Controller& controller);
 
 }  // namespace ovik

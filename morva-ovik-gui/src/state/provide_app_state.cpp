@@ -4,8 +4,8 @@
 
 namespace ovik {
 
-AppStore& provide_app_state(std::unique_ptr<AppStore>& slot) {
-    if (!slot) slot = std::make_unique<AppStore>(load_initial_state());
+AppStore& provide_app_state(std::unique_ptr<AppStore>& slot, const EffectContext& context) {
+    if (!slot) slot = std::make_unique<AppStore>(load_initial_state(context));
     return *slot;
 }
 

@@ -22,23 +22,22 @@ using variant_support::Overloaded;
 
 std::pair<JobSender, JobReceiver> job_channel() { return event_channel::channel<JobEvent>(); }
 
-std::unique_ptr<AppStore> initial_store() {
-    std::unique_ptr<AppStore> slot;
-    provide_app_state(slot);
-    return slot;
-}
-
 }  // namespace
 
 AppRuntime::AppRuntime(AppServices services, AppAssets assets)
-    : AppRuntime(std::move(services), assets, initial_store()) {}
+    : AppRuntime(std::move(services), assets, std::optional<AppState>()) {}
 
 AppRuntime::AppRuntime(AppServices services, AppAssets assets, AppState initial)
-    : AppRuntime(std::move(services), assets, std::make_unique<AppStore>(std::move(initial))) {}
+    : AppRuntime(std::move(services), assets, std::optional<AppState>(std::move(initial))) {}
 
-AppRuntime::AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<AppStore> store)
-    : services_(std::move(services)), store_(std::move(store)), channel_(job_channel()) {
-    controller_ = std::make_unique<Controller>(Controller{*store_, channel_.first, services_.runner});
+AppRuntime::AppRuntime(AppServices services, AppAssets assets, std::optional<AppState> initial)
+    : services_(std::move(services)), channel_(job_channel()) {
+    if (initial) {
+        store_ = std::make_unique<AppStore>(std::move(*initial));
+    } else {
+        provide_app_state(store_, services_.effects);
+    }
+    controller_ = std::make_unique<Controller>(Controller{*store_, channel_.first, services_.runner, services_.effects});
     resources_ = AppResources{
         .stylesheet = std::string(assets.stylesheet),
         .icon_font_stylesheet = std::string(assets.icon_font_stylesheet),
@@ -103,7 +102,7 @@ void AppRuntime::request_render() {
 
 void AppRuntime::apply(const UiAction& action) {
     std::visit(Overloaded{
-                   [&](const ui_action::OpenProjectDialog&) { open_project_dialog(*store_); },
+                   [&](const ui_action::OpenProjectDialog&) { open_project_dialog(*controller_); },
                    [&](const ui_action::OpenWizard&) { open_wizard_dialog(*store_); },
                    [&](const ui_action::OpenLearn&) { open_learn_dialog(*store_); },
                    [&](const ui_action::OpenAbout&) {

@@ -2,9 +2,10 @@
 
 // What the root component owns for the whole run, made on its first render in this order: the
 // application state (from the project memory), the job-event channel with its loop, the icon's
-// data URL, the update manager's state and the About flag. The host calls tick_updates every
-// 500 ms on the UI thread, the first time as soon as the page is mounted. It renders `App`, carries out the actions the page emits, and applies job events:
-// one at a time, in arrival order, each under a write of its own, on the UI thread.
+// data URL, the update manager's state and the About flag. It renders `App`, carries out the
+// actions the page emits, and applies job events: one at a time, in arrival order, each under a
+// write of its own, on the UI thread. The host calls tick_updates every 500 ms on the UI thread,
+// the first time as soon as the page is mounted.
 //
 // The host wakes the UI thread when a job sends (set the receiver's wake hook to the host's
 // main-loop wake) and then calls drain_job_events; a job thread never waits for the UI.
@@ -37,6 +38,9 @@ struct AppServices {
     job_runner::JobRunner& runner;
     web_view::FolderPicker& folder_picker;
     std::function<std::chrono::system_clock::time_point()> clock = [] { return std::chrono::system_clock::now(); };
+    // The project memory, for the start-up state, the controller's actions, the job events' effects
+    // and the jobs alike.
+    EffectContext effects;
     // The update check and install threads; none: threads of the runtime's own.
     sorvel::UpdateWorkers* update_workers = nullptr;
     // The default browser for the About dialog's links; none: links open nothing.
@@ -49,7 +53,7 @@ bool jobs_running(const AppState& state);
 
 class AppRuntime {
 public:
-    // The state from the project memory (load_initial_state).
+    // The state from the project memory the services name (load_initial_state).
     AppRuntime(AppServices services, AppAssets assets);
     // A given state, for tests.
     AppRuntime(AppServices services, AppAssets assets, AppState initial);
@@ -79,7 +83,8 @@ public:
     JobSender sender() const { return channel_.first; }
 
 private:
-    AppRuntime(AppServices services, AppAssets assets, std::unique_ptr<AppStore> store);
+    // Without an initial state, the state from the project memory.
+    AppRuntime(AppServices services, AppAssets assets, std::optional<AppState> initial);
     void request_render();
     ColumnsServices columns_services();
 

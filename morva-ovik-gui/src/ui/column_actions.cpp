@@ -15,24 +15,24 @@ void add_each_folder(Controller& controller, const std::vector<std::filesystem::
     for (const auto& folder : folders) add_source_folder(controller, {folder});
 }
 
-void set_text(AppStore& store, const column_action::SetText& edit) {
+void set_text(Controller& controller, const column_action::SetText& edit) {
     using column_action::TextSetting;
     switch (edit.setting) {
-        case TextSetting::NamingMode: return set_naming_mode(store, naming_mode_from_text(edit.value));
-        case TextSetting::Pattern: return set_pattern(store, edit.value);
-        case TextSetting::Prefix: return set_prefix(store, edit.value);
-        case TextSetting::SlashMode: return set_slash_mode(store, slash_mode_from_text(edit.value));
-        case TextSetting::SlashSeparator: return set_slash_separator(store, edit.value);
-        case TextSetting::Operation: return set_operation(store, run_operation_from_text(edit.value));
+        case TextSetting::NamingMode: return set_naming_mode(controller, naming_mode_from_text(edit.value));
+        case TextSetting::Pattern: return set_pattern(controller, edit.value);
+        case TextSetting::Prefix: return set_prefix(controller, edit.value);
+        case TextSetting::SlashMode: return set_slash_mode(controller, slash_mode_from_text(edit.value));
+        case TextSetting::SlashSeparator: return set_slash_separator(controller, edit.value);
+        case TextSetting::Operation: return set_operation(controller, run_operation_from_text(edit.value));
     }
 }
 
-void set_flag(AppStore& store, const column_action::SetFlag& edit) {
+void set_flag(Controller& controller, const column_action::SetFlag& edit) {
     using column_action::FlagSetting;
     switch (edit.setting) {
-        case FlagSetting::ResMarker: return set_res_marker(store, edit.on);
-        case FlagSetting::UseAudioLabels: return set_use_audio_labels(store, edit.on);
-        case FlagSetting::InPlace: return set_in_place(store, edit.on);
+        case FlagSetting::ResMarker: return set_res_marker(controller, edit.on);
+        case FlagSetting::UseAudioLabels: return set_use_audio_labels(controller, edit.on);
+        case FlagSetting::InPlace: return set_in_place(controller, edit.on);
     }
 }
 
@@ -66,8 +66,8 @@ void apply_column_action(const ColumnAction& action, ColumnsServices& services) 
                    },
                    [&](const column_action::SelectJob& a) { on_select_job(store, a.job_id); },
                    [&](const column_action::RemoveJob& a) { on_remove_job(store, a.job_id); },
-                   [&](const column_action::SetText& a) { set_text(store, a); },
-                   [&](const column_action::SetFlag& a) { set_flag(store, a); },
+                   [&](const column_action::SetText& a) { set_text(controller, a); },
+                   [&](const column_action::SetFlag& a) { set_flag(controller, a); },
                    [&](const column_action::ChooseDestination&) {
                        services.folder_picker.pick(web_view::FolderPickRequest{.multiple = false},
                                                    [&store](std::vector<std::filesystem::path> folders) {

@@ -7,134 +7,86 @@
 #include "projects/project_dialog_actions.hpp"
 #include "rollback/rollback_dialog_actions.hpp"
 #include "slash/slash_actions.hpp"
+#include "variant_support/overloaded.hpp"
 #include "wizard/wizard_actions.hpp"
 
 namespace ovik::ui {
+namespace {
 
-DialogKind dialog_of(DialogVerb verb) {
-    using V = DialogVerb;
-    switch (verb) {
-        case V::SetNewProjectName:
-        case V::CreateProject:
-        case V::CloseProjectDialog:
-        case V::SwitchProject:
-        case V::AskResetProject:
-        case V::StartRenameProject:
-        case V::AskDeleteProject:
-        case V::SetRenameText:
-        case V::RenameProject:
-        case V::CancelRenameProject:
-        case V::DeleteProject:
-        case V::CancelDeleteProject:
-        case V::ResetProject:
-        case V::CancelResetProject: return DialogKind::Project;
-        case V::SetSetupMetadataWizard:
-        case V::SetSetupAudioLabels:
-        case V::ConfirmSetup:
-        case V::CloseSetup: return DialogKind::Setup;
-        case V::ToggleWizardAngle:
-        case V::ConfirmWizardAngles:
-        case V::CycleWizardPartRole:
-        case V::SetWizardRemember:
-        case V::ConfirmWizardNames:
-        case V::SkipWizardName: return DialogKind::Wizard;
-        case V::SetSlashChoice:
-        case V::ApplySlashChoice:
-        case V::ApplySlashChoiceToAll:
-        case V::RememberSlashChoice: return DialogKind::Slash;
-        case V::SetVariablesPattern:
-        case V::InsertPlaceholder:
-        case V::ApplyVariablesPattern:
-        case V::CloseVariablesHelp: return DialogKind::VariablesHelp;
-        case V::SetLearnCameraKey:
-        case V::SetLearnChannelLabel:
-        case V::SetUseLearnedLabels:
-        case V::LearnPreviousCamera:
-        case V::LearnNextCamera:
-        case V::SaveLearnedLabels:
-        case V::CloseLearnDialog: return DialogKind::Learn;
-        case V::DismissEssenceWarning: return DialogKind::Essence;
-        case V::PickRollbackPoint:
-        case V::PickNoRollback:
-        case V::SkipRollback:
-        case V::StartRollback: return DialogKind::Rollback;
-    }
-    return DialogKind::Project;
-}
+namespace V = dialog_action;
 
-std::string dialog_identity(const AppState& s, DialogKind kind) {
-    switch (kind) {
-        case DialogKind::Project: return s.project_dialog ? "project" : "";
-        case DialogKind::Setup:
-            return s.setup_dialog ? "setup|" + std::to_string(s.setup_dialog->job_id) + "|" + s.setup_dialog->project : "";
-        case DialogKind::Wizard:
-            if (!s.wizard_dialog) return "";
-            return "wizard|" + std::to_string(s.wizard_dialog->job_id) + (s.wizard_dialog->angles ? "|angles|" : "|name|") +
-                   s.wizard_dialog->name + "|" + std::to_string(s.wizard_dialog->remaining.size());
-        case DialogKind::Slash:
-            if (!s.slash_dialog) return "";
-            return "slash|" + std::to_string(s.slash_dialog->job_id) + "|" + s.slash_dialog->name + "|" +
-                   std::to_string(s.slash_dialog->remaining.size());
-        case DialogKind::VariablesHelp: return s.variables_help ? "variables" : "";
-        case DialogKind::Learn: return s.learn_dialog ? "learn|" + std::to_string(s.learn_dialog->step) : "";
-        // The queues may grow while a dialog shows (a scan finishing): the shown job alone names it.
-        case DialogKind::Essence: return s.essence_dialog ? "essence|" + std::to_string(s.essence_dialog->job_id) : "";
-        case DialogKind::Rollback: return s.rollback_dialog ? "rollback|" + std::to_string(s.rollback_dialog->job_id) : "";
-    }
-    return "";
-}
+template <DialogKind kind, class Verbs>
+constexpr bool group_of = std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(kind), DialogVerb>, Verbs>;
+
+static_assert(group_of<DialogKind::Slash, V::SlashVerb> && group_of<DialogKind::Rollback, V::RollbackVerb> &&
+                  group_of<DialogKind::Wizard, V::WizardVerb> && group_of<DialogKind::Learn, V::LearnVerb> &&
+                  group_of<DialogKind::VariablesHelp, V::VariablesHelpVerb> && group_of<DialogKind::Setup, V::SetupVerb> &&
+                  group_of<DialogKind::Project, V::ProjectVerb> && group_of<DialogKind::Essence, V::EssenceVerb> &&
+                  static_cast<std::size_t>(DialogKind::Essence) + 1 == dialog_count,
+              "DialogVerb holds one group per dialog, in the order of DialogKind");
+
+}  // namespace
+
+DialogKind dialog_of(const DialogVerb& verb) { return static_cast<DialogKind>(verb.index()); }
 
 bool apply_dialog_action(Controller& controller, const DialogAction& a) {
     const std::string now = dialog_identity(controller.state.read(), dialog_of(a.verb));
     if (now.empty() || now != a.shown) return false;
     AppStore& store = controller.state;
-    using V = DialogVerb;
-    switch (a.verb) {
-        case V::SetNewProjectName: set_new_project_name(store, a.text); break;
-        case V::CreateProject: create_project(store); break;
-        case V::CloseProjectDialog: close_project_dialog(store); break;
-        case V::SwitchProject: switch_project(store, a.text); break;
-        case V::AskResetProject: ask_reset_project(store, a.text); break;
-        case V::StartRenameProject: start_rename_project(store, a.text); break;
-        case V::AskDeleteProject: ask_delete_project(store, a.text); break;
-        case V::SetRenameText: set_rename_text(store, a.text); break;
-        case V::RenameProject: rename_project(store); break;
-        case V::CancelRenameProject: cancel_rename_project(store); break;
-        case V::DeleteProject: delete_project(store, a.text); break;
-        case V::CancelDeleteProject: cancel_delete_project(store); break;
-        case V::ResetProject: reset_project(store, a.text); break;
-        case V::CancelResetProject: cancel_reset_project(store); break;
-        case V::SetSetupMetadataWizard: set_setup_metadata_wizard(store, a.on); break;
-        case V::SetSetupAudioLabels: set_setup_audio_labels(store, a.on); break;
-        case V::ConfirmSetup: confirm_setup_dialog(store); break;
-        case V::CloseSetup: close_setup_dialog(store); break;
-        case V::ToggleWizardAngle: toggle_wizard_angle(store, a.index); break;
-        case V::ConfirmWizardAngles: confirm_wizard_angles(store); break;
-        case V::CycleWizardPartRole: cycle_wizard_part_role(store, a.index); break;
-        case V::SetWizardRemember: set_wizard_remember(store, a.on); break;
-        case V::ConfirmWizardNames: confirm_wizard_names(store); break;
-        case V::SkipWizardName: skip_wizard_name(store); break;
-        case V::SetSlashChoice: set_slash_choice(store, slash_mode_from_text(a.text)); break;
-        case V::ApplySlashChoice: apply_slash_choice(store); break;
-        case V::ApplySlashChoiceToAll: apply_slash_choice_to_all(store); break;
-        case V::RememberSlashChoice: remember_slash_choice(store); break;
-        case V::SetVariablesPattern: set_variables_pattern(store, a.text); break;
-        case V::InsertPlaceholder: insert_placeholder(store, a.text); break;
-        case V::ApplyVariablesPattern: apply_variables_pattern(store); break;
-        case V::CloseVariablesHelp: close_variables_help(store); break;
-        case V::SetLearnCameraKey: set_learn_camera_key(store, a.text); break;
-        case V::SetLearnChannelLabel: set_learn_channel_label(store, a.index, a.text); break;
-        case V::SetUseLearnedLabels: set_use_learned_labels(store, a.on); break;
-        case V::LearnPreviousCamera: learn_previous_camera(store); break;
-        case V::LearnNextCamera: learn_next_camera(store); break;
-        case V::SaveLearnedLabels: save_learned_labels(store); break;
-        case V::CloseLearnDialog: close_learn_dialog(store); break;
-        case V::DismissEssenceWarning: dismiss_essence_warning(store); break;
-        case V::PickRollbackPoint: on_pick_rollback_point(store, a.index, a.point); break;
-        case V::PickNoRollback: on_pick_no_rollback(store, a.index); break;
-        case V::SkipRollback: skip_rollback(controller); break;
-        case V::StartRollback: start_rollback(controller); break;
-    }
+    const variant_support::Overloaded carry_out{
+        [&](const V::SetSlashChoice& v) { set_slash_choice(store, slash_mode_from_text(v.choice)); },
+        [&](const V::ApplySlashChoice&) { apply_slash_choice(store); },
+        [&](const V::ApplySlashChoiceToAll&) { apply_slash_choice_to_all(store); },
+        [&](const V::RememberSlashChoice&) { remember_slash_choice(controller); },
+
+        [&](const V::PickRollbackPoint& v) { on_pick_rollback_point(store, v.folder, v.point); },
+        [&](const V::PickNoRollback& v) { on_pick_no_rollback(store, v.folder); },
+        [&](const V::SkipRollback&) { skip_rollback(controller); },
+        [&](const V::StartRollback&) { start_rollback(controller); },
+
+        [&](const V::ToggleWizardAngle& v) { toggle_wizard_angle(store, v.index); },
+        [&](const V::ConfirmWizardAngles&) { confirm_wizard_angles(store); },
+        [&](const V::CycleWizardPartRole& v) { cycle_wizard_part_role(store, v.index); },
+        [&](const V::SetWizardRemember& v) { set_wizard_remember(store, v.on); },
+        [&](const V::ConfirmWizardNames&) { confirm_wizard_names(controller); },
+        [&](const V::SkipWizardName&) { skip_wizard_name(store); },
+
+        [&](const V::SetLearnCameraKey& v) { set_learn_camera_key(store, v.key); },
+        [&](const V::SetLearnChannelLabel& v) { set_learn_channel_label(store, v.index, v.label); },
+        [&](const V::SetUseLearnedLabels& v) { set_use_learned_labels(store, v.on); },
+        [&](const V::LearnPreviousCamera&) { learn_previous_camera(store); },
+        [&](const V::LearnNextCamera&) { learn_next_camera(store); },
+        [&](const V::SaveLearnedLabels&) { save_learned_labels(controller); },
+        [&](const V::CloseLearnDialog&) { close_learn_dialog(store); },
+
+        [&](const V::SetVariablesPattern& v) { set_variables_pattern(store, v.pattern); },
+        [&](const V::InsertPlaceholder& v) { insert_placeholder(store, v.placeholder); },
+        [&](const V::ApplyVariablesPattern&) { apply_variables_pattern(controller); },
+        [&](const V::CloseVariablesHelp&) { close_variables_help(store); },
+
+        [&](const V::SetSetupMetadataWizard& v) { set_setup_metadata_wizard(store, v.on); },
+        [&](const V::SetSetupAudioLabels& v) { set_setup_audio_labels(store, v.on); },
+        [&](const V::ConfirmSetup&) { confirm_setup_dialog(store); },
+        [&](const V::CloseSetup&) { close_setup_dialog(store); },
+
+        [&](const V::SetNewProjectName& v) { set_new_project_name(store, v.text); },
+        [&](const V::CreateProject&) { create_project(controller); },
+        [&](const V::CloseProjectDialog&) { close_project_dialog(store); },
+        [&](const V::SwitchProject& v) { switch_project(controller, v.project); },
+        [&](const V::StartRenameProject& v) { start_rename_project(store, v.project); },
+        [&](const V::SetRenameText& v) { set_rename_text(store, v.text); },
+        [&](const V::RenameProject&) { rename_project(controller); },
+        [&](const V::CancelRenameProject&) { cancel_rename_project(store); },
+        [&](const V::AskDeleteProject& v) { ask_delete_project(store, v.project); },
+        [&](const V::DeleteProject& v) { delete_project(controller, v.project); },
+        [&](const V::CancelDeleteProject&) { cancel_delete_project(store); },
+        [&](const V::AskResetProject& v) { ask_reset_project(store, v.project); },
+        [&](const V::ResetProject& v) { reset_project(controller, v.project); },
+        [&](const V::CancelResetProject&) { cancel_reset_project(store); },
+
+        [&](const V::DismissEssenceWarning&) { dismiss_essence_warning(store); },
+    };
+    std::visit([&](const auto& group) { std::visit(carry_out, group); }, a.verb);
     return true;
 }
 

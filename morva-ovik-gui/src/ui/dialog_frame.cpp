@@ -8,26 +8,13 @@ using web_view::Handler;
 using web_view::Node;
 using web_view::UiEvent;
 
-Handler DialogHandlers::run(DialogAction action) const {
-    action.shown = shown_;
-    return [emit = emit_, action](const UiEvent&) { emit(action); };
+Handler DialogHandlers::run(DialogVerb verb) const {
+    return [emit = emit_, action = DialogAction{std::move(verb), shown_}](const UiEvent&) { emit(action); };
 }
 
-Handler DialogHandlers::text(DialogVerb verb) const {
-    return [emit = emit_, shown = shown_, verb](const UiEvent& e) {
-        emit(DialogAction{.verb = verb, .text = e.value, .shown = shown});
-    };
-}
-
-Handler DialogHandlers::text_at(DialogVerb verb, std::size_t index) const {
-    return [emit = emit_, shown = shown_, verb, index](const UiEvent& e) {
-        emit(DialogAction{.verb = verb, .text = e.value, .index = index, .shown = shown});
-    };
-}
-
-Handler DialogHandlers::checked(DialogVerb verb) const {
-    return [emit = emit_, shown = shown_, verb](const UiEvent& e) {
-        emit(DialogAction{.verb = verb, .on = e.value == "true", .shown = shown});
+Handler DialogHandlers::from_event(std::function<DialogVerb(const UiEvent&)> verb_of) const {
+    return [emit = emit_, shown = shown_, verb_of = std::move(verb_of)](const UiEvent& e) {
+        emit(DialogAction{verb_of(e), shown});
     };
 }
 

@@ -5,6 +5,7 @@
 // listens to anything, so a click beside the dialog or a key closes nothing; dialogs close only
 // through their buttons.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,21 @@ public:
     DialogHandlers(const AppState& state, DialogKind kind, DialogEmit emit)
         : shown_(dialog_identity(state, kind)), emit_(std::move(emit)) {}
 
-    web_view::Handler run(DialogAction action) const;
-    web_view::Handler run(DialogVerb verb) const { return run(DialogAction{.verb = verb}); }
-    // A text field's input: the verb with the field's text.
-    web_view::Handler text(DialogVerb verb) const;
-    web_view::Handler text_at(DialogVerb verb, std::size_t index) const;
+    web_view::Handler run(DialogVerb verb) const;
+    // A text field's input: the verb made of the arguments given here, then the field's text.
+    template <class Verb, class... Leading>
+    web_view::Handler text(Leading... leading) const {
+        return from_event([=](const web_view::UiEvent& e) -> DialogVerb { return Verb{leading..., e.value}; });
+    }
     // A checkbox's change: the verb with the box's new state ("true" means ticked).
-    web_view::Handler checked(DialogVerb verb) const;
+    template <class Verb>
+    web_view::Handler checked() const {
+        return from_event([](const web_view::UiEvent& e) -> DialogVerb { return Verb{e.value == "true"}; });
+    }
 
 private:
+    web_view::Handler from_event(std::function<DialogVerb(const web_view::UiEvent&)> verb_of) const;
+
     std::string shown_;
     DialogEmit emit_;
 };

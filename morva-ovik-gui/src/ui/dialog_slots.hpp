@@ -14,25 +14,10 @@
 
 namespace ovik::ui {
 
-enum class DialogSlot { Slash, Rollback, Wizard, Learn, VariablesHelp, Setup, Project, Essence };
-
 // The placed dialogs, in the order they are drawn.
-std::vector<DialogSlot> placed_dialogs(const AppState& state);
+std::vector<DialogKind> placed_dialogs(const AppState& state);
 
-const char* dialog_slot_name(DialogSlot slot);
-
-// The placed dialogs' nodes, each keyed by its slot so that one dialog never takes over another's
-// elements when a dialog above it closes.
+// The placed dialogs' nodes, each keyed by its slot (dialog_table.hpp).
 std::vector<web_view::Node> dialog_slots(const AppView& view);
-
-// One component per dialog; each returns nothing while its record is unset.
-std::vector<web_view::Node> slash_dialog_modal(const AppView& view);
-std::vector<web_view::Node> rollback_dialog_modal(const AppView& view);
-std::vector<web_view::Node> wizard_dialog_modal(const AppView& view);
-std::vector<web_view::Node> learn_dialog_modal(const AppView& view);
-std::vector<web_view::Node> variables_help_dialog_modal(const AppView& view);
-std::vector<web_view::Node> setup_dialog_modal(const AppView& view);
-std::vector<web_view::Node> project_dialog_modal(const AppView& view);
-std::vector<web_view::Node> essence_dialog_modal(const AppView& view);
 
 }  // namespace ovik::ui

@@ -35,7 +35,7 @@ std::vector<Node> essence_dialog(const AppState& state, const DialogEmit& emit) 
 
     std::vector<Node> out;
     out.push_back(modal("modal", "Incomplete packages", std::move(content),
-                        {button("btn primary", "OK", on.run(DialogVerb::DismissEssenceWarning))}));
+                        {button("btn primary", "OK", on.run(dialog_action::DismissEssenceWarning{}))}));
     return out;
 }
 

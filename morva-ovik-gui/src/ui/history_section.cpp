@@ -49,7 +49,7 @@ Node history_section(const AppState& state, bool collapsed, const Emit& emit) {
     header.add(element("button")
                    .cls("collapse-toggle")
                    .attr("title", collapsed ? "Expand" : "Collapse")
-                   .on(EventType::Click, emits_column(emit, column_action::ToggleHistory{}))
+                   .on(EventType::Click, emits(emit, column_action::ToggleHistory{}))
                    .add_text(collapsed ? "\u25b8" : "\u25be"));
     Node section = element("div").cls("history-section").add(std::move(header));
     if (collapsed) return section;

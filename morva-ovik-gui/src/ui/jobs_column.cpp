@@ -19,9 +19,9 @@ Node drop_zone(bool dragging, const Emit& emit) {
     // from the next motion on: a drop released after one motion over the zone is the zone's only
     // when its dragenter accepted it (the RealDrag tests of the window).
     return std::move(zone)
-        .on(EventType::DragEnter, emits_column(emit, column_action::DragOverZone{column_action::Drag::Enter}),
+        .on(EventType::DragEnter, emits(emit, column_action::DragOverZone{column_action::Drag::Enter}),
             {.prevent_default = true})
-        .on(EventType::DragLeave, emits_column(emit, column_action::DragOverZone{column_action::Drag::Leave}))
+        .on(EventType::DragLeave, emits(emit, column_action::DragOverZone{column_action::Drag::Leave}))
         .on(EventType::DragOver, nullptr, {.prevent_default = true})
         .on(EventType::Drop,
             [emit](const UiEvent& event) {
@@ -29,7 +29,7 @@ Node drop_zone(bool dragging, const Emit& emit) {
                 emit(ColumnAction{column_action::AddFolders{event.paths}});
             },
             {.prevent_default = true})
-        .on(EventType::Click, emits_column(emit, column_action::BrowseFolders{}))
+        .on(EventType::Click, emits(emit, column_action::BrowseFolders{}))
         .add(element("div").cls("big").add_text("Drop folders here"))
         .add(element("div").cls("small").add_text("or click to browse \u2014 e.g. Avid MediaFiles/MXF/1"));
 }
@@ -38,7 +38,7 @@ Node job_card(const JobCardView& card, const Emit& emit) {
     const JobId job_id = card.job_id;
     Node node = element("div").with_key(std::to_string(job_id)).cls("job-card").cls("selectable").cls(card.status_class);
     if (card.selected) node.cls("selected");
-    node.on(EventType::Click, emits_column(emit, column_action::SelectJob{job_id}))
+    node.on(EventType::Click, emits(emit, column_action::SelectJob{job_id}))
         .add(element("div").cls("job-title").add_text(card.title))
         .add(element("div").cls("job-sub").add_text(fmt::format("JOB:{:03} \u00b7 {}", job_id, card.count_text)))
         .add(element("span").cls("chip").cls(card.status_class).add_text(card.status_label));
@@ -47,7 +47,7 @@ Node job_card(const JobCardView& card, const Emit& emit) {
         node.add(element("button")
                      .cls("job-remove")
                      .attr("title", "Remove job")
-                     .on(EventType::Click, emits_column(emit, column_action::RemoveJob{job_id}), {.stop_propagation = true})
+                     .on(EventType::Click, emits(emit, column_action::RemoveJob{job_id}), {.stop_propagation = true})
                      .add_text("\u2715"));
     }
     return node;

@@ -13,7 +13,7 @@ namespace ovik::ui {
 using web_view::element;
 using web_view::EventType;
 using web_view::Node;
-using V = DialogVerb;
+namespace V = dialog_action;
 
 std::string learn_progress_width(std::size_t step, std::size_t cameras) {
     const float n = static_cast<float>(cameras == 0 ? 1 : cameras);
@@ -34,14 +34,14 @@ Node camera_body(const LearnDialogState& d, const LearnCamera& camera, const Dia
                      .cls("learn-channel-row")
                      .with_key(channel.channel)
                      .add(span("learn-channel-id", channel.channel))
-                     .add(text_input(channel.label, on.text_at(V::SetLearnChannelLabel, i)).attr("placeholder", "e.g. MixL")));
+                     .add(text_input(channel.label, on.text<V::SetLearnChannelLabel>(i)).attr("placeholder", "e.g. MixL")));
     }
     return element("div")
         .cls("modal-learn-body")
         .add(element("div")
                  .cls("learn-field")
                  .add(element("label").add_text("Camera identifier"))
-                 .add(text_input(camera.key, on.text(V::SetLearnCameraKey)))
+                 .add(text_input(camera.key, on.text<V::SetLearnCameraKey>()))
                  .add(span("learn-hint", "Auto-detected: " + camera.camera)))
         .add(element("div")
                  .cls("learn-channels")
@@ -52,7 +52,7 @@ Node camera_body(const LearnDialogState& d, const LearnCamera& camera, const Dia
                  .add(element("input")
                           .attr("type", "checkbox")
                           .with_checked(d.use_labels)
-                          .on(EventType::Change, on.checked(V::SetUseLearnedLabels)))
+                          .on(EventType::Change, on.checked<V::SetUseLearnedLabels>()))
                  .add_text("Use learned labels in filenames"));
 }
 
@@ -76,13 +76,13 @@ std::vector<Node> learn_dialog(const AppState& state, const DialogEmit& emit) {
     if (d.step < n) content.push_back(camera_body(d, d.cameras[d.step], on).with_key(d.cameras[d.step].camera));
 
     std::vector<Node> actions;
-    actions.push_back(button("btn", "Previous", on.run(V::LearnPreviousCamera), d.step == 0));
+    actions.push_back(button("btn", "Previous", on.run(V::LearnPreviousCamera{}), d.step == 0));
     if (d.step + 1 < n) {
-        actions.push_back(button("btn primary", "Next camera", on.run(V::LearnNextCamera)));
+        actions.push_back(button("btn primary", "Next camera", on.run(V::LearnNextCamera{})));
     } else {
-        actions.push_back(button("btn primary", "Apply", on.run(V::SaveLearnedLabels)));
+        actions.push_back(button("btn primary", "Apply", on.run(V::SaveLearnedLabels{})));
     }
-    actions.push_back(button("btn", "Cancel", on.run(V::CloseLearnDialog)));
+    actions.push_back(button("btn", "Cancel", on.run(V::CloseLearnDialog{})));
 
     std::vector<Node> out;
     out.push_back(modal("modal modal-learn", "Learn audio channels", std::move(content), std::move(actions)));

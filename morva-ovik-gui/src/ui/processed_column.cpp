@@ -84,7 +84,7 @@ void add_card_body(Node& card, const ProcessedJobView& view, const Emit& emit) {
                               .cls("btn")
                               .cls("danger")
                               .attr_if(view.rollback_running || waits, "disabled")
-                              .on(EventType::Click, emits_column(emit, column_action::RollbackRun{view.job_id}))
+                              .on(EventType::Click, emits(emit, column_action::RollbackRun{view.job_id}))
                               .add_text("Rollback");
             Node actions = element("div").cls("result-actions");
             if (waits) {
@@ -107,7 +107,7 @@ Node processed_job_card(const ProcessedJobView& view, bool collapsed, const Emit
     card.add(element("div")
                  .cls("processed-header")
                  .add(element("div").cls("job-title").add_text(view.title))
-                 .add(collapse_toggle(collapsed, emits_column(emit, column_action::ToggleJobCard{view.job_id}))));
+                 .add(collapse_toggle(collapsed, emits(emit, column_action::ToggleJobCard{view.job_id}))));
     card.add(element("span").cls("chip").cls(view.status_class).add_text(view.status_label));
     if (!collapsed) add_card_body(card, view, emit);
     return card;

@@ -12,7 +12,7 @@ using web_view::element;
 using web_view::EventType;
 using web_view::Node;
 using web_view::UiEvent;
-using V = DialogVerb;
+namespace V = dialog_action;
 
 namespace {
 
@@ -31,9 +31,9 @@ RowShows row_shows(const ProjectDialogState& d, const std::string& name) {
 Node rename_row(const ProjectDialogState& d, const DialogHandlers& on) {
     // Only this input listens for keys: Enter and Escape elsewhere in the dialog do nothing. It takes
     // the focus as it opens, so the new name can be typed at once.
-    Node field = text_input(d.rename_text, on.text(V::SetRenameText))
+    Node field = text_input(d.rename_text, on.text<V::SetRenameText>())
                      .attr("autofocus", "")
-                     .on(EventType::KeyDown, [enter = on.run(V::RenameProject), escape = on.run(V::CancelRenameProject)](
+                     .on(EventType::KeyDown, [enter = on.run(V::RenameProject{}), escape = on.run(V::CancelRenameProject{})](
                                                  const UiEvent& e) {
                          if (e.key == "Enter") enter(e);
                          if (e.key == "Escape") escape(e);
@@ -42,8 +42,8 @@ Node rename_row(const ProjectDialogState& d, const DialogHandlers& on) {
     stop_click_propagation(row);
     return std::move(row)
         .add(std::move(field))
-        .add(row_button("btn icon success", "✓", on.run(V::RenameProject), blank(d.rename_text)).attr("title", "Save rename"))
-        .add(row_button("btn icon", "✕", on.run(V::CancelRenameProject)).attr("title", "Cancel rename"));
+        .add(row_button("btn icon success", "✓", on.run(V::RenameProject{}), blank(d.rename_text)).attr("title", "Save rename"))
+        .add(row_button("btn icon", "✕", on.run(V::CancelRenameProject{})).attr("title", "Cancel rename"));
 }
 
 Node question_row(std::string question, std::string confirm, web_view::Handler on_confirm, web_view::Handler on_cancel) {
@@ -57,14 +57,14 @@ Node question_row(std::string question, std::string confirm, web_view::Handler o
 
 Node name_row(const std::string& name, const std::string& shown, const DialogHandlers& on) {
     Node actions = element("div").cls("project-actions");
-    actions.add(row_button("btn icon", "↺", on.run({.verb = V::AskResetProject, .text = name}))
+    actions.add(row_button("btn icon", "↺", on.run(V::AskResetProject{name}))
                     .attr("title", "Reset settings to defaults"));
     // The default project is decided by its stored name: a project the user called "Default"
     // is an ordinary project and can be renamed and deleted.
     if (name != default_project_name) {
-        actions.add(row_button("btn icon", "✎", on.run({.verb = V::StartRenameProject, .text = name}))
+        actions.add(row_button("btn icon", "✎", on.run(V::StartRenameProject{name}))
                         .attr("title", "Rename project"));
-        actions.add(row_button("btn icon danger", "🗑", on.run({.verb = V::AskDeleteProject, .text = name}))
+        actions.add(row_button("btn icon danger", "🗑", on.run(V::AskDeleteProject{name}))
                         .attr("title", "Delete project"));
     }
     return element("div").cls("project-option-row").add(span("project-option-name", shown)).add(std::move(actions));
@@ -75,17 +75,17 @@ Node project_row(const AppState& state, const ProjectDialogState& d, const std::
     // "Default" is not the default project.
     const bool current = name == current_project_name(state);
     const std::string shown = project_display_name(name);
-    Node row = option_row(current, on.run({.verb = V::SwitchProject, .text = name}), "project-option");
+    Node row = option_row(current, on.run(V::SwitchProject{name}), "project-option");
     row.with_key(name);
     switch (row_shows(d, name)) {
         case RowShows::Rename: row.add(rename_row(d, on)); break;
         case RowShows::Delete:
-            row.add(question_row("Delete " + shown + "?", "Delete", on.run({.verb = V::DeleteProject, .text = name}),
-                                 on.run(V::CancelDeleteProject)));
+            row.add(question_row("Delete " + shown + "?", "Delete", on.run(V::DeleteProject{name}),
+                                 on.run(V::CancelDeleteProject{})));
             break;
         case RowShows::Reset:
             row.add(question_row("Reset " + shown + " to defaults?", "Reset",
-                                 on.run({.verb = V::ResetProject, .text = name}), on.run(V::CancelResetProject)));
+                                 on.run(V::ResetProject{name}), on.run(V::CancelResetProject{})));
             break;
         case RowShows::Name: row.add(name_row(name, shown, on)); break;
     }
@@ -109,11 +109,11 @@ std::vector<Node> project_dialog(const AppState& state, const DialogEmit& emit) 
     for (const auto& name : d.projects) content.push_back(project_row(state, d, name, on));
     content.push_back(element("div")
                           .cls("project-new")
-                          .add(text_input(d.new_name, on.text(V::SetNewProjectName)).attr("placeholder", "New project name…"))
-                          .add(button("btn primary", "Create", on.run(V::CreateProject), blank(d.new_name))));
+                          .add(text_input(d.new_name, on.text<V::SetNewProjectName>()).attr("placeholder", "New project name…"))
+                          .add(button("btn primary", "Create", on.run(V::CreateProject{}), blank(d.new_name))));
 
     std::vector<Node> out;
-    out.push_back(modal("modal", "Project", std::move(content), {button("btn danger", "Close", on.run(V::CloseProjectDialog))}));
+    out.push_back(modal("modal", "Project", std::move(content), {button("btn danger", "Close", on.run(V::CloseProjectDialog{}))}));
     return out;
 }
 

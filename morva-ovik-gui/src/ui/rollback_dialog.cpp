@@ -12,7 +12,7 @@ namespace ovik::ui {
 
 using web_view::element;
 using web_view::Node;
-using V = DialogVerb;
+namespace V = dialog_action;
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<Node> rollback_points(const RollbackFolder& folder, std::size_t fold
                                          : fmt::format("Before {}", p.created_utc);
         const std::string sub = fmt::format("{} files ({}, {} undoable) · restores e.g. {} (currently {})", p.files,
                                             choice_text(p.operation), p.undoable, p.example_before, p.example_after);
-        out.push_back(option_row(folder.chosen == i, on.run({.verb = V::PickRollbackPoint, .index = folder_index, .point = i}))
+        out.push_back(option_row(folder.chosen == i, on.run(V::PickRollbackPoint{folder_index, i}))
                           .with_key(std::to_string(i))
                           .add(point_body(label, sub)));
     }
@@ -56,7 +56,7 @@ Node rollback_folder_block(const RollbackFolder& folder, std::size_t folder_inde
         .with_key(shown)
         .add(div("rollback-folder-dir", shown))
         .add(rollback_points(folder, folder_index, on))
-        .add(option_row(!folder.chosen.has_value(), on.run({.verb = V::PickNoRollback, .index = folder_index}))
+        .add(option_row(!folder.chosen.has_value(), on.run(V::PickNoRollback{folder_index}))
                  .with_key("none")
                  .add(point_body("Don't roll back", "Keep the current names")));
 }
@@ -94,8 +94,8 @@ std::vector<Node> rollback_dialog_with_folders_in_use(const AppState& state, con
 
     std::vector<Node> out;
     out.push_back(modal("modal", "Ovik rename history found", std::move(content),
-                        {button("btn option", "Continue", on.run(V::SkipRollback)),
-                         button("btn primary", "Roll Back", on.run(V::StartRollback), waits)}));
+                        {button("btn option", "Continue", on.run(V::SkipRollback{})),
+                         button("btn primary", "Roll Back", on.run(V::StartRollback{}), waits)}));
     return out;
 }
 

@@ -73,7 +73,7 @@ Node settings_bar(const WorkingSettings& settings, const Emit& emit) {
                              .cls("header-btn")
                              .cls("icon-btn")
                              .attr("title", "Variables help")
-                             .on(EventType::Click, emits_column(emit, column_action::OpenVariablesHelp{}))
+                             .on(EventType::Click, emits(emit, column_action::OpenVariablesHelp{}))
                              .add(icon("help", 18)))
                     .add(text_input(settings.pattern, stores_text(emit, TextSetting::Pattern))
                              .attr("id", pattern_field_id)
@@ -103,7 +103,7 @@ Node settings_bar(const WorkingSettings& settings, const Emit& emit) {
         bar.add(element("button")
                     .cls("btn")
                     .cls("danger")
-                    .on(EventType::Click, emits_column(emit, column_action::ChooseDestination{}))
+                    .on(EventType::Click, emits(emit, column_action::ChooseDestination{}))
                     .add_text(settings.destination ? "Dest: " + display_path(*settings.destination)
                                                    : std::string("Choose destination\u2026")));
     }

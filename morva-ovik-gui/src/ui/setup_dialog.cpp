@@ -7,17 +7,19 @@
 namespace ovik::ui {
 
 using web_view::Node;
-using V = DialogVerb;
+namespace V = dialog_action;
 
 namespace {
 
-Node setup_option(bool on, DialogVerb verb, std::string name, std::string sub, const DialogHandlers& handlers) {
+// Verb: the option's setter, which takes the new state.
+template <class Verb>
+Node setup_option(bool on, std::string name, std::string sub, const DialogHandlers& handlers) {
     std::vector<Node> texts;
     texts.push_back(web_view::element("div")
                         .cls("setup-option-text")
                         .add(span("project-option-name", std::move(name)))
                         .add(span("setup-option-sub", std::move(sub))));
-    return toggle_row(on, handlers.run({.verb = verb, .on = !on}), handlers.checked(verb), std::move(texts));
+    return toggle_row(on, handlers.run(Verb{!on}), handlers.checked<Verb>(), std::move(texts));
 }
 
 }  // namespace
@@ -29,14 +31,15 @@ std::vector<Node> setup_dialog(const AppState& state, const DialogEmit& emit) {
 
     std::vector<Node> content;
     content.push_back(modal_sub("New project created. Set it up now, or skip and do it later from the header."));
-    content.push_back(setup_option(d.metadata_wizard, V::SetSetupMetadataWizard, "Set up Metadata Wizard",
-                                   "Work out the naming convention from your files — one camera angle is enough.", on));
-    content.push_back(setup_option(d.audio_labels, V::SetSetupAudioLabels, "Set up Audio Labels",
-                                   "Label each camera's audio channels (Mix, Iso, …) for naming.", on));
+    content.push_back(setup_option<V::SetSetupMetadataWizard>(
+        d.metadata_wizard, "Set up Metadata Wizard",
+        "Work out the naming convention from your files — one camera angle is enough.", on));
+    content.push_back(setup_option<V::SetSetupAudioLabels>(
+        d.audio_labels, "Set up Audio Labels", "Label each camera's audio channels (Mix, Iso, …) for naming.", on));
 
     std::vector<Node> out;
     out.push_back(modal("modal", "Set up " + d.project, std::move(content),
-                        {button("btn primary", "Continue", on.run(V::ConfirmSetup)), button("btn", "Skip", on.run(V::CloseSetup))}));
+                        {button("btn primary", "Continue", on.run(V::ConfirmSetup{})), button("btn", "Skip", on.run(V::CloseSetup{}))}));
     return out;
 }
 

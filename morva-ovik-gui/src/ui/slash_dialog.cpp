@@ -12,7 +12,7 @@
 namespace ovik::ui {
 
 using web_view::Node;
-using V = DialogVerb;
+namespace V = dialog_action;
 
 std::vector<Node> slash_dialog(const AppState& state, const DialogEmit& emit) {
     if (!state.slash_dialog) return {};
@@ -36,7 +36,7 @@ std::vector<Node> slash_dialog(const AppState& state, const DialogEmit& emit) {
         content.push_back(web_view::element("div")
                               .cls(d.choice == option.mode ? "slash-option selected" : "slash-option")
                               .with_key(value)
-                              .add(button("btn option", option.label, on.run({.verb = V::SetSlashChoice, .text = value})))
+                              .add(button("btn option", option.label, on.run(V::SetSlashChoice{value})))
                               .add(span("slash-preview", option.preview)));
     }
     if (!d.remaining.empty()) {
@@ -48,9 +48,9 @@ std::vector<Node> slash_dialog(const AppState& state, const DialogEmit& emit) {
 
     std::vector<Node> out;
     out.push_back(modal("modal", "'/' found in package name", std::move(content),
-                        {button("btn primary", "OK", on.run(V::ApplySlashChoice)),
-                         button("btn primary", "Apply to All", on.run(V::ApplySlashChoiceToAll)),
-                         button("btn primary", "Remember", on.run(V::RememberSlashChoice))
+                        {button("btn primary", "OK", on.run(V::ApplySlashChoice{})),
+                         button("btn primary", "Apply to All", on.run(V::ApplySlashChoiceToAll{})),
+                         button("btn primary", "Remember", on.run(V::RememberSlashChoice{}))
                              .attr("title", "Use for all '/' names in this job and remember as this show's default (OVK-0014)")}));
     return out;
 }

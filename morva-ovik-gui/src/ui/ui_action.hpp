@@ -1,7 +1,7 @@
 #pragma once
 
 // What the page's events ask of the program, as data: components attach handlers that emit a
-// UiAction, and apply_ui_action (ui_context.hpp) carries each one out on the UI thread. Add one
+// UiAction, and AppRuntime::apply (app_runtime.hpp) carries each one out on the UI thread. Add one
 // struct per user intent; keep them plain values so tests can compare what was emitted.
 
 #include <functional>

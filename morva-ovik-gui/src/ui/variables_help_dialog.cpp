@@ -11,7 +11,7 @@ namespace ovik::ui {
 
 using web_view::element;
 using web_view::Node;
-using V = DialogVerb;
+namespace V = dialog_action;
 
 namespace {
 
@@ -45,7 +45,7 @@ std::vector<Node> variables_help_dialog(const AppState& state, const DialogEmit&
                      .cls("learn-channel-row")
                      .add(element("code").add_text(placeholder))
                      .add(span("learn-hint", description))
-                     .add(button("btn", "Insert", on.run({.verb = V::InsertPlaceholder, .text = placeholder}))));
+                     .add(button("btn", "Insert", on.run(V::InsertPlaceholder{placeholder}))));
     }
 
     std::vector<Node> content;
@@ -53,13 +53,13 @@ std::vector<Node> variables_help_dialog(const AppState& state, const DialogEmit&
     content.push_back(element("div")
                           .cls("learn-field")
                           .add(element("label").add_text("Pattern"))
-                          .add(text_input(*state.variables_help, on.text(V::SetVariablesPattern))));
+                          .add(text_input(*state.variables_help, on.text<V::SetVariablesPattern>())));
     content.push_back(std::move(list));
 
     std::vector<Node> out;
     out.push_back(modal("modal modal-learn", "Variables help", std::move(content),
-                        {button("btn primary", "OK", on.run(V::ApplyVariablesPattern)),
-                         button("btn", "Cancel", on.run(V::CloseVariablesHelp))}));
+                        {button("btn primary", "OK", on.run(V::ApplyVariablesPattern{})),
+                         button("btn", "Cancel", on.run(V::CloseVariablesHelp{}))}));
     return out;
 }
 

@@ -12,7 +12,7 @@ namespace ovik::ui {
 
 using web_view::element;
 using web_view::Node;
-using V = DialogVerb;
+namespace V = dialog_action;
 
 namespace {
 
@@ -30,14 +30,14 @@ std::vector<Node> angle_screen(const WizardDialogState& d, const DialogHandlers&
         std::vector<Node> texts;
         texts.push_back(span("project-option-name", "Camera " + row.camera));
         texts.push_back(span("wizard-angle-count", fmt::format("{} name(s)", row.names.size())));
-        content.push_back(toggle_row(row.checked, on.run({.verb = V::ToggleWizardAngle, .index = i}),
-                                     on.run({.verb = V::ToggleWizardAngle, .index = i}), std::move(texts))
+        content.push_back(toggle_row(row.checked, on.run(V::ToggleWizardAngle{i}),
+                                     on.run(V::ToggleWizardAngle{i}), std::move(texts))
                               .with_key(row.camera));
     }
     std::vector<Node> out;
     out.push_back(modal("modal", "Project Wizard — files to analyse", std::move(content),
-                        {button("btn primary", "Continue", on.run(V::ConfirmWizardAngles), !any_checked),
-                         button("btn", "Cancel", on.run(V::SkipWizardName))}));
+                        {button("btn primary", "Continue", on.run(V::ConfirmWizardAngles{}), !any_checked),
+                         button("btn", "Cancel", on.run(V::SkipWizardName{}))}));
     return out;
 }
 
@@ -51,7 +51,7 @@ std::vector<Node> naming_screen(const WizardDialogState& d, const DialogHandlers
                               .cls("slash-option selected")
                               .with_key(std::to_string(i))
                               .add(button("btn option", role_labels.at(static_cast<std::size_t>(part.role)),
-                                          on.run({.verb = V::CycleWizardPartRole, .index = i}))
+                                          on.run(V::CycleWizardPartRole{i}))
                                        .attr("title", "Click to change what this part means"))
                               .add(span("slash-preview", part.text)));
     }
@@ -67,12 +67,12 @@ std::vector<Node> naming_screen(const WizardDialogState& d, const DialogHandlers
                         .add(element("input")
                                  .attr("type", "checkbox")
                                  .with_checked(d.remember)
-                                 .on(web_view::EventType::Change, on.checked(V::SetWizardRemember)))
+                                 .on(web_view::EventType::Change, on.checked<V::SetWizardRemember>()))
                         .add_text("Remember for this show");
     std::vector<Node> out;
     out.push_back(modal("modal", "New naming convention", std::move(content),
-                        {std::move(remember), button("btn primary", "OK", on.run(V::ConfirmWizardNames)),
-                         button("btn", "Skip", on.run(V::SkipWizardName))}));
+                        {std::move(remember), button("btn primary", "OK", on.run(V::ConfirmWizardNames{})),
+                         button("btn", "Skip", on.run(V::SkipWizardName{}))}));
     return out;
 }
 

@@ -90,10 +90,10 @@ void set_wizard_remember(AppStore& store, bool on) {
     if (state->wizard_dialog) state->wizard_dialog->remember = on;
 }
 
-void confirm_wizard_names(AppStore& store) {
+void confirm_wizard_names(Controller& controller) {
     bool open_learn = false;
     {
-        auto state = store.write();
+        auto state = controller.state.write();
         auto taken = std::exchange(state->wizard_dialog, std::nullopt);
         if (!taken) return;
         std::vector<Segment> roles;
@@ -114,11 +114,11 @@ void confirm_wizard_names(AppStore& store) {
             }
             state->settings.convention = std::move(convention);
             const bool ended = advance_wizard(*state, *taken);
-            if (taken->remember) save_current_project(*state);
+            if (taken->remember) save_current_project(*state, controller.effects);
             open_learn = ended && taken->learn_after;
         }
     }
-    if (open_learn) open_learn_dialog(store);
+    if (open_learn) open_learn_dialog(controller.state);
 }
 
 void skip_wizard_name(AppStore& store) {

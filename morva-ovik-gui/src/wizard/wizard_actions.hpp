@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "actions/controller.hpp"
 #include "state/app_state.hpp"
 
 namespace ovik {
@@ -17,7 +18,7 @@ void confirm_wizard_angles(AppStore& store);
 void cycle_wizard_part_role(AppStore& store, std::size_t part);
 void set_wizard_remember(AppStore& store, bool on);
 // "OK": stores this name's convention and moves on.
-void confirm_wizard_names(AppStore& store);
+void confirm_wizard_names(Controller& controller);
 // "Skip" (and "Cancel" on the angle step): moves on without storing.
 void skip_wizard_name(AppStore& store);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,18 @@ inline void refuse_writes_to(MemoryConnection& connection, const std::string& ta
             change, table);
         ASSERT_TRUE(connection.execute_batch(sql).has_value()) << sql;
     }
+}
+
+// A project memory that cannot be opened: its file lies under a link that points at itself (CI runs
+// as root, so no permission bit would stop the open). The link is made in `folder`.
+inline EffectContext unopenable_memory(const std::filesystem::path& folder) {
+    const auto loop = folder / "loop";
+    std::filesystem::create_symlink(loop, loop);
+    return EffectContext{.open_memory = [file = loop / "ovik.db"] {
+        EnvScope env;
+        env.set("OVIK_MEMORY_DB", file.string());
+        return open_memory();
+    }};
 }
 
 class ProjectMemoryTest : public ::testing::Test {
@@ -48,6 +61,7 @@ protected:
 
     ScratchFolder temp;
     MemoryDbScope db{temp.path()};
+    const EffectContext effects;  // the program's road to this project memory
 };
 
 }  // namespace ovik::testing

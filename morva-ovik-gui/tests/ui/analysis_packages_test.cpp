@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "columns_harness.hpp"
+#include "ui_test_support.hpp"
 #include "support/gui_fixtures.hpp"
 #include "ui/columns.hpp"
 #include "web_view/headless_host.hpp"
@@ -15,30 +15,30 @@
 namespace ovik::ui {
 namespace {
 
-using testing::ColumnsHarness;
+using testing::AppHarness;
 using web_view::HeadlessHost;
 
 const std::vector<std::string> cama = {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf", "SHOW_CAMA_230415_1010.A01.0B1C2D05.mxf",
                                        "SHOW_CAMA_230415_1010.A02.0B1C2D06.mxf"};
 
-JobId drop_and_scan(ColumnsHarness& ui, const std::filesystem::path& folder) {
+JobId drop_and_scan(AppHarness& ui, const std::filesystem::path& folder) {
     ui.drop({folder});
     ui.run_jobs();
     return *ui.state().selected_job;
 }
 
-std::string blocker(const ColumnsHarness& ui) {
+std::string blocker(const AppHarness& ui) {
     const auto bar = ui.with_class("action-bar").at(0);
     const auto lines = ui.in(bar, "summary-line");
     return lines.empty() ? std::string() : ui.text(lines.at(0));
 }
 
-bool process_disabled(const ColumnsHarness& ui) {
+bool process_disabled(const AppHarness& ui) {
     return ui.doc().node(ui.doc().by_text("Process").at(0)).attribute("disabled") != nullptr;
 }
 
 TEST(AnalysisPackages, AReadyJobShowsItsPackagesAndCanBeProcessedInPlace) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto card = ui.temp / "A001";
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, cama);
     const JobId job = drop_and_scan(ui, card);
@@ -79,7 +79,7 @@ TEST(AnalysisPackages, AReadyJobShowsItsPackagesAndCanBeProcessedInPlace) {
 }
 
 TEST(AnalysisPackages, ATargetThatExistsOnDiskIsAConflictThatBlocksProcess) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto card = ui.temp / "A001";
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, {cama[0]});
     drop_and_scan(ui, card);
@@ -104,7 +104,7 @@ TEST(AnalysisPackages, ATargetThatExistsOnDiskIsAConflictThatBlocksProcess) {
 // The analysis is kept until what it is made from changes, and the disk is no part of that: a
 // click that finds a planned name taken since must show why it starts nothing.
 TEST(AnalysisPackages, ANameTakenOnDiskAfterTheAnalysisShowsAsAConflictWhenProcessIsPressed) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto card = ui.temp / "A001";
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, cama);
     const JobId job = drop_and_scan(ui, card);
@@ -139,7 +139,7 @@ TEST(AnalysisPackages, ANameTakenOnDiskAfterTheAnalysisShowsAsAConflictWhenProce
 // One job copies into a destination; a second job into the same destination waits, saying why,
 // and goes ahead once the first has finished.
 TEST(AnalysisPackages, ProcessWaitsWhileAnotherJobWorksOnItsRunFolderAndSaysWhy) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto first = ui.temp / "A001";
     const auto second = ui.temp / "A002";
     const auto destination = ui.temp / "out";
@@ -149,7 +149,7 @@ TEST(AnalysisPackages, ProcessWaitsWhileAnotherJobWorksOnItsRunFolderAndSaysWhy)
     const JobId a = drop_and_scan(ui, first);
     const JobId b = drop_and_scan(ui, second);
     set_destination(ui.store(), destination);
-    set_in_place(ui.store(), false);
+    set_in_place(ui.runtime.controller(), false);
     ui.click(ui.with_class("job-card").at(0));
     ui.click(ui.doc().by_text("Process").at(0));
     ASSERT_EQ(ui.job(a).status, JobStatus(job_status::Processing{0, 0}));
@@ -172,7 +172,7 @@ TEST(AnalysisPackages, ProcessWaitsWhileAnotherJobWorksOnItsRunFolderAndSaysWhy)
 }
 
 TEST(AnalysisPackages, TheProcessGuardTellsTheFirstReasonThatApplies) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto card = ui.temp / "A001";
     const auto empty = ui.temp / "empty";
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, {cama[0]});
@@ -256,7 +256,7 @@ TEST(AnalysisPackages, PackageCardsShowCodecResolutionAndMissingEssences) {
 }
 
 TEST(AnalysisPackages, TheAnalysisIsMadeAgainOnlyWhenWhatItIsMadeFromChanges) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto card = ui.temp / "A001";
     const auto other = ui.temp / "A002";
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, cama);
@@ -290,7 +290,7 @@ TEST(AnalysisPackages, TheAnalysisIsMadeAgainOnlyWhenWhatItIsMadeFromChanges) {
 }
 
 TEST(AnalysisPackages, ThePackageNameModeAppliesTheSlashChoiceToNames) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto card = ui.temp / "DAY1";
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, {"DAY1_CLIP_A.V01.0B1C2D01.mxf"});
     drop_and_scan(ui, card);

@@ -15,7 +15,7 @@ using testing::job;
 
 TEST(App, DrawsTheStylesheetsHeaderColumnsAndFooter) {
     AppHarness app(AppState{});
-    const auto& doc = app.document();
+    const auto& doc = app.doc();
     const auto styles = doc.by_tag("style");
     ASSERT_EQ(styles.size(), 2u);
     EXPECT_EQ(doc.text_content(styles[0]), ".material-icons {}");  // the icon font's, before AppStyle
@@ -44,13 +44,13 @@ std::string spoken_text(const web_view::HeadlessDocument& doc, web_view::NodeId 
 // an icon's ligature ("auto_fix_high Wizard"), and the Pattern field by its caption alone.
 TEST(App, IconsAreHiddenFromScreenReadersAndEveryButtonHasAName) {
     AppState state;
-    state.jobs.push_back(job(1, job_status::Ready{}, true));
+    state.jobs.push_back(job(1, job_status::Ready{}, {.scanned = true}));
     state.selected_job = 1;
     state.settings.mode = NamingMode::Variables;
     AppHarness app(state);
     app.host.click(app.titled("About Morva | Ovik"));  // the maker's About dialog with its close icon
     app.host.flush();
-    const auto& doc = app.document();
+    const auto& doc = app.doc();
 
     auto icons = doc.by_class("material-icons");
     const auto maker_icons = doc.by_class("ms");
@@ -79,7 +79,7 @@ TEST(App, IconsAreHiddenFromScreenReadersAndEveryButtonHasAName) {
 
 TEST(Footer, ShowsTheYearInUtcAndTheMakersSite) {
     AppHarness app(AppState{}, sys_days{year{2026} / January / 15} + hours{0} + minutes{30});
-    const auto& doc = app.document();
+    const auto& doc = app.doc();
     const std::string line = doc.text_content(doc.by_class("status-bar").at(0));
     EXPECT_EQ(line, "\xC2\xA9 2026 " + app.runtime.resources().maker_name + " \xC2\xB7 " +
                         site_domain(app.runtime.resources().maker_site));
@@ -100,7 +100,7 @@ TEST(Footer, TheDomainOfTheSite) {
 
 TEST(JobEventLoop, AScanOfNFilesIsNStateChangesInTheOrderSent) {
     AppState state;
-    state.jobs = {job(1, job_status::Analyzing{}, false), job(2, job_status::Analyzing{}, false)};
+    state.jobs = {job(1, job_status::Analyzing{}), job(2, job_status::Analyzing{})};
     AppHarness app(state);
 
     std::vector<std::string> seen;
@@ -127,20 +127,20 @@ TEST(JobEventLoop, AScanOfNFilesIsNStateChangesInTheOrderSent) {
 
 TEST(JobEventLoop, AFinishedScanReRendersTheHeader) {
     AppState state;
-    state.jobs = {job(1, job_status::Analyzing{}, false)};
+    state.jobs = {job(1, job_status::Analyzing{})};
     state.selected_job = 1;
     AppHarness app(state);
     const auto learn = app.titled("Learn audio channel labels");
-    EXPECT_NE(app.document().node(learn).attribute("disabled"), nullptr);
+    EXPECT_NE(app.doc().node(learn).attribute("disabled"), nullptr);
 
     app.runtime.sender().send(job_event::ScanFinished{1, ScanOutput{}});
     app.drain();
-    EXPECT_EQ(app.document().node(learn).attribute("disabled"), nullptr);  // the same button, now enabled
+    EXPECT_EQ(app.doc().node(learn).attribute("disabled"), nullptr);  // the same button, now enabled
 }
 
 TEST(JobEventLoop, AnEventForARemovedJobChangesNothingAndTheLoopGoesOn) {
     AppState state;
-    state.jobs = {job(1, job_status::Analyzing{}, false)};
+    state.jobs = {job(1, job_status::Analyzing{})};
     AppHarness app(state);
     app.runtime.sender().send(job_event::ScanProgress{9, 1, 1});
     app.runtime.sender().send(job_event::ScanProgress{1, 1, 4});

@@ -13,13 +13,13 @@ using testing::AppHarness;
 
 std::vector<std::string> titles(AppHarness& app) {
     std::vector<std::string> out;
-    for (auto id : app.document().by_class("modal-title")) out.push_back(app.document().text_content(id));
+    for (auto id : app.doc().by_class("modal-title")) out.push_back(app.doc().text_content(id));
     return out;
 }
 
 TEST(DialogPlacement, HiddenDialogsShowOnceTheirHidersClose) {
     AppState initial;
-    SourceJob job = testing::job(1, job_status::RollbackFileFound{}, false);
+    SourceJob job = testing::job(1, job_status::RollbackFileFound{});
     job.gap_rows = {{"A001", "HiRes", 2, 6}};
     initial.jobs.push_back(job);
     initial.essence_dialog = EssenceDialogState{.job_id = 1};
@@ -32,7 +32,7 @@ TEST(DialogPlacement, HiddenDialogsShowOnceTheirHidersClose) {
     app.host.click_text("Continue");
     EXPECT_EQ(titles(app), std::vector<std::string>{"Project"});
     // The project dialog kept what was typed in it while it was hidden.
-    EXPECT_EQ(app.document().node(app.document().by_tag("input").at(0)).value, "typed");
+    EXPECT_EQ(app.doc().node(app.doc().by_tag("input").at(0)).value, "typed");
 
     // A wizard opened meanwhile hides the project dialog; the variables help shows beside it.
     {

@@ -7,12 +7,12 @@
 namespace ovik::ui {
 namespace {
 
-using S = DialogSlot;
+using S = DialogKind;
 
 struct SlotCase {
     const char* name;
     bool slash, rollback, wizard, learn, project;
-    std::vector<DialogSlot> placed;
+    std::vector<DialogKind> placed;
 };
 
 class DialogSlotCases : public ::testing::TestWithParam<SlotCase> {};
@@ -32,7 +32,7 @@ TEST_P(DialogSlotCases, PlaceTheDialogsThatAreNotHidden) {
     EXPECT_EQ(placed_dialogs(state), c.placed);
 }
 
-const std::vector<DialogSlot> all = {S::Slash, S::Rollback, S::Wizard, S::Learn, S::VariablesHelp, S::Setup, S::Project, S::Essence};
+const std::vector<DialogKind> all = {S::Slash, S::Rollback, S::Wizard, S::Learn, S::VariablesHelp, S::Setup, S::Project, S::Essence};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DialogSlotCases,

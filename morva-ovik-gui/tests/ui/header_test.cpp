@@ -32,31 +32,32 @@ TEST_P(HeaderButtonCases, EnableWizardAndLearnOnlyForAReadySelectedJob) {
 
     // The page shows the same: the disabled attribute on the buttons.
     AppHarness app(state);
-    const auto& doc = app.document();
+    const auto& doc = app.doc();
     EXPECT_EQ(doc.node(app.titled("Naming convention wizard")).attribute("disabled") == nullptr, c.expected.wizard_enabled);
     EXPECT_EQ(doc.node(app.titled("Learn audio channel labels")).attribute("disabled") == nullptr, c.expected.learn_enabled);
 }
 
 using namespace job_status;
+const testing::JobParts scanned{.scanned = true};
 INSTANTIATE_TEST_SUITE_P(
     Table, HeaderButtonCases,
     ::testing::Values(
         ButtonCase{"no_job", {}, std::nullopt, NamingMode::Variables, {false, false}},
-        ButtonCase{"analysing", {job(1, Analyzing{3, 9}, false)}, 1, NamingMode::Variables, {false, false}},
-        ButtonCase{"ready_package_name", {job(1, Ready{}, true)}, 1, NamingMode::PackageName, {false, true}},
-        ButtonCase{"ready_variables", {job(1, Ready{}, true)}, 1, NamingMode::Variables, {true, true}},
+        ButtonCase{"analysing", {job(1, Analyzing{3, 9})}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"ready_package_name", {job(1, Ready{}, scanned)}, 1, NamingMode::PackageName, {false, true}},
+        ButtonCase{"ready_variables", {job(1, Ready{}, scanned)}, 1, NamingMode::Variables, {true, true}},
         // "variables" exactly: another spelling is not the variables mode.
-        ButtonCase{"ready_other_mode", {job(1, Ready{}, true)}, 1, naming_mode_from_text("Variables"), {false, true}},
+        ButtonCase{"ready_other_mode", {job(1, Ready{}, scanned)}, 1, naming_mode_from_text("Variables"), {false, true}},
         // Ready without a scan result is not ready for the dialogs.
-        ButtonCase{"ready_without_scan", {job(1, Ready{}, false)}, 1, NamingMode::Variables, {false, false}},
-        ButtonCase{"processing", {job(1, Processing{1, 2}, true)}, 1, NamingMode::Variables, {false, false}},
-        ButtonCase{"done", {job(1, Done{}, true)}, 1, NamingMode::Variables, {false, false}},
-        ButtonCase{"rolled_back", {job(1, RolledBack{}, true)}, 1, NamingMode::Variables, {false, false}},
-        ButtonCase{"failed", {job(1, Failed{"unreadable"}, true)}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"ready_without_scan", {job(1, Ready{})}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"processing", {job(1, Processing{1, 2}, scanned)}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"done", {job(1, Done{}, scanned)}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"rolled_back", {job(1, RolledBack{}, scanned)}, 1, NamingMode::Variables, {false, false}},
+        ButtonCase{"failed", {job(1, Failed{"unreadable"}, scanned)}, 1, NamingMode::Variables, {false, false}},
         // The selected job was removed: the number names no job.
-        ButtonCase{"selected_job_gone", {job(1, Ready{}, true)}, 2, NamingMode::Variables, {false, false}},
+        ButtonCase{"selected_job_gone", {job(1, Ready{}, scanned)}, 2, NamingMode::Variables, {false, false}},
         // A ready job that is not the selected one does not count.
-        ButtonCase{"other_job_ready", {job(1, Ready{}, true), job(2, Analyzing{}, false)}, 2, NamingMode::Variables, {false, false}}),
+        ButtonCase{"other_job_ready", {job(1, Ready{}, scanned), job(2, Analyzing{})}, 2, NamingMode::Variables, {false, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Header, ShowsDefaultOrTheProjectName) {
@@ -68,14 +69,14 @@ TEST(Header, ShowsDefaultOrTheProjectName) {
         state.current_project = project;
         AppHarness app(state);
         const auto button = app.titled("Switch project");
-        EXPECT_EQ(app.document().text_content(button), shown + "expand_more") << shown;
-        EXPECT_TRUE(app.document().by_tag("b").empty());
+        EXPECT_EQ(app.doc().text_content(button), shown + "expand_more") << shown;
+        EXPECT_TRUE(app.doc().by_tag("b").empty());
     }
 }
 
 TEST(Header, TheBrandAndTheAboutButtonAreAsSpecified) {
     AppHarness app(AppState{});
-    const auto& doc = app.document();
+    const auto& doc = app.doc();
     const auto brand = doc.by_class("brand-row").at(0);
     EXPECT_EQ(doc.text_content(brand), "Morva|Ovik|Defaultexpand_more");
     const auto about = app.titled("About Morva | Ovik");
@@ -88,7 +89,7 @@ TEST(Header, TheBrandAndTheAboutButtonAreAsSpecified) {
 
 TEST(Header, ButtonsReachTheirActionsAndADisabledOneDoesNot) {
     AppState state;
-    state.jobs = {job(1, job_status::Ready{}, true)};
+    state.jobs = {job(1, job_status::Ready{}, scanned)};
     state.selected_job = 1;
     state.settings.mode = NamingMode::PackageName;
     AppHarness app(state);

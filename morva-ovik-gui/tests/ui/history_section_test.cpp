@@ -4,20 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "memory/mod.hpp"
-#include "columns_harness.hpp"
+#include "ui_test_support.hpp"
 #include "projects/project_selection.hpp"
 #include "support/gui_fixtures.hpp"
 
 namespace ovik::ui {
 namespace {
 
-using testing::ColumnsHarness;
+using testing::AppHarness;
 
-web_view::NodeId toggle(const ColumnsHarness& ui) {
+web_view::NodeId toggle(const AppHarness& ui) {
     return ui.in(ui.with_class("history-section").at(0), "collapse-toggle").at(0);
 }
 
-std::vector<std::string> header_counts(const ColumnsHarness& ui) {
+std::vector<std::string> header_counts(const AppHarness& ui) {
     return [&] {
         std::vector<std::string> out;
         for (auto id : ui.in(ui.with_class("history-header").at(0), "summary-line")) out.push_back(ui.text(id));
@@ -25,7 +25,7 @@ std::vector<std::string> header_counts(const ColumnsHarness& ui) {
     }();
 }
 
-std::vector<std::string> list_lines(const ColumnsHarness& ui) {
+std::vector<std::string> list_lines(const AppHarness& ui) {
     std::vector<std::string> out;
     for (auto list : ui.with_class("history-list")) {
         for (auto id : ui.in(list, "summary-line")) out.push_back(ui.text(id));
@@ -36,7 +36,7 @@ std::vector<std::string> list_lines(const ColumnsHarness& ui) {
 TEST(HistorySection, StartsCollapsedAndReadsNothing) {
     AppState state;
     state.current_project = "Show";
-    ColumnsHarness ui(state);
+    AppHarness ui(state);
     EXPECT_EQ(ui.attribute(toggle(ui), "title"), "Expand");
     EXPECT_EQ(ui.text(toggle(ui)), "\u25b8");
     EXPECT_TRUE(header_counts(ui).empty());
@@ -46,7 +46,7 @@ TEST(HistorySection, StartsCollapsedAndReadsNothing) {
 }
 
 TEST(HistorySection, WithoutAProjectOpeningLoadsNothing) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto writes = ui.store().completed_writes();
     ui.click(toggle(ui));
     EXPECT_EQ(ui.attribute(toggle(ui), "title"), "Collapse");
@@ -60,7 +60,7 @@ TEST(HistorySection, WithoutAProjectOpeningLoadsNothing) {
 TEST(HistorySection, AProjectWithFoldersButNoRunsCountsNone) {
     AppState state;
     state.current_project = "Show";
-    ColumnsHarness ui(state);
+    AppHarness ui(state);
     {
         auto memory = open_memory();
         ASSERT_TRUE(memory);
@@ -86,7 +86,7 @@ TEST(HistorySection, EntriesShowTheirFolderOutcomeAndCounts) {
         {HistoryEntry{"/media/A001", "2025-03-01T14:05:09Z", RunOperation::Copy, "Done", 3, 3, 0},
          HistoryEntry{"/media/A002/", "2025-03-01T13:00:00Z", RunOperation::Move, "Failed", 10, 8, 2},
          HistoryEntry{"/", "2025-02-01T00:00:00Z", run_operation_from_text("rename"), "RolledBack", 0, 0, 0}}};
-    ColumnsHarness ui(state);
+    AppHarness ui(state);
     EXPECT_EQ(header_counts(ui), std::vector<std::string>{"3 runs"});  // counted while collapsed
     ui.click(toggle(ui));
     EXPECT_EQ(ui.runner.pending(), 0U);  // the matching history is there
@@ -111,12 +111,12 @@ TEST(HistorySection, AnotherProjectsHistoryIsMissingAndSwitchingWaitsForTheRunni
     AppState state;
     state.current_project = "Old";
     state.history = ProjectHistory{"Other", {HistoryEntry{"/m", "t", RunOperation::Copy, "Done", 1, 1, 0}}};
-    ColumnsHarness ui(state);
+    AppHarness ui(state);
     EXPECT_TRUE(header_counts(ui).empty());
     ui.click(toggle(ui));
     ASSERT_EQ(ui.runner.pending(), 1U);  // a load for "Old"
 
-    select_project(*ui.store().write(), "New");
+    select_project(*ui.store().write(), "New", ui.runtime.controller().effects);
     ui.settle();
     EXPECT_FALSE(ui.state().history);
     EXPECT_EQ(ui.runner.pending(), 1U);  // still only the first load
@@ -133,7 +133,7 @@ TEST(HistorySection, AnotherProjectsHistoryIsMissingAndSwitchingWaitsForTheRunni
 TEST(HistorySection, AProcessedRunAppearsOnceTheSectionReloads) {
     AppState state;
     state.current_project = "Show";
-    ColumnsHarness ui(state);
+    AppHarness ui(state);
     const auto folder = ui.temp / "A001";
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), folder, {"PLAIN.V01.0B000005.mxf"});
     ui.click(toggle(ui));

@@ -3,23 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "columns_harness.hpp"
+#include "ui_test_support.hpp"
 #include "support/gui_fixtures.hpp"
 #include "ui/columns.hpp"
 
 namespace ovik::ui {
 namespace {
 
-using testing::ColumnsHarness;
+using testing::AppHarness;
+using testing::job;
 using testing::state_of;
-
-SourceJob job_with(JobId id, JobStatus status, std::vector<std::filesystem::path> folders = {"/media/card"}) {
-    SourceJob job;
-    job.id = id;
-    job.status = std::move(status);
-    job.folders = std::move(folders);
-    return job;
-}
 
 TEST(JobsColumn, EachStatusGivesItsCardClassChipAndRemoveButton) {
     struct Case {
@@ -40,8 +33,8 @@ TEST(JobsColumn, EachStatusGivesItsCardClassChipAndRemoveButton) {
         {job_status::Failed{"disk on fire"}, "job-card selectable failed", "Failed", true},
     };
     std::vector<SourceJob> jobs;
-    for (std::size_t i = 0; i < cases.size(); ++i) jobs.push_back(job_with(i, cases[i].status));
-    ColumnsHarness ui(state_of(std::move(jobs)));
+    for (std::size_t i = 0; i < cases.size(); ++i) jobs.push_back(job(i, cases[i].status));
+    AppHarness ui(state_of(std::move(jobs)));
 
     const auto column = ui.column("Jobs");
     const auto cards = ui.in(column, "job-card");
@@ -57,17 +50,19 @@ TEST(JobsColumn, EachStatusGivesItsCardClassChipAndRemoveButton) {
 }
 
 TEST(JobsColumn, NumbersCountsAndTitles) {
-    auto scanned = job_with(7, job_status::Ready{}, {"/media/MXF/1"});
+    auto scanned = job(7, job_status::Ready{}, {.folders = {"/media/MXF/1"}});
     scanned.scan = ScanOutput{std::vector<MxfFile>(12), {}};
+    auto without_folders = job(1235, job_status::Analyzing{});
+    without_folders.folders.clear();
     std::vector<SourceJob> jobs = {
-        job_with(0, job_status::Analyzing{}, {"/media/A001/"}),
+        job(0, job_status::Analyzing{}, {.folders = {"/media/A001/"}}),
         scanned,
-        job_with(12, job_status::Analyzing{}, {"/media/B", "/media/C"}),
-        job_with(1234, job_status::Analyzing{}, {"/"}),
-        job_with(1235, job_status::Analyzing{}, {}),
-        job_with(1236, job_status::Analyzing{}, {std::filesystem::path("/media/bad\xff")}),
+        job(12, job_status::Analyzing{}, {.folders = {"/media/B", "/media/C"}}),
+        job(1234, job_status::Analyzing{}, {.folders = {"/"}}),
+        without_folders,
+        job(1236, job_status::Analyzing{}, {.folders = {std::filesystem::path("/media/bad\xff")}}),
     };
-    ColumnsHarness ui(state_of(std::move(jobs)));
+    AppHarness ui(state_of(std::move(jobs)));
     EXPECT_EQ(ui.texts("job-sub"), (std::vector<std::string>{
                                         "JOB:000 \u00b7 0 files",
                                         "JOB:007 \u00b7 12 files",
@@ -83,7 +78,7 @@ TEST(JobsColumn, NumbersCountsAndTitles) {
 }
 
 TEST(JobsColumn, WithoutJobsTheDropZoneAndTheEmptyTextShow) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto column = ui.column("Jobs");
     ASSERT_EQ(ui.in(column, "dropzone").size(), 1U);
     EXPECT_EQ(ui.text(ui.in(column, "big").at(0)), "Drop folders here");
@@ -92,7 +87,7 @@ TEST(JobsColumn, WithoutJobsTheDropZoneAndTheEmptyTextShow) {
 }
 
 TEST(JobsColumn, DroppingTwoFoldersMakesTwoScannedJobsAndSelectsTheSecond) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto first = ui.temp / "A001";
     const auto second = ui.temp / "A002";
     const auto fixtures = ovik::testing::gui_fixtures_folder();
@@ -119,7 +114,7 @@ TEST(JobsColumn, DroppingTwoFoldersMakesTwoScannedJobsAndSelectsTheSecond) {
 }
 
 TEST(JobsColumn, TheHighlightStaysWhileTheDragMovesOntoTheZonesOwnText) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto zone = ui.with_class("dropzone").at(0);
     const auto big = ui.in(zone, "big").at(0);
     auto zone_class = [&] { return ui.attribute(ui.with_class("dropzone").at(0), "class"); };
@@ -144,7 +139,7 @@ TEST(JobsColumn, TheHighlightStaysWhileTheDragMovesOntoTheZonesOwnText) {
 }
 
 TEST(JobsColumn, ADropWithoutPathsAndALeaveChangeNoJob) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto zone = ui.with_class("dropzone").at(0);
     ui.host.drag(zone, web_view::EventType::DragEnter);
     ui.host.drag(zone, web_view::EventType::DragLeave);
@@ -158,7 +153,7 @@ TEST(JobsColumn, ADropWithoutPathsAndALeaveChangeNoJob) {
 }
 
 TEST(JobsColumn, BrowsingMakesOneJobPerPickedFolderAndACancelMakesNone) {
-    ColumnsHarness ui;
+    AppHarness ui;
     ui.picker.answer_next({ui.temp / "x", ui.temp / "y", ui.temp / "z"});
     ui.click(ui.with_class("dropzone").at(0));
     ASSERT_EQ(ui.picker.requests.size(), 1U);
@@ -174,8 +169,7 @@ TEST(JobsColumn, BrowsingMakesOneJobPerPickedFolderAndACancelMakesNone) {
 }
 
 TEST(JobsColumn, SelectingAndRemovingCards) {
-    ColumnsHarness ui(state_of({job_with(0, job_status::Ready{}), job_with(1, job_status::Ready{}),
-                                job_with(2, job_status::Done{})}));
+    AppHarness ui(state_of({job(0, job_status::Ready{}), job(1, job_status::Ready{}), job(2, job_status::Done{})}));
     auto cards = [&] { return ui.in(ui.column("Jobs"), "job-card"); };
     ui.click(cards()[1]);
     EXPECT_EQ(ui.state().selected_job, 1U);

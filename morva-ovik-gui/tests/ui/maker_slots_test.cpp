@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "link_opener/link_opener.hpp"
 #include "ui/app.hpp"
-#include "update_manager/update_config.hpp"
 #include "ui_test_support.hpp"
-#include "update_manager/update_workers.hpp"
+#include "update_manager/update_config.hpp"
 
 namespace ovik::ui {
 namespace {
@@ -16,43 +14,9 @@ namespace {
 using testing::job;
 using testing::test_assets;
 
-// Workers that start nothing: the test plays the worker's part through the kept senders.
-struct HeldUpdateWorkers final : sorvel::UpdateWorkers {
-    event_channel::Receiver<sorvel::UpdateCheckResult> spawn_update_check(const sorvel::UpdateConfig&) override {
-        auto [sender, receiver] = event_channel::channel<sorvel::UpdateCheckResult>();
-        checks.push_back(std::move(sender));
-        return std::move(receiver);
-    }
-    event_channel::Receiver<sorvel::InstallMessage> spawn_update_install(const sorvel::UpdateConfig&,
-                                                                         const sorvel::UpdateRelease& release) override {
-        auto [sender, receiver] = event_channel::channel<sorvel::InstallMessage>();
-        installs.push_back(std::move(sender));
-        releases.push_back(release);
-        return std::move(receiver);
-    }
-    std::vector<event_channel::Sender<sorvel::UpdateCheckResult>> checks;
-    std::vector<event_channel::Sender<sorvel::InstallMessage>> installs;
-    std::vector<sorvel::UpdateRelease> releases;
-};
-
-struct MakerHarness {
-    explicit MakerHarness(AppState initial = {})
-        : runtime(
-              [this] {
-                  AppServices services{runner, picker};
-                  services.update_workers = &workers;
-                  services.link_opener = &opener;
-                  return services;
-              }(),
-              test_assets(), std::move(initial)),
-          host([this] { return runtime.render(); }) {
-        runtime.attach(host.root());
-    }
-    const web_view::HeadlessDocument& doc() const { return host.document(); }
-    void tick() {
-        runtime.tick_updates();
-        host.flush();
-    }
+// The window with an offer from the update check the test plays.
+struct MakerHarness : testing::AppHarness {
+    using AppHarness::AppHarness;
     void offer(std::string version) {
         sorvel::UpdateRelease release;
         release.version = version;
@@ -60,15 +24,6 @@ struct MakerHarness {
         ASSERT_FALSE(workers.checks.empty());
         workers.checks.back().send(sorvel::UpdateCheckResult(release));
     }
-
-    ovik::testing::ScratchFolder folder;
-    ovik::testing::MemoryDbScope memory{folder.path()};
-    job_runner::QueuedRunner runner;
-    web_view::FakeFolderPicker picker;
-    HeldUpdateWorkers workers;
-    link_opener::RecordingLinkOpener opener;
-    AppRuntime runtime;
-    web_view::HeadlessHost host;
 };
 
 TEST(MakerSlots, TheHeadersAboutButtonOpensTheDialogWithTheProgramsProperties) {
@@ -153,11 +108,11 @@ TEST(MakerSlots, InstallWaitsWhileAProcessOrRollbackJobRuns) {
         const char* why;
     };
     AppState processing;
-    processing.jobs.push_back(job(1, job_status::Processing{1, 4}, true));
+    processing.jobs.push_back(job(1, job_status::Processing{1, 4}, {.scanned = true}));
     AppState rollback;
     rollback.run_folders_in_flight.push_back(RunFolderClaim{3, RunFolderClaim::Kind::Rollback, "/media/card3"});
     AppState scanning;
-    scanning.jobs.push_back(job(2, job_status::Analyzing{1, 4}, false));
+    scanning.jobs.push_back(job(2, job_status::Analyzing{1, 4}));
     const std::vector<Case> cases = {
         {processing, true, "a rename run"},
         {rollback, true, "a rollback"},
@@ -171,7 +126,7 @@ TEST(MakerSlots, InstallWaitsWhileAProcessOrRollbackJobRuns) {
         app.offer("0.2.0");
         app.tick();
         app.host.click_text("Install Update");
-        EXPECT_EQ(app.workers.releases.empty(), c.refused) << c.why;
+        EXPECT_EQ(app.workers.install_releases.empty(), c.refused) << c.why;
         EXPECT_EQ(app.doc().by_text(sorvel::install_blocked_by_jobs_notice).size(), c.refused ? 1U : 0U) << c.why;
     }
 }

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "columns_harness.hpp"
+#include "ui_test_support.hpp"
 #include "pipeline/path_text.hpp"
 #include "rollback/history_files.hpp"
 #include "support/gui_fixtures.hpp"
@@ -13,23 +13,15 @@
 namespace ovik::ui {
 namespace {
 
-using testing::ColumnsHarness;
+using testing::AppHarness;
+using testing::job;
 using testing::state_of;
 
-SourceJob job_with(JobId id, JobStatus status, std::optional<RunReport> report = std::nullopt) {
-    SourceJob job;
-    job.id = id;
-    job.folders = {"/media/card" + std::to_string(id)};
-    job.status = std::move(status);
-    job.report = std::move(report);
-    return job;
-}
-
-std::vector<web_view::NodeId> cards(const ColumnsHarness& ui) { return ui.in(ui.column("Processed"), "job-card"); }
+std::vector<web_view::NodeId> cards(const AppHarness& ui) { return ui.in(ui.column("Processed"), "job-card"); }
 
 TEST(ProcessedColumn, NothingProcessedShowsTheHistoryAndTheEmptyText) {
-    ColumnsHarness ui(state_of({job_with(0, job_status::Ready{}, RunReport{"/m/rollback.ovik"}),
-                                job_with(1, job_status::Analyzing{}), job_with(2, job_status::RollbackFileFound{})}));
+    AppHarness ui(state_of({job(0, job_status::Ready{}, {.report = RunReport{"/m/rollback.ovik"}}),
+                            job(1, job_status::Analyzing{}), job(2, job_status::RollbackFileFound{})}));
     EXPECT_TRUE(cards(ui).empty());  // even a Ready job that carries an earlier report
     EXPECT_EQ(ui.with_class("history-section").size(), 1U);
     EXPECT_EQ(ui.texts("processed-empty"), std::vector<std::string>{"Nothing processed yet.\nAnalyse a job, then hit "
@@ -49,8 +41,10 @@ TEST(ProcessedColumn, ProgressWidthsRoundHalvesToEven) {
         {1, 3, "width: 33%;", "1 / 3 files"},
     };
     std::vector<SourceJob> jobs;
-    for (std::size_t i = 0; i < cases.size(); ++i) jobs.push_back(job_with(i, job_status::Processing{cases[i].done, cases[i].total}));
-    ColumnsHarness ui(state_of(std::move(jobs)));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        jobs.push_back(job(i, job_status::Processing{cases[i].done, cases[i].total}));
+    }
+    AppHarness ui(state_of(std::move(jobs)));
     const auto fills = ui.with_class("progress-fill");
     ASSERT_EQ(fills.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -68,7 +62,7 @@ TEST(ProcessedColumn, FiftyOkRowsButTheFullCountsAndEveryFailedRow) {
     }
     report.failed = {{"/m/x.mxf", "Permission denied"}, {"/m/y.mxf", "No space left on device"}};
     report.problems = {"missing after run: /d/new3.mxf"};
-    ColumnsHarness ui(state_of({job_with(0, job_status::Done{}, report)}));
+    AppHarness ui(state_of({job(0, job_status::Done{}, {.report = report})}));
     const auto card = cards(ui).at(0);
     EXPECT_EQ(ui.text(ui.in(card, "summary-line").at(0)), "120 succeeded \u00b7 2 failed");
     EXPECT_EQ(ui.in(card, "ok").size(), 50U);
@@ -85,11 +79,11 @@ TEST(ProcessedColumn, FiftyOkRowsButTheFullCountsAndEveryFailedRow) {
 
 TEST(ProcessedColumn, WhatEachFinishedStatusShows) {
     RunReport empty_run{"/m/rollback.ovik", RunOperation::Move};
-    auto failed = job_with(2, job_status::Failed{"Failed to record the run: disk full"}, empty_run);
-    auto rolled = job_with(1, job_status::RolledBack{}, empty_run);
+    auto failed = job(2, job_status::Failed{"Failed to record the run: disk full"}, {.report = empty_run});
+    auto rolled = job(1, job_status::RolledBack{}, {.report = empty_run});
     rolled.message = "Rollback complete: 3 restored, 0 failed";
-    ColumnsHarness ui(state_of({job_with(0, job_status::Done{}, empty_run), rolled, failed,
-                                job_with(3, job_status::Failed{"Invalid operation: rename (expected copy or move)"})}));
+    AppHarness ui(state_of({job(0, job_status::Done{}, {.report = empty_run}), rolled, failed,
+                            job(3, job_status::Failed{"Invalid operation: rename (expected copy or move)"})}));
     const auto all = cards(ui);
     ASSERT_EQ(all.size(), 4U);
     // A run without entries: no summary, but its rollback file and, for Done, the button.
@@ -109,7 +103,8 @@ TEST(ProcessedColumn, WhatEachFinishedStatusShows) {
 }
 
 TEST(ProcessedColumn, ACollapsedCardKeepsItsHeaderAndChip) {
-    ColumnsHarness ui(state_of({job_with(0, job_status::Processing{1, 2}), job_with(1, job_status::Done{}, RunReport{"/r"})}));
+    AppHarness ui(
+        state_of({job(0, job_status::Processing{1, 2}), job(1, job_status::Done{}, {.report = RunReport{"/r"}})}));
     const auto toggle = ui.in(cards(ui)[0], "collapse-toggle").at(0);
     EXPECT_EQ(ui.attribute(toggle, "title"), "Collapse");
     EXPECT_EQ(ui.text(toggle), "\u25be");
@@ -128,7 +123,7 @@ TEST(ProcessedColumn, ACollapsedCardKeepsItsHeaderAndChip) {
 }
 
 // Processes a fixture folder in place through the columns and returns the job.
-JobId process_in_place(ColumnsHarness& ui, const std::filesystem::path& folder, const std::vector<std::string>& names) {
+JobId process_in_place(AppHarness& ui, const std::filesystem::path& folder, const std::vector<std::string>& names) {
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), folder, names);
     ui.drop({folder});
     ui.run_jobs();
@@ -138,7 +133,7 @@ JobId process_in_place(ColumnsHarness& ui, const std::filesystem::path& folder, 
 }
 
 TEST(ProcessedColumn, RollbackRestoresTheFilesAndRunsOnceAtATime) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto folder = ui.temp / "A001";
     const std::vector<std::string> names = {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf", "SHOW_CAMA_230415_1010.A01.0B1C2D05.mxf"};
     const JobId job = process_in_place(ui, folder, names);
@@ -169,7 +164,7 @@ TEST(ProcessedColumn, RollbackRestoresTheFilesAndRunsOnceAtATime) {
 }
 
 TEST(ProcessedColumn, TheRollbackReadsTheReportsOwnFileWhenItsFolderNameIsNotUnicode) {
-    ColumnsHarness ui;
+    AppHarness ui;
     // The card shows this folder altered (U+FFFD); turned back into a path, that text would name
     // a folder that does not exist.
     const auto folder = ui.temp / "card\xff";
@@ -177,8 +172,8 @@ TEST(ProcessedColumn, TheRollbackReadsTheReportsOwnFileWhenItsFolderNameIsNotUni
     const auto file = save_history(folder, RollbackHistory{});
     ASSERT_TRUE(file);
     AppState state;
-    state.jobs.push_back(job_with(0, job_status::Done{}, RunReport{*file, RunOperation::Move}));
-    ColumnsHarness shown(state);
+    state.jobs.push_back(job(0, job_status::Done{}, {.report = RunReport{*file, RunOperation::Move}}));
+    AppHarness shown(state);
     EXPECT_EQ(shown.texts("rollback-path").at(0), "Rollback file: " + display_path(*file));
     EXPECT_NE(display_path(*file), file->string());
 
@@ -189,7 +184,7 @@ TEST(ProcessedColumn, TheRollbackReadsTheReportsOwnFileWhenItsFolderNameIsNotUni
 }
 
 TEST(ProcessedColumn, ARunWhoseHistoryCannotBeWrittenShowsItsFailure) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto folder = ui.temp / "A001";
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), folder, {"PLAIN.V01.0B000005.mxf"});
     // Where the history's lock file goes stands a folder: the run cannot be recorded.
@@ -210,7 +205,7 @@ TEST(ProcessedColumn, ARunWhoseHistoryCannotBeWrittenShowsItsFailure) {
 }
 
 TEST(ProcessedColumn, ARollbackThatRestoresNothingSaysSoAndKeepsTheButton) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto folder = ui.temp / "A001";
     const JobId job = process_in_place(ui, folder, {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf"});
     ASSERT_EQ(ui.job(job).status, JobStatus(job_status::Done{}));
@@ -233,9 +228,9 @@ TEST(ProcessedColumn, ARollbackThatRestoresNothingSaysSoAndKeepsTheButton) {
 // While another job works on the run's folder, the card's "Rollback" is disabled and says why;
 // once the folder is free it acts again.
 TEST(ProcessedColumn, RollbackWaitsWhileAnotherJobWorksOnTheFolderAndSaysWhy) {
-    AppState state = state_of({job_with(0, job_status::Done{}, RunReport{"/media/card0/rollback.ovik"})});
+    AppState state = state_of({job(0, job_status::Done{}, {.report = RunReport{"/media/card0/rollback.ovik"}})});
     state.run_folders_in_flight.push_back(RunFolderClaim{7, RunFolderClaim::Kind::Process, "/media/card0"});
-    ColumnsHarness ui(state);
+    AppHarness ui(state);
     auto button = ui.doc().by_text("Rollback").at(0);
     EXPECT_TRUE(ui.disabled(button));
     EXPECT_EQ(ui.attribute(button, "title"), "Another job is working on this folder");
@@ -256,7 +251,7 @@ TEST(ProcessedColumn, RollbackWaitsWhileAnotherJobWorksOnTheFolderAndSaysWhy) {
 // A folder dropped again while its card's rollback still runs: the rollback dialog says that the
 // folder is busy and holds "Roll Back" until it is free.
 TEST(ProcessedColumn, TheRollbackDialogWaitsForAFolderAnotherJobWorksOn) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto folder = ui.temp / "A001";
     const JobId first = process_in_place(ui, folder, {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf"});
     ui.click(ui.doc().by_text("Rollback").at(0));

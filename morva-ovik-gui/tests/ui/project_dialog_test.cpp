@@ -20,7 +20,7 @@ protected:
     void open(std::vector<std::string> stored, std::optional<std::string> current = std::nullopt) {
         for (const auto& name : stored) store_row(name, default_project_settings());
         edit([&](AppState& s) { s.current_project = current; });
-        open_project_dialog(h.store);
+        open_project_dialog(h.controller);
         show(project_dialog);
     }
     NodeId row(const std::string& name) { return host().by_key(name); }
@@ -79,7 +79,7 @@ TEST_F(ProjectDialogPage, TheCurrentRowIsDecidedByTheStoredNameNotTheShownOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         edit([&](AppState& s) { s.current_project = c.current; });
-        open_project_dialog(h.store);
+        open_project_dialog(h.controller);
         show(project_dialog);
         for (const std::string name : {"_default", "Default", "show"}) {
             EXPECT_EQ(cls(row(name)) == "slash-option project-option selected", name == c.selected_row) << name;
@@ -103,7 +103,7 @@ TEST_F(ProjectDialogPage, ARowClickSwitchesAndTheDefaultRowUnderNoNameOnlyCloses
     EXPECT_FALSE(h.state().current_project.has_value());  // still none: the default was already current
     EXPECT_TRUE(h.state().history.has_value());
 
-    open_project_dialog(h.store);
+    open_project_dialog(h.controller);
     host().click(in_row("show", "project-option-name"));
     EXPECT_EQ(h.state().current_project, "show");
     EXPECT_FALSE(h.state().project_dialog.has_value());
@@ -204,7 +204,7 @@ TEST_F(ProjectDialogPage, ResetAsksWithTheShownNameAndReloadsTheCurrentSettings)
     changed.prefix = "OLD";
     store_row("_default", changed);
     open({});
-    edit([](AppState& s) { apply_project_settings(s, "_default"); });
+    edit([&](AppState& s) { apply_project_settings(s, "_default", h.controller.effects); });
     ASSERT_EQ(h.state().settings.prefix, "OLD");
     host().click(titled("_default", "Reset settings to defaults"));
     EXPECT_EQ(text_of(in_row("_default", "project-delete-label")), "Reset Default to defaults?");

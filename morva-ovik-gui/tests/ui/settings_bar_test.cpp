@@ -5,12 +5,12 @@
 
 #include "memory/mod.hpp"
 #include "ui/columns.hpp"
-#include "columns_harness.hpp"
+#include "ui_test_support.hpp"
 
 namespace ovik::ui {
 namespace {
 
-using testing::ColumnsHarness;
+using testing::AppHarness;
 
 AppState with_selected_job(WorkingSettings settings) {
     AppState state;
@@ -26,7 +26,7 @@ AppState with_selected_job(WorkingSettings settings) {
 }
 
 // The captions of the bar's labels, in order.
-std::vector<std::string> captions(const ColumnsHarness& ui) {
+std::vector<std::string> captions(const AppHarness& ui) {
     std::vector<std::string> out;
     for (auto id : ui.doc().by_tag("label")) {
         std::string caption;
@@ -39,7 +39,7 @@ std::vector<std::string> captions(const ColumnsHarness& ui) {
 }
 
 TEST(AnalysisColumn, WithoutASelectedJobOnlyTheEmptyTextShows) {
-    ColumnsHarness ui;
+    AppHarness ui;
     const auto column = ui.column("Analysis");
     EXPECT_EQ(ui.text(ui.in(column, "analysis-empty").at(0)),
               "Nothing to analyse yet.\nDrop a folder in the Jobs column \u2014 its package groups and proposed new "
@@ -50,7 +50,7 @@ TEST(AnalysisColumn, WithoutASelectedJobOnlyTheEmptyTextShows) {
     // A selection that names no job is the same.
     AppState gone;
     gone.selected_job = 4;
-    ColumnsHarness stale(gone);
+    AppHarness stale(gone);
     EXPECT_TRUE(stale.with_class("settings-bar").empty());
 }
 
@@ -81,7 +81,7 @@ TEST(AnalysisColumn, TheBarShowsTheControlsOfEachMode) {
         settings.mode = c.mode;
         settings.slash_mode = c.slash_mode;
         settings.in_place = c.in_place;
-        ColumnsHarness ui(with_selected_job(settings));
+        AppHarness ui(with_selected_job(settings));
         EXPECT_EQ(captions(ui), c.captions);
         EXPECT_EQ(ui.doc().by_text("Choose destination\u2026").size(), c.in_place ? 0U : 1U);
         EXPECT_EQ(ui.in(ui.column("Analysis"), "icon-btn").size(), c.mode == NamingMode::Variables ? 1U : 0U);
@@ -95,7 +95,7 @@ TEST(AnalysisColumn, ControlsShowTheSettingsAndStoreEditsInTheProject) {
     settings.pattern = "{prefix}_{track}";
     settings.prefix = "SHOW";
     settings.res_marker = false;
-    ColumnsHarness ui(with_selected_job(settings));
+    AppHarness ui(with_selected_job(settings));
     const auto inputs = ui.doc().by_role("textbox");
     ASSERT_EQ(inputs.size(), 2U);
     EXPECT_EQ(ui.doc().node(inputs[0]).value, "{prefix}_{track}");
@@ -132,7 +132,7 @@ TEST(AnalysisColumn, ControlsShowTheSettingsAndStoreEditsInTheProject) {
 TEST(AnalysisColumn, TheDestinationIsPickedShownAndNeverStored) {
     WorkingSettings settings;
     settings.in_place = false;
-    ColumnsHarness ui(with_selected_job(settings));
+    AppHarness ui(with_selected_job(settings));
     ui.picker.answer_next({"/media/out"});
     ui.click(ui.doc().by_text("Choose destination\u2026").at(0));
     ASSERT_EQ(ui.picker.requests.size(), 1U);
@@ -149,7 +149,7 @@ TEST(AnalysisColumn, TheDestinationIsPickedShownAndNeverStored) {
 }
 
 TEST(AnalysisColumn, SelectsChangeTheModeAndTheSlashHandling) {
-    ColumnsHarness ui(with_selected_job(WorkingSettings{}));
+    AppHarness ui(with_selected_job(WorkingSettings{}));
     ui.host.change(ui.doc().by_tag("select").at(1), "left");
     ui.settle();
     EXPECT_EQ(ui.state().settings.slash_mode, SlashMode::Left);

@@ -16,9 +16,9 @@ protected:
     SetupDialogPage() {
         clip = scan(folder_of("card", {{"NIGHT-C01-230415.V01.0B000001.mxf", ""}, {"NIGHT-C01-230415.A01.0B000002.mxf", ""}}));
         edit([](AppState& s) { s.project_dialog.reset(); });
-        open_project_dialog(h.store);
+        open_project_dialog(h.controller);
         set_new_project_name(h.store, "  Night <Shift>  ");
-        create_project(h.store);
+        create_project(h.controller);
         show(setup_dialog);
     }
     NodeId box(std::size_t i) { return host().document().by_role("checkbox").at(i); }

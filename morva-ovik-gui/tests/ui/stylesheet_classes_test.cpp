@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "assets/embedded_ui_assets.hpp"
-#include "columns_harness.hpp"
+#include "ui_test_support.hpp"
 #include "ui/columns.hpp"
 #include "web_view/headless_host.hpp"
 #include "ui_style/class_selectors.hpp"
@@ -15,10 +15,10 @@
 namespace ovik::ui {
 namespace {
 
-using testing::ColumnsHarness;
+using testing::AppHarness;
 
 // The classes of the elements inside div.columns.
-std::set<std::string> rendered_classes(const ColumnsHarness& ui) {
+std::set<std::string> rendered_classes(const AppHarness& ui) {
     const auto columns = ui.with_class("columns").at(0);
     std::set<std::string> classes;
     for (auto id : ui.doc().all()) {
@@ -69,7 +69,7 @@ TEST(StylesheetClasses, EveryRenderedClassIsStyled) {
 
     std::set<std::string> rendered;
     {
-        ColumnsHarness ui(everything_state());
+        AppHarness ui(everything_state());
         ui.click(ui.in(ui.with_class("history-section").at(0), "collapse-toggle").at(0));
         ui.host.drag(ui.with_class("dropzone").at(0), web_view::EventType::DragEnter);
         ui.settle();
@@ -98,11 +98,11 @@ TEST(StylesheetClasses, EveryRenderedClassIsStyled) {
         AppState state = everything_state();
         state.settings.mode = NamingMode::Variables;
         state.settings.in_place = false;
-        ColumnsHarness ui(state);
+        AppHarness ui(state);
         rendered.merge(rendered_classes(ui));
     }
     {
-        ColumnsHarness empty;  // the empty texts
+        AppHarness empty;  // the empty texts
         rendered.merge(rendered_classes(empty));
     }
     ASSERT_GT(rendered.size(), 40U);

@@ -146,7 +146,7 @@ TEST_F(WizardPage, OkOnANameWithoutPartsStepsOnToTheNextName) {
 TEST_F(WizardPage, AnUnrememberedConventionIsNeverStoredByALaterSave) {
     const NameConvention before{U'_', {Segment::Project, Segment::Camera, Segment::Date}};
     edit([&](AppState& s) { s.settings.convention = before; });
-    save_current_project(h.state());
+    save_current_project(h.state(), h.controller.effects);
     quiet_scan(folder_of("card", {{"NIGHT-C01-230415.V01.0B000001.mxf", ""}}));
     open_wizard_dialog(h.store);
     show(wizard_dialog);
@@ -158,8 +158,8 @@ TEST_F(WizardPage, AnUnrememberedConventionIsNeverStoredByALaterSave) {
     EXPECT_NE(*h.state().settings.convention, before);  // in use for this session
 
     // Later settings edits save the project: its stored convention stays the one it had.
-    set_prefix(h.store, "TOUR");
-    set_use_audio_labels(h.store, true);
+    set_prefix(h.controller, "TOUR");
+    set_use_audio_labels(h.controller, true);
     auto connection = memory();
     const auto row = load_project_settings(connection, "_default").value();
     ASSERT_TRUE(row.has_value());
@@ -172,7 +172,7 @@ TEST_F(WizardPage, AnUnrememberedConventionIsNeverStoredByALaterSave) {
     host().click_text("OK");
     EXPECT_EQ(stored_convention(), h.state().settings.convention);
     // And loading the project's settings ends the session's convention.
-    edit([](AppState& s) { apply_project_settings(s, "_default"); });
+    edit([&](AppState& s) { apply_project_settings(s, "_default", h.controller.effects); });
     EXPECT_FALSE(h.state().session_convention.has_value());
 }
 

@@ -49,9 +49,11 @@ TEST_F(AppWindowTest, HasItsTitleIconAndSizes) {
     ASSERT_TRUE(spin_until([&] { return view_size().width == 1440 && view_size().height == 900; }))
         << view_size().width << "x" << view_size().height;
 
-    // Shrinking the window cannot make the client area smaller than 1100 by 700.
+    // Shrinking the window cannot make the client area smaller than 1100 by 700: the view is given
+    // a new size, and it is no smaller.
     gtk_window_resize(window->window(), 800, 500);
-    spin_until([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(spin_until([&] { return view_size().width != 1440 || view_size().height != 900; }))
+        << "the resize never reached the view";
     EXPECT_GE(view_size().width, 1100);
     EXPECT_GE(view_size().height, 700);
 }

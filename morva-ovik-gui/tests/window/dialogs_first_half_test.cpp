@@ -61,7 +61,7 @@ class ProjectWeb : public testing::DialogWebPage {
 protected:
     ProjectWeb() {
         for (const std::string name : {"_default", "Default", "show <b>1</b>"}) store_row(name, default_project_settings());
-        open_project_dialog(h.store);
+        open_project_dialog(h.controller);
         edit([](AppState& s) { s.project_dialog->media_differs = true; });
         show(project_dialog);
     }

@@ -163,7 +163,7 @@ TEST_F(DialogsFit, EveryDialogStaysInsideTheWindowWithItsTitleAndButtonsInSight)
         {"project-30-projects",
          [this] {
              for (int i = 0; i < 30; ++i) store_row("Show " + std::to_string(i), default_project_settings());
-             open_project_dialog(h.store);
+             open_project_dialog(h.controller);
              edit([](AppState& s) { s.project_dialog->media_differs = true; });
          },
          project_dialog},

@@ -143,12 +143,12 @@ TEST_F(NewShowRoad, SlashSetUpWizardAndLearnAnsweredThroughThePage) {
     EXPECT_TRUE(proposed(reel2).starts_with("Show-B-02")) << proposed(reel2);
 
     // The Analysis column's naming mode: variables, the camera and the track.
-    set_naming_mode(h.store, NamingMode::Variables);
-    set_pattern(h.store, "{camera}_{track}");
+    set_naming_mode(h.controller, NamingMode::Variables);
+    set_pattern(h.controller, "{camera}_{track}");
     const std::string before_wizard = proposed(night_v);
 
     // The header's project button, then a new show created in the project dialog.
-    open_project_dialog(h.store);
+    open_project_dialog(h.controller);
     page().settle();
     type(".project-new input", "Tour 2026");
     click(".project-new .btn.primary");

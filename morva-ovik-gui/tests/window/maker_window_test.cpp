@@ -8,9 +8,10 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <memory>
-#include <thread>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "support/controller_harness.hpp"
 #include "support/https_test_server.hpp"
 #include "support/page_harness.hpp"
+#include "support/signalling_update_workers.hpp"
 #include "support/signed_package_site.hpp"
 #include "ui/app_assets.hpp"
 #include "ui/app_runtime.hpp"
@@ -37,7 +39,12 @@ constexpr const char* hostile_notes = "Fixes:\n<img src=x onerror=\"window.hacke
 void screenshot(web_view_gtk::GtkHost& host, const std::string& name) {
     const char* dir = std::getenv("OVIK_SCREENSHOT_DIR");
     if (dir == nullptr || *dir == '\0') return;
-    spin_until([] { return false; }, std::chrono::milliseconds(400));  // let WebKit paint what it was given
+    // What the page was given is painted once its fonts are in and two frames have passed.
+    std::optional<std::expected<std::string, std::string>> painted;
+    host.call_page("return document.fonts.ready.then(() => new Promise(done => "
+                   "requestAnimationFrame(() => requestAnimationFrame(() => done('')))));",
+                   "", [&](std::expected<std::string, std::string> r) { painted = std::move(r); });
+    ASSERT_TRUE(spin_until([&] { return painted.has_value(); })) << "the page never painted";
     std::filesystem::create_directories(dir);
     struct Shot {
         std::string path;
@@ -115,15 +122,16 @@ protected:
     std::string window_text() {
         return page->run("const w = document.querySelector('.update-manager-window'); return w ? w.textContent : '';");
     }
-    // Ticks faster than the program's 500 ms until the status is no longer `Busy`.
+    // Ticks, then again each time a worker has sent, until the status is no longer `Busy`; gives up
+    // when no worker sends for 20 s. A send is waited for only after a tick, which takes what came
+    // before it (but the first tick of a run, which only asks for the automatic check).
     template <class Busy>
     void tick_while_busy() {
-        spin_until(
-            [&] {
-                runtime->tick_updates();
-                return !std::holds_alternative<Busy>(runtime->update_manager().status);
-            },
-            std::chrono::seconds(20));
+        runtime->tick_updates();
+        while (std::holds_alternative<Busy>(runtime->update_manager().status) &&
+               spin_until([&] { return workers.take_message(); }, std::chrono::seconds(20))) {
+            runtime->tick_updates();
+        }
         page->settle();
     }
 
@@ -133,7 +141,8 @@ protected:
     ovik::testing::MemoryDbScope memory{folder.path()};
     job_runner::QueuedRunner runner;
     web_view::FakeFolderPicker picker;
-    sorvel::ThreadUpdateWorkers workers{test_environment()};
+    // A send wakes the main loop the test spins.
+    sorvel_test::SignallingUpdateWorkers workers{test_environment(), [] { g_main_context_wakeup(nullptr); }};
     link_opener::RecordingLinkOpener opener;
     std::unique_ptr<AppRuntime> runtime;
     std::unique_ptr<PageHarness> page;

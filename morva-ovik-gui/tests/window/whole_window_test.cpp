@@ -24,7 +24,6 @@
 namespace ovik {
 namespace {
 
-using web_view_gtk::testing::pause_ms;
 using web_view_gtk::testing::move_pointer_to;
 using web_view_gtk::testing::press_and_drag_to;
 using web_view_gtk::testing::press_and_start_drag;
@@ -138,7 +137,7 @@ TEST_F(WholeWindow, APatternCaptionClickFocusesTheFieldAndOnlyTheButtonOpensTheH
     testing::copy_fixtures(testing::gui_fixtures_folder(), card, {cama[0]});
     add_source_folder(window->runtime().controller(), {card});
     ASSERT_TRUE(spin_until([&] { return job_is<job_status::Ready>(0); }));
-    set_naming_mode(window->runtime().store(), NamingMode::Variables);
+    set_naming_mode(window->runtime().controller(), NamingMode::Variables);
     settle();
     const std::string caption = "const label = [...document.querySelectorAll('.settings-bar label')]"
                                 ".find((l) => l.firstChild.data === 'Pattern');";
@@ -159,9 +158,9 @@ TEST_F(WholeWindow, ARunWithFailuresNeverReadsAsClean) {
     drop_folder(card);
     ASSERT_TRUE(spin_until([&] { return job_is<job_status::Ready>(0); }));
     // Names longer than a file system takes: every file fails.
-    set_naming_mode(window->runtime().store(), NamingMode::Variables);
-    set_pattern(window->runtime().store(), "{prefix}_{track}");
-    set_prefix(window->runtime().store(), std::string(300, 'X'));
+    set_naming_mode(window->runtime().controller(), NamingMode::Variables);
+    set_pattern(window->runtime().controller(), "{prefix}_{track}");
+    set_prefix(window->runtime().controller(), std::string(300, 'X'));
     settle();
     run("document.querySelector('.action-bar .btn.primary').click(); return '';");
     ASSERT_TRUE(spin_until([&] { return job_is<job_status::Failed>(0); }));
@@ -221,9 +220,17 @@ public:
                              ++*static_cast<int*>(ends);
                          }),
                          &drags_ended_);
+        g_signal_connect(window_, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer mapped) -> gboolean {
+                             *static_cast<bool*>(mapped) = true;
+                             return FALSE;
+                         }),
+                         &mapped_);
         gtk_widget_show_all(window_);
         gtk_window_move(program, 160, 0);
-        pause_ms(300);
+        // A drag starts once the server shows this window and both stand where they were put.
+        EXPECT_TRUE(spin_until([&] { return mapped_ && origin_of(window_) == std::pair{0, 0} &&
+                                            origin_of(GTK_WIDGET(program)) == std::pair{160, 0}; }))
+            << "the windows never stood side by side";
     }
     ~FolderSource() { gtk_widget_destroy(window_); }
     FolderSource(const FolderSource&) = delete;
@@ -233,8 +240,16 @@ public:
     int drags_ended() const { return drags_ended_; }
 
 private:
+    // Where the server has the widget's window now.
+    static std::pair<int, int> origin_of(GtkWidget* widget) {
+        int x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+        return {x, y};
+    }
+
     std::string uri_;
     int drags_ended_ = 0;
+    bool mapped_ = false;
     GtkWidget* window_ = nullptr;
     GtkWidget* widget_ = nullptr;
 };
@@ -268,7 +283,7 @@ TEST_F(RealDrag, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsTex
     press_and_drag_to(x, source.widget(), window->host().widget(), to_x, to_y);
     ASSERT_TRUE(spin_until([&] { return !window->host().pending_drop().empty(); }, std::chrono::seconds(10)))
         << "the drag never reached the view";
-    pause_ms(200);
+    run("return '';");  // a round trip: the page has handled the drag's motions and told C++
     settle();
     // Over the zone's own text the zone is still highlighted.
     EXPECT_EQ(run("return document.querySelector('.dropzone').className;"), "dropzone dragging");
@@ -323,7 +338,8 @@ TEST_F(RealDrag, TheHighlightGoesOutWhereverTheDragEnds) {
     move_pointer_to(x, window->host().widget(), zone_x, zone_y);
     ASSERT_TRUE(spin_until([&] { return highlighted(); }, std::chrono::seconds(10))) << "the zone never lit up";
     move_pointer_to(x, window->host().widget(), away_x, away_y);
-    pause_ms(100);
+    // The zone going out is the sign that the page has the pointer over the other column.
+    ASSERT_TRUE(spin_until([&] { return !highlighted(); }, std::chrono::seconds(10))) << "the drag never left the zone";
     move_pointer_to(x, window->host().widget(), away_x + 5, away_y + 5);
     release_button(x);
     ASSERT_TRUE(spin_until([&] { return source.drags_ended() == 2; }, std::chrono::seconds(10)));

@@ -1,15 +1,32 @@
-#include "columns_harness.hpp"
+#include "ui_test_support.hpp"
 
 #include <stdexcept>
 
 namespace ovik::ui::testing {
 
-ColumnsHarness::ColumnsHarness(AppState initial)
-    : runtime(AppServices{runner, picker}, test_assets(), std::move(initial)), host([this] { return runtime.render(); }) {
+AppHarness::AppHarness(AppState initial, std::chrono::system_clock::time_point now)
+    : runtime(AppServices{.runner = runner,
+                          .folder_picker = picker,
+                          .clock = [now] { return now; },
+                          .update_workers = &workers,
+                          .link_opener = &opener},
+              test_assets(), std::move(initial)),
+      host([this] { return runtime.render(); }) {
     runtime.attach(host.root());
 }
 
-void ColumnsHarness::run_jobs() {
+std::size_t AppHarness::drain() {
+    const std::size_t n = runtime.drain_job_events();
+    host.flush();
+    return n;
+}
+
+void AppHarness::tick() {
+    runtime.tick_updates();
+    host.flush();
+}
+
+void AppHarness::run_jobs() {
     do {
         runner.run_all();
         runtime.drain_job_events();
@@ -17,24 +34,24 @@ void ColumnsHarness::run_jobs() {
     } while (runner.pending() > 0);
 }
 
-const SourceJob& ColumnsHarness::job(JobId id) {
+const SourceJob& AppHarness::job(JobId id) {
     const auto* found = find_job(state(), id);
     if (found == nullptr) throw std::runtime_error("no job " + std::to_string(id));
     return *found;
 }
 
-std::vector<std::string> ColumnsHarness::texts(std::string_view cls) const {
+std::vector<std::string> AppHarness::texts(std::string_view cls) const {
     std::vector<std::string> out;
     for (auto id : doc().by_class(cls)) out.push_back(doc().text_content(id));
     return out;
 }
 
-std::string ColumnsHarness::attribute(web_view::NodeId id, std::string_view name) const {
+std::string AppHarness::attribute(web_view::NodeId id, std::string_view name) const {
     const auto* value = doc().node(id).attribute(name);
     return value == nullptr ? std::string("<none>") : *value;
 }
 
-web_view::NodeId ColumnsHarness::column(std::string_view title) const {
+web_view::NodeId AppHarness::column(std::string_view title) const {
     for (auto h2 : doc().by_tag("h2")) {
         if (doc().text_content(h2) != title) continue;
         for (auto id = doc().node(h2).parent; id != web_view::mount_id; id = doc().node(id).parent) {
@@ -44,7 +61,7 @@ web_view::NodeId ColumnsHarness::column(std::string_view title) const {
     throw std::runtime_error("no column " + std::string(title));
 }
 
-std::vector<web_view::NodeId> ColumnsHarness::in(web_view::NodeId root, std::string_view cls) const {
+std::vector<web_view::NodeId> AppHarness::in(web_view::NodeId root, std::string_view cls) const {
     std::vector<web_view::NodeId> out;
     for (auto id : doc().by_class(cls)) {
         for (auto up = id; up != web_view::mount_id; up = doc().node(up).parent) {
@@ -57,13 +74,13 @@ std::vector<web_view::NodeId> ColumnsHarness::in(web_view::NodeId root, std::str
     return out;
 }
 
-web_view::FireResult ColumnsHarness::click(web_view::NodeId id) {
+web_view::FireResult AppHarness::click(web_view::NodeId id) {
     auto result = host.click(id);
     host.flush();
     return result;
 }
 
-web_view::FireResult ColumnsHarness::drop(std::vector<std::filesystem::path> folders) {
+web_view::FireResult AppHarness::drop(std::vector<std::filesystem::path> folders) {
     auto result = host.drop(doc().by_class("dropzone").at(0), std::move(folders));
     host.flush();
     return result;
