@@ -16,12 +16,13 @@ std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& 
 
 }  // namespace
 
-CoreResult<std::vector<RenameOp>> plan_run(std::span<const PackageGroup> groups, const Namer& namer,
-                                           const std::optional<std::filesystem::path>& destination, bool in_place) {
-    std::vector<RenameOp> plan;
+CoreResult<std::vector<std::filesystem::path>> plan_targets(std::span<const PackageGroup> groups, const Namer& namer,
+                                                            const std::optional<std::filesystem::path>& destination,
+                                                            bool in_place) {
+    std::vector<std::filesystem::path> targets;
     std::size_t files = 0;
     for (const PackageGroup& group : groups) files += group.files.size();
-    plan.reserve(files);
+    targets.reserve(files);
     for (const PackageGroup& group : groups) {
         for (const MxfFile& file : group.files) {
             auto new_name = build_new_name(namer, file, group.resolution);
@@ -40,8 +41,21 @@ CoreResult<std::vector<RenameOp>> plan_run(std::span<const PackageGroup> groups,
                 return std::unexpected(CoreError::naming_pattern("Destination required unless in-place"));
             }
             // The new name is one component: the namer replaces every "/" and "\".
-            plan.push_back(RenameOp{file, folder.empty() ? std::filesystem::path(*new_name) : folder / *new_name});
+            targets.push_back(folder.empty() ? std::filesystem::path(std::move(*new_name)) : folder / *new_name);
         }
+    }
+    return targets;
+}
+
+CoreResult<std::vector<RenameOp>> plan_run(std::span<const PackageGroup> groups, const Namer& namer,
+                                           const std::optional<std::filesystem::path>& destination, bool in_place) {
+    auto targets = plan_targets(groups, namer, destination, in_place);
+    if (!targets) return std::unexpected(std::move(targets.error()));
+    std::vector<RenameOp> plan;
+    plan.reserve(targets->size());
+    auto target = targets->begin();
+    for (const PackageGroup& group : groups) {
+        for (const MxfFile& file : group.files) plan.push_back(RenameOp{file, std::move(*target++)});
     }
     return plan;
 }
