@@ -1,5 +1,8 @@
 #include "pipeline/plan_run.hpp"
 
+#include <string>
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "pipeline/path_text.hpp"
@@ -23,25 +26,44 @@ CoreResult<std::vector<std::filesystem::path>> plan_targets(std::span<const Pack
     std::size_t files = 0;
     for (const PackageGroup& group : groups) files += group.files.size();
     targets.reserve(files);
+    // The files of a package mostly lie in one folder: its path is made once for all of them.
+    // Paths that agree up to their last separator have the same parent.
+    std::string_view last_folder_text;
+    std::optional<std::filesystem::path> last_parent;
     for (const PackageGroup& group : groups) {
         for (const MxfFile& file : group.files) {
             auto new_name = build_new_name(namer, file, group.resolution);
             if (!new_name) return std::unexpected(new_name.error());
-            std::filesystem::path folder;
+            const std::filesystem::path* folder = nullptr;
             if (in_place) {
-                auto parent = parent_folder(file.path);
-                if (!parent) {
+                const std::string_view text = file.path.native();
+                const std::size_t slash = text.rfind('/');
+                const std::string_view folder_text =
+                    slash == std::string_view::npos || slash + 1 == text.size() ? text : text.substr(0, slash + 1);
+                if (!last_parent || folder_text != last_folder_text || folder_text == text) {
+                    last_parent = parent_folder(file.path);
+                    last_folder_text = folder_text;
+                }
+                if (!last_parent) {
                     return std::unexpected(
                         CoreError::naming_pattern(fmt::format("No parent folder for {}", display_path(file.path))));
                 }
-                folder = std::move(*parent);
+                folder = &*last_parent;
             } else if (destination) {
-                folder = *destination;
+                folder = &*destination;
             } else {
                 return std::unexpected(CoreError::naming_pattern("Destination required unless in-place"));
             }
-            // The new name is one component: the namer replaces every "/" and "\".
-            targets.push_back(folder.empty() ? std::filesystem::path(std::move(*new_name)) : folder / *new_name);
+            // The new name is one component: the namer replaces every "/" and "\". Joined as
+            // text, as "/" would join it: a separator unless the folder ends with one.
+            if (folder->empty()) {
+                targets.emplace_back(std::move(*new_name));
+            } else {
+                std::string target = folder->native();
+                if (target.back() != '/') target += '/';
+                target += *new_name;
+                targets.emplace_back(std::move(target));
+            }
         }
     }
     return targets;

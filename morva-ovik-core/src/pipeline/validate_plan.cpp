@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <unordered_set>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -33,7 +33,7 @@ TargetPresence target_presence(const std::filesystem::path& target) {
     return S_ISLNK(info.st_mode) ? TargetPresence::Link : TargetPresence::Present;
 }
 
-std::vector<std::string> plan_problems(std::span<const CheckedTarget> operations) {
+std::vector<std::string> plan_problems(std::span<const CheckedTarget> operations, std::vector<std::size_t>* sharing) {
     std::vector<std::string> problems;
     // The plan's own target paths, compared as paths; none is copied.
     struct Hash {
@@ -44,15 +44,23 @@ std::vector<std::string> plan_problems(std::span<const CheckedTarget> operations
             return same_path(*a, *b);
         }
     };
-    std::unordered_set<const std::filesystem::path*, Hash, Equal> seen;
-    seen.reserve(operations.size());
+    // Each target's count; a map's entries stay where they are, so each operation keeps its own.
+    std::unordered_map<const std::filesystem::path*, std::size_t, Hash, Equal> uses;
+    uses.reserve(operations.size());
+    std::vector<const std::size_t*> counted;
+    if (sharing != nullptr) counted.reserve(operations.size());
     for (const CheckedTarget& op : operations) {
         if (op.seen != TargetPresence::Absent && !same_path(*op.target, *op.source)) {
             problems.push_back(fmt::format("target exists: {}", display_path(*op.target)));
         }
-        if (!seen.insert(op.target).second) {
-            problems.push_back(fmt::format("duplicate target: {}", display_path(*op.target)));
-        }
+        std::size_t& count = uses[op.target];
+        if (++count > 1) problems.push_back(fmt::format("duplicate target: {}", display_path(*op.target)));
+        if (sharing != nullptr) counted.push_back(&count);
+    }
+    if (sharing != nullptr) {
+        sharing->clear();
+        sharing->reserve(counted.size());
+        for (const std::size_t* count : counted) sharing->push_back(*count);
     }
     return problems;
 }

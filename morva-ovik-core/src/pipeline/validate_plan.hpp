@@ -32,7 +32,10 @@ struct CheckedTarget {
 };
 
 // validate_plan's problems from targets already looked at (target_presence), so that the looks
-// can be shared out among threads while the problems keep the operations' order.
-std::vector<std::string> plan_problems(std::span<const CheckedTarget> operations);
+// can be shared out among threads while the problems keep the operations' order. With `sharing`,
+// it also gives for each operation how many operations of the plan have its target (itself
+// included), from the same comparison of paths.
+std::vector<std::string> plan_problems(std::span<const CheckedTarget> operations,
+                                       std::vector<std::size_t>* sharing = nullptr);
 
 }  // namespace ovik

@@ -179,6 +179,9 @@ std::string_view drop_back_characters(std::string_view text, std::size_t count) 
 }
 
 std::string lossy_utf8(std::string_view bytes) {
+    // Nearly every text is valid already, and checking is far cheaper than decoding into a copy
+    // (the Analysis column shows ten thousand names at a time).
+    if (is_valid_utf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     std::size_t at = 0;

@@ -6,7 +6,6 @@
 #include <map>
 #include <string_view>
 #include <utility>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -19,15 +18,6 @@
 
 namespace ovik {
 namespace {
-
-// Targets compared as paths, keyed by the plan's own path objects so that no path is copied.
-struct TargetHash {
-    std::size_t operator()(const std::filesystem::path* path) const { return SamePathHash{}(*path); }
-};
-struct TargetEqual {
-    bool operator()(const std::filesystem::path* a, const std::filesystem::path* b) const { return same_path(*a, *b); }
-};
-using TargetCounts = std::unordered_map<const std::filesystem::path*, std::size_t, TargetHash, TargetEqual>;
 
 // Fewer files than this are planned on the calling thread alone: starting threads would cost more.
 constexpr std::size_t files_per_part = 1000;
@@ -53,9 +43,9 @@ bool taken_by_another(const std::filesystem::path& target, const std::filesystem
     return !same_path(target, source);
 }
 
-bool row_conflict(const CheckedTarget& op, const TargetCounts& counts) {
-    if (auto found = counts.find(op.target); found != counts.end() && found->second >= 2) return true;
-    return taken_by_another(*op.target, *op.source, op.seen);
+// `sharing`: how many operations of the plan have this target.
+bool row_conflict(const CheckedTarget& op, std::size_t sharing) {
+    return sharing >= 2 || taken_by_another(*op.target, *op.source, op.seen);
 }
 
 std::optional<std::string> first_video_codec(const PackageGroup& group) {
@@ -132,12 +122,8 @@ JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, 
             }
         }
     }
-    TargetCounts counts;
-    if (check_targets) {
-        analysis.conflicts = plan_problems(operations);
-        counts.reserve(operations.size());
-        for (const auto& op : operations) ++counts[op.target];
-    }
+    std::vector<std::size_t> sharing;
+    if (check_targets) analysis.conflicts = plan_problems(operations, &sharing);
     const auto gap_index = index_gaps(grouped.gaps);
 
     // Where each package's operations begin.
@@ -153,7 +139,7 @@ JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, 
                 const auto& file = group.files[index - first_op[g]];
                 const auto& op = operations[index];
                 view.rows.push_back(RenameRowView{file.track.label(), file.file_name, last_component_text(*op.target),
-                                                  check_targets && row_conflict(op, counts)});
+                                                  check_targets && row_conflict(op, sharing[index])});
             }
             view.name = group.name;
             view.resolution = std::string(resolution_text(group.resolution));
