@@ -14,6 +14,7 @@ namespace ovik {
 struct GroupedScan {
     std::vector<PackageGroup> groups;
     std::vector<EssenceGap> gaps;
+    bool operator==(const GroupedScan&) const = default;
 };
 
 GroupedScan group_scan(const ScanOutput& scan);
