@@ -17,6 +17,7 @@
 #include "pipeline/rename_op.hpp"
 #include "pipeline/validate_plan.hpp"
 #include "rollback/undo.hpp"
+#include "support/real_history.hpp"
 #include "test_support/mxf_records.hpp"
 #include "test_support/scratch_folder.hpp"
 
@@ -83,6 +84,24 @@ void BM_InPlaceRunOf10000Files(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InPlaceRunOf10000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The 25th run of 10,000 files in one folder: its history already holds 240,000 entries, which every
+// save of this run writes whole again.
+void BM_InPlaceRunOf10000FilesAfter24Runs(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = make_scratch_folder("ovik-bench-run-full");
+        const std::vector<PackageGroup> groups = make_groups(folder, 10000);
+        ovik::bench::write_real_history(folder / "rollback.ovik", 240000);
+        state.ResumeTiming();
+        const std::vector<RenameOp> plan = plan_in_place(state, groups);
+        run_plan(state, folder, plan, RunOperation::Move);
+        state.PauseTiming();
+        fs::remove_all(folder);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InPlaceRunOf10000FilesAfter24Runs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_UndoOfAnInPlaceRunOf10000Files(benchmark::State& state) {
     for (auto _ : state) {

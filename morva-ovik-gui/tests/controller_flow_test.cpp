@@ -129,6 +129,20 @@ TEST_F(ControllerFlow, AddScanProcessInPlaceAndRollBackFromTheProcessedSide) {
     EXPECT_TRUE(h.state().run_folders_in_flight.empty());
 }
 
+TEST_F(ControllerFlow, TheRunFolderIsRememberedWhenTheRunStartsSoThatARunCutOffIsInTheHistory) {
+    const auto dest = temp / "dest";
+    ControllerHarness h(load_initial_state());
+    process_into(h, dest);
+    const JobId id = add_and_scan(h, card);
+    on_process(h.controller);
+    ASSERT_EQ(h.job(id).status, JobStatus(job_status::Processing{0, 0}));
+    ASSERT_EQ(h.runner.pending(), 1U);  // the run has not begun
+    auto connection = memory();
+    EXPECT_EQ(list_project_folders(connection, "_default").value(), std::vector<std::filesystem::path>{dest});
+    h.run_jobs();
+    EXPECT_EQ(list_project_folders(connection, "_default").value(), std::vector<std::filesystem::path>{dest});
+}
+
 TEST_F(ControllerFlow, CopyToADestinationAndRollBack) {
     const auto dest = temp / "dest";
     std::filesystem::create_directories(dest);
@@ -278,6 +292,45 @@ TEST_F(ControllerFlow, TheCardsRollbackUndoesItsOwnRunAndLaterOnesButNotEarlierO
     h.run_jobs();
     EXPECT_EQ(h.job(first).message, "Rollback complete: 3 restored, 0 failed");
     EXPECT_EQ(testing::file_names(dest), std::vector<std::string>{"rollback.ovik"});
+}
+
+TEST_F(ControllerFlow, AJobOfTwoFoldersRenamedInPlaceIsUndoneInBothByItsCardAndByTheDialog) {
+    // The run in place records both folders' renames in the first folder's history. The card's
+    // Rollback, and the rollback dialog of a job of both folders, undo them in both.
+    const auto other_card = second_card();
+    const auto other_names = testing::file_names(other_card);
+    ControllerHarness h(load_initial_state());
+    add_source_folder(h.controller, {card, other_card});
+    const JobId job = h.state().jobs.back().id;
+    h.run_jobs();
+    on_process(h.controller);
+    h.run_jobs();
+    ASSERT_EQ(h.job(job).status, JobStatus(job_status::Done{}));
+    ASSERT_NE(testing::file_names(other_card), other_names);
+
+    on_rollback_run(h.controller, job);
+    h.run_jobs();
+    EXPECT_EQ(h.job(job).message, "Rollback complete: 4 restored, 0 failed");
+    EXPECT_EQ(testing::file_names(card), with_history(card_files));
+    EXPECT_EQ(testing::file_names(other_card), other_names);
+
+    // Renamed again by a job of both folders, then dropped again together and rolled back to the
+    // names before that run.
+    add_source_folder(h.controller, {card, other_card});
+    skip_rollback(h.controller);
+    h.run_jobs();
+    on_process(h.controller);
+    h.run_jobs();
+    ASSERT_NE(testing::file_names(other_card), other_names);
+    add_source_folder(h.controller, {card, other_card});
+    const JobId again = h.state().jobs.back().id;
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    on_pick_rollback_point(h.store, 0, 1);
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(h.job(again).message, "Rollback complete: 4 restored, 0 failed");
+    EXPECT_EQ(testing::file_names(card), with_history(card_files));
+    EXPECT_EQ(testing::file_names(other_card), other_names);
 }
 
 TEST_F(ControllerFlow, AJobThatCannotStartEndsWithItsFinalEventAndCanBeRemoved) {

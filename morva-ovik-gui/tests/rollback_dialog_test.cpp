@@ -7,6 +7,7 @@
 #include "memory/mod.hpp"
 #include "projects/project_selection.hpp"
 #include "rollback/history_files.hpp"
+#include "rollback/history_io.hpp"
 #include "rollback/rollback_dialog_actions.hpp"
 #include "support/controller_harness.hpp"
 #include "support/project_memory_test.hpp"
@@ -141,6 +142,40 @@ TEST_F(RollbackDialogFlow, AFolderWhoseHistoryBreaksIsTheMessageAndTheOthersStil
         << *h.job(id).message;
     EXPECT_EQ(h.job(id).status, JobStatus(job_status::Ready{}));
     EXPECT_EQ(names(good), std::vector<std::string>{prores});
+}
+
+TEST_F(RollbackDialogFlow, AFolderWhoseHistoryIsRefusedIsNamedInTheDialogWithTheReason) {
+    // A history too large to read: the folder is not passed over as one without history, the dialog
+    // says which folder and why, and "Roll Back" still undoes the job's other folder.
+    const auto refused = temp / "refused";
+    const auto good = temp / "good";
+    testing::copy_fixtures(testing::core_fixtures_folder(), refused, {dnxhr});
+    testing::copy_fixtures(testing::core_fixtures_folder(), good, {prores});
+    rename_with(good, "R1");
+    testing::write_file(refused / "rollback.ovik", "");
+    std::filesystem::resize_file(refused / "rollback.ovik", max_history_bytes + 1);
+
+    const JobId alone = drop({refused});
+    EXPECT_EQ(h.job(alone).status, JobStatus(job_status::RollbackFileFound{}));
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    const RollbackFolder named{std::nullopt, refused, {},
+                               "IO error: " + (refused / "rollback.ovik").string() +
+                                   " holds more than 128 MiB of rollback history"};
+    EXPECT_EQ(h.state().rollback_dialog->folders, std::vector<RollbackFolder>{named});
+    on_pick_rollback_point(h.store, 0, 0);  // it has no point to pick
+    EXPECT_EQ(h.state().rollback_dialog->folders, std::vector<RollbackFolder>{named});
+    skip_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(h.job(alone).status, JobStatus(job_status::Ready{}));
+
+    const JobId both = drop({refused, good});
+    ASSERT_EQ(h.state().rollback_dialog->folders.size(), 2U);
+    EXPECT_EQ(h.state().rollback_dialog->folders[0], named);
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(h.job(both).message, "Rollback complete: 1 restored, 0 failed");
+    EXPECT_EQ(names(good), std::vector<std::string>{prores});
+    EXPECT_EQ(names(refused), std::vector<std::string>{dnxhr});
 }
 
 TEST_F(RollbackDialogFlow, DontRollBackOnEveryFolderKeepsTheNamesAndScans) {

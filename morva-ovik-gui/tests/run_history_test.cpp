@@ -3,6 +3,7 @@
 #include "history/run_history.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/rollback_points.hpp"
+#include "rollback/undo.hpp"
 #include "support/controller_harness.hpp"
 
 namespace ovik {
@@ -83,6 +84,29 @@ TEST(RunHistory, OutcomeAndCountsFollowTheEntriesStatuses) {
     }
 }
 
+TEST(RunHistory, ARunCutOffPartWayReadsRolledBackOnceUndone) {
+    // The run moved two of its three files before it was cut off: its entries all stayed Planned.
+    ScratchFolder temp;
+    const auto folder = temp / "card";
+    std::filesystem::create_directories(folder);
+    std::vector<PathPair> pairs;
+    for (const char* name : {"a", "b", "c"}) {
+        testing::write_file(folder / (std::string(name) + ".mxf"), name);
+        pairs.emplace_back(folder / (std::string(name) + ".mxf"), folder / (std::string(name) + "_V01.mxf"));
+    }
+    ASSERT_TRUE(record_run(folder, pairs, RunOperation::Move).has_value());
+    for (std::size_t i = 0; i < 2; ++i) std::filesystem::rename(pairs[i].first, pairs[i].second);
+    EXPECT_EQ(collect_run_history({folder}).at(0).outcome, "Done");
+
+    const auto undone = rollback_run(folder, 0, {folder});
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_EQ(undone->size(), 2U);
+    const auto entries = collect_run_history({folder});
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].outcome, "RolledBack");
+    EXPECT_EQ(entries[0].done_count, 0U);
+}
+
 TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {
     ScratchFolder temp;
     using S = RollbackStatus;
@@ -99,7 +123,7 @@ TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {
     EXPECT_EQ(points->points[2].undoable, 0U);
 }
 
-TEST(RollbackPoints, FoldersWithoutReadableRunsAreLeftOut) {
+TEST(RollbackPoints, FoldersWithoutRunsAreLeftOutAndARefusedHistoryIsNamedWithItsReason) {
     ScratchFolder temp;
     const auto with_runs = folder_with(temp, "runs", {run_at("2024-01-01T00:00:00Z", {RollbackStatus::Done})});
     const auto empty_history = folder_with(temp, "empty", {});
@@ -107,11 +131,13 @@ TEST(RollbackPoints, FoldersWithoutReadableRunsAreLeftOut) {
     std::filesystem::create_directories(broken);
     testing::write_file(broken / "rollback.ovik", "[]");
     EXPECT_FALSE(rollback_points_of_folder(empty_history).has_value());
-    EXPECT_FALSE(rollback_points_of_folder(broken).has_value());
     EXPECT_FALSE(rollback_points_of_folder(temp / "missing").has_value());
+    const RollbackFolder refused{std::nullopt, broken, {}, "JSON parsing error: the history must be an object, found an array"};
+    EXPECT_EQ(rollback_points_of_folder(broken), refused);
     const auto folders = collect_rollback_folders({broken, empty_history, with_runs, temp / "missing"});
-    ASSERT_EQ(folders.size(), 1U);
-    EXPECT_EQ(folders[0].folder, with_runs);
+    ASSERT_EQ(folders.size(), 2U);
+    EXPECT_EQ(folders[0], refused);
+    EXPECT_EQ(folders[1].folder, with_runs);
 }
 
 }  // namespace

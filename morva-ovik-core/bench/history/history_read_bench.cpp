@@ -1,20 +1,27 @@
-// What reading a folder's rollback history costs: real histories of growing size, and hostile ones
-// at the bounds the reader allows. Besides the time, each reports the most heap the read held at
-// once ("peak_MB"), counted by this program's own operator new, which is why this benchmark is a
-// program of its own.
+// What reading a folder's rollback history costs: real histories of growing size, up to 25 runs of
+// 10,000 files, and hostile ones at the bounds the reader allows. Besides the time, each reports the
+// most heap the read held at once ("peak_MB"), counted by this program's own operator new, which is
+// why this benchmark is a program of its own. The histories are written a run at a time, so that
+// run alone (--benchmark_filter=BM_ReadRealHistory/250000) under /usr/bin/time -v, its peak
+// resident size is the reading's.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "rollback/history_files.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
+#include "support/real_history.hpp"
 #include "test_support/files.hpp"
 #include "test_support/scratch_folder.hpp"
 
@@ -54,20 +61,7 @@ namespace fs = std::filesystem;
 using namespace ovik;
 using ovik::testing::make_scratch_folder;
 using ovik::testing::write_file;
-
-// A history as the program writes it: runs of 1,000 files with paths of a usual media folder.
-std::string real_history(std::size_t entries) {
-    RollbackHistory history;
-    for (std::size_t i = 0; i < entries; ++i) {
-        if (i % 1000 == 0) history.runs.push_back(RollbackRecord{"2024-05-01T10:00:00Z", RunOperation::Copy, {}});
-        const std::string n = std::to_string(i);
-        history.runs.back().entries.push_back(
-            RollbackEntry{"/media/editor/CARD_A/CONTENTS/CLIP/A001C" + n + "_240501_R1AB.V01.0A1B2C3D.mxf",
-                          "/srv/avid/Avid MediaFiles/MXF/1/ShowName_240501_A_Hi_V01_" + n + ".mxf",
-                          RollbackStatus::Done, std::nullopt});
-    }
-    return *history_to_json(history);
-}
+using ovik::bench::write_real_history;
 
 // Fills up to `bytes` with `head`, then `unit` again and again, then `tail`.
 std::string filled(const std::string& head, const std::string& unit, const std::string& tail, std::size_t bytes) {
@@ -100,14 +94,14 @@ void read_folder(benchmark::State& state, const fs::path& folder) {
 
 void BM_ReadRealHistory(benchmark::State& state) {
     const fs::path folder = make_scratch_folder("ovik-history-real");
-    write_file(folder / "rollback.ovik", real_history(static_cast<std::size_t>(state.range(0))));
+    write_real_history(folder / "rollback.ovik", static_cast<std::size_t>(state.range(0)));
     read_folder(state, folder);
 }
-BENCHMARK(BM_ReadRealHistory)->Arg(1000)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRealHistory)->Arg(1000)->Arg(10000)->Arg(25000)->Arg(250000)->Unit(benchmark::kMillisecond);
 
 // Hostile histories, each as large as the reader allows, or of as many files: what the worst of
 // each shape costs before it is read whole or refused.
-enum Hostile { DeepNesting, ManyScalars, ManyKeys, TinyEntries, TinyRuns, ManyPathParts, ManyFiles, TooLarge };
+enum Hostile { DeepNesting, ManyScalars, ManyKeys, TinyEntries, TinyRuns, ManyPathParts, ManyFiles, WhiteSpace, TooLarge };
 
 void BM_ReadHostileHistory(benchmark::State& state, Hostile kind) {
     const fs::path folder = make_scratch_folder("ovik-history-hostile");
@@ -145,6 +139,7 @@ void BM_ReadHostileHistory(benchmark::State& state, Hostile kind) {
                                   R"({"original_path":"","new_path":"","status":"Done"}]})", cap / max_history_files));
             }
             break;
+        case WhiteSpace: write_file(file, "{\"runs\": []" + std::string(cap - 16, ' ') + "}"); break;
         case TooLarge:
             write_file(file, "");
             fs::resize_file(file, std::uintmax_t{1} << 30);
@@ -159,6 +154,7 @@ BENCHMARK_CAPTURE(BM_ReadHostileHistory, tiny_entries, TinyEntries)->Unit(benchm
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, tiny_runs, TinyRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, many_path_parts, ManyPathParts)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, many_files, ManyFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, white_space, WhiteSpace)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, too_large, TooLarge)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -61,23 +61,27 @@ int copy_bytes(int in, int out) {
 
 }  // namespace
 
-int move_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+int move_no_replace_at(int source_folder, const char* source, int target_folder, const char* target) {
+    if (::renameat2(source_folder, source, target_folder, target, RENAME_NOREPLACE) == 0) return 0;
     if (!lacks_support(errno)) return errno;
     // The file system cannot rename without replacing: a hard link fails on an existing target.
-    if (::link(source.c_str(), target.c_str()) == 0) {
-        if (::unlink(source.c_str()) == 0) return 0;
+    if (::linkat(source_folder, source, target_folder, target, 0) == 0) {
+        if (::unlinkat(source_folder, source, 0) == 0) return 0;
         const int error = errno;
-        ::unlink(target.c_str());
+        ::unlinkat(target_folder, target, 0);
         return error;
     }
     if (!no_hard_links(errno)) return errno;
     // Neither (some FUSE and network file systems): test, then rename. A target that appears in
     // between is the one case left unguarded.
     struct stat info {};
-    if (::lstat(target.c_str(), &info) == 0) return EEXIST;
+    if (::fstatat(target_folder, target, &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
     if (errno != ENOENT) return errno;
-    return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+    return ::renameat(source_folder, source, target_folder, target) == 0 ? 0 : errno;
+}
+
+int move_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {
+    return move_no_replace_at(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str());
 }
 
 int copy_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {

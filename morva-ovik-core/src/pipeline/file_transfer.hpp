@@ -9,6 +9,9 @@ namespace ovik {
 
 // Renames within one file system; refuses an existing target (EEXIST) and another volume (EXDEV).
 int move_no_replace(const std::filesystem::path& source, const std::filesystem::path& target);
+// The same with each name taken in an opened folder (or AT_FDCWD), so that the rename acts in the
+// folders that were opened, whatever their paths lead to by then.
+int move_no_replace_at(int source_folder, const char* source, int target_folder, const char* target);
 
 // Copies the file's bytes (permissions and times taken from the source) into a hidden partial copy
 // beside the target, flushes it to disk and only then gives it the target's name, without replacing:

@@ -27,10 +27,13 @@ bool is_letter_or_digit(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-std::string random_name() {
+}  // namespace
+
+std::string random_file_name(std::string_view head, std::string_view tail) {
     unsigned char bytes[random_length];
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        // No entropy yet (early boot): uniqueness is all the name needs, and O_EXCL guards it.
+        // No entropy yet (early boot): uniqueness is all the name needs, and the caller's exclusive
+        // create or no-replace rename guards it.
         static std::atomic<std::uint64_t> counter{0};
         std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                             (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15u);
@@ -39,11 +42,13 @@ std::string random_name() {
             byte = static_cast<unsigned char>(mix >> 56);
         }
     }
-    std::string name(prefix);
+    std::string name(head);
     for (unsigned char byte : bytes) name += alphabet[byte % alphabet.size()];
-    name += suffix;
+    name += tail;
     return name;
 }
+
+namespace {
 
 // Removes one leftover when it is a regular file that nobody holds locked; true when removed.
 bool remove_if_abandoned(int folder_fd, const char* name) {
@@ -74,7 +79,7 @@ bool is_partial_copy_name(std::string_view name) {
 int create_partial_copy(const std::filesystem::path& folder, mode_t mode, std::filesystem::path& made) {
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        const std::filesystem::path candidate = folder / random_name();
+        const std::filesystem::path candidate = folder / random_file_name(prefix, suffix);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;

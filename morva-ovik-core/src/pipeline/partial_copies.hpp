@@ -9,9 +9,13 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace ovik {
+
+// A fresh name: `head`, six random letters or digits, then `tail`.
+std::string random_file_name(std::string_view head, std::string_view tail);
 
 // True only for names of exactly our pattern.
 bool is_partial_copy_name(std::string_view name);

@@ -33,7 +33,10 @@ std::optional<std::string> path_utf8(const std::filesystem::path& path) {
 }
 
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const std::string_view x = a.native(), y = b.native();
+    return same_path_text(a.native(), b.native());
+}
+
+bool same_path_text(std::string_view x, std::string_view y) {
     if (x == y) return true;
     // Walk both texts component by component without building anything.
     auto is_separator = [](char c) { return c == '/' || c == '\\'; };
@@ -52,9 +55,9 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
     }
 }
 
-std::size_t SamePathHash::operator()(const std::filesystem::path& path) const {
+std::size_t same_path_hash(std::string_view path) {
     std::size_t hash = 0;
-    for_each_component(path.native(), [&](std::string_view c) {
+    for_each_component(path, [&](std::string_view c) {
         hash = hash * 1099511628211ULL ^ std::hash<std::string_view>{}(c);
     });
     return hash;

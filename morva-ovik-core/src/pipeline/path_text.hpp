@@ -22,13 +22,16 @@ std::optional<std::string> path_utf8(const std::filesystem::path& path);
 // separating components; repeated and trailing separators do not count. So "C:\m\a.mxf" and
 // "C:/m/a.mxf" are the same path, "A.mxf" and "a.mxf" are not.
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
+// The same for paths held as their text.
+bool same_path_text(std::string_view a, std::string_view b);
 
 // The folder that holds `file`: its parent, or "." for a bare name.
 std::filesystem::path folder_of(const std::filesystem::path& file);
 
 // A hash consistent with same_path.
+std::size_t same_path_hash(std::string_view path);
 struct SamePathHash {
-    std::size_t operator()(const std::filesystem::path& path) const;
+    std::size_t operator()(const std::filesystem::path& path) const { return same_path_hash(path.native()); }
 };
 struct SamePathEqual {
     bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const { return same_path(a, b); }

@@ -30,8 +30,12 @@ void remove_leftovers_in_target_folders(const std::vector<RenameOp>& operations)
 // it merged the older per-run files away, so unlike a full save this neither lists the folder (a
 // large one costs more than the writing) nor flushes it (see WriteDurability). A checkpoint that
 // cannot be written is tried again at the next one; only the final save reports its failure.
-void save_checkpoint(const std::filesystem::path& history_file, const RollbackHistory& history) {
-    if (auto text = history_to_json(history)) write_history_text(history_file, *text, WriteDurability::TextOnly);
+// Returns the size of the text it wrote, or tried to write.
+std::size_t save_checkpoint(const std::filesystem::path& history_file, const RollbackHistory& history) {
+    auto text = readable_history_text(history);
+    if (!text) return 0;
+    write_history_text(history_file, *text, WriteDurability::TextOnly);
+    return text->size();
 }
 
 }  // namespace
@@ -72,6 +76,8 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
     std::uint64_t done = 0;
     std::size_t unsaved = 0;
     auto last_save = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration last_save_took{0};
+    std::size_t last_save_bytes = 0;
     for (const RenameOp& op : operations) {
         auto applied = apply_operation(op.file.path, op.target, operation);
         std::optional<std::string> error;
@@ -84,12 +90,15 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
         mark_entry(run, op.file.path, op.target, error);
         if (progress) progress(++done, total);
         ++unsaved;
-        const bool due =
-            unsaved >= checkpoints.files || std::chrono::steady_clock::now() - last_save >= checkpoints.interval;
+        const auto since_save = std::chrono::steady_clock::now() - last_save;
+        const bool due = (unsaved >= checkpoints.files || since_save >= checkpoints.interval) &&
+                         (last_save_bytes < checkpoints.large_history_bytes || since_save >= 4 * last_save_took);
         if (due && done < total) {  // the last file's mark goes with the final save
-            save_checkpoint(result.rollback_file, *history);
+            const auto started = std::chrono::steady_clock::now();
+            last_save_bytes = save_checkpoint(result.rollback_file, *history);
             unsaved = 0;
             last_save = std::chrono::steady_clock::now();
+            last_save_took = last_save - started;
         }
     }
     // The files have been copied or moved by now: a history that cannot be saved must not hide

@@ -23,10 +23,15 @@
 namespace ovik {
 
 // When the marks made so far are saved while the run goes: after this many files or once this much
-// time has passed since the last save, whichever comes first.
+// time has passed since the last save, whichever comes first. Each save writes the folder's whole
+// history, so once it is large (`large_history_bytes` of text and more) a save also waits until four
+// times as long as the last one took has passed since it: the saves then take at most a fifth of
+// the run. A folder's 25th run of 10,000 files otherwise wrote its 60 MB history forty times over
+// (BM_InPlaceRunOf10000FilesAfter24Runs: 20 s instead of under 2).
 struct CheckpointPolicy {
     std::size_t files = 256;
     std::chrono::milliseconds interval{1000};
+    std::size_t large_history_bytes = std::size_t{4} << 20;
 };
 
 struct PerformedRun {

@@ -29,6 +29,7 @@ std::optional<OwnedFd> walk_down(const OpenedFolder& root, const std::vector<fs:
 
 std::optional<OpenedFolder> open_folder(const fs::path& folder) {
     OpenedFolder opened;
+    opened.path = folder;
     opened.fd = OwnedFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.fd.is_open() || ::fstat(opened.fd.get(), &opened.identity) != 0) return std::nullopt;
     return opened;
@@ -38,6 +39,14 @@ std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const fs::pat
     const fs::path name = path.filename();
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     const fs::path folder = path.parent_path();
+    // The usual case, a file right in the folder, spelt as the folder was named: the folder's own
+    // descriptor, with no walk (runs_bench, BM_UndoOfAnInPlaceRunOf10000Files: an undo looks up two
+    // paths per file).
+    if (!folder.empty() && folder.native() == root.path.native()) {
+        OwnedFd at(::fcntl(root.fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!at.is_open()) return std::nullopt;
+        return PlaceInFolder{std::move(at), name.native()};
+    }
     const std::vector<fs::path> components(folder.begin(), folder.end());
     // Shortest leading part first. Which part names the root only decides where the walk starts: the
     // walk itself begins at the root's own descriptor, so whatever it reaches lies below the root.

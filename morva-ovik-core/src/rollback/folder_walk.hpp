@@ -20,6 +20,7 @@ namespace ovik {
 struct OpenedFolder {
     OwnedFd fd;
     struct stat identity {};
+    std::filesystem::path path;  // as it was given
 };
 std::optional<OpenedFolder> open_folder(const std::filesystem::path& folder);
 

@@ -33,11 +33,14 @@ inline constexpr std::size_t max_history_files = 1000;
 CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder);
 
 // Writes the whole history to the folder's "rollback.ovik" (atomically) and then removes the other
-// rollback files; returns the written file's path.
+// rollback files; returns the written file's path. What is written is always read back: error texts
+// that would push it past the reader's bounds are cut short (readable_history_text).
 CoreResult<std::filesystem::path> save_history(const std::filesystem::path& folder, const RollbackHistory& history);
 
 // Appends a run of the given (path before, path after) pairs, every entry Planned, timed now in UTC,
-// and saves; returns the saved file's path.
+// and saves; returns the saved file's path. A run is refused (Io, saying what to do) when the history
+// with it would take more than seven eighths of the reader's bounds: the rest is room for what
+// marking it and undoing runs later add, so no run of the folder ever becomes impossible to undo.
 using PathPair = std::pair<std::filesystem::path, std::filesystem::path>;
 CoreResult<std::filesystem::path> record_run(const std::filesystem::path& folder, const std::vector<PathPair>& files,
                                              RunOperation operation);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -28,41 +29,91 @@ bool is_temporary_name(std::string_view name) {
     return true;
 }
 
+constexpr std::size_t piece_size = std::size_t{64} * 1024;
+
 // "8 MiB", or "1000 bytes" for a limit that is no whole number of MiB.
 std::string size_text(std::size_t bytes) {
     return bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0 ? fmt::format("{} MiB", bytes >> 20)
                                                                                 : fmt::format("{} bytes", bytes);
 }
 
+CoreError too_large(const std::filesystem::path& file, std::size_t limit) {
+    return CoreError::io(
+        fmt::format("{} holds more than {} of rollback history", display_path(file), size_text(limit)));
+}
+
+// The length of the text's first part that ends with a whole UTF-8 character: all of it, unless its
+// last few bytes begin a character that goes on past its end.
+std::size_t complete_prefix(std::string_view text) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
 }  // namespace
 
-CoreResult<std::string> read_history_text(const std::filesystem::path& file, std::size_t limit) {
+HistoryFileText::HistoryFileText(std::filesystem::path file, OwnedFd fd, std::size_t limit)
+    : file_(std::move(file)), fd_(std::move(fd)), limit_(limit), buffer_(piece_size) {}
+
+CoreResult<HistoryFileText> HistoryFileText::open(const std::filesystem::path& file, std::size_t limit) {
     // O_NONBLOCK: opening a pipe must not wait for a writer. Only regular files are read.
-    const OwnedFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    OwnedFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.is_open()) return std::unexpected(errno_error());
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return std::unexpected(errno_error());
     if (!S_ISREG(info.st_mode)) return std::unexpected(errno_error(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
-    auto too_large = [&] {
-        return std::unexpected(CoreError::io(fmt::format("{} holds more than {} of rollback history",
-                                                         display_path(file), size_text(limit))));
-    };
-    if (static_cast<std::uint64_t>(info.st_size) > limit) return too_large();
-    std::string text;
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) break;
+    if (static_cast<std::uint64_t>(info.st_size) > limit) return std::unexpected(too_large(file, limit));
+    return HistoryFileText(file, std::move(fd), limit);
+}
+
+std::string_view HistoryFileText::next_piece() {
+    if (ended_ || failure_) return {};
+    std::memmove(buffer_.data(), buffer_.data() + piece_end_, carried_);
+    std::size_t filled = carried_;
+    bool at_end = false;
+    while (filled < buffer_.size()) {
+        const ssize_t n = ::read(fd_.get(), buffer_.data() + filled, buffer_.size() - filled);
+        if (n == 0) {
+            at_end = true;
+            break;
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(errno_error());
+            failure_ = errno_error();
+            return {};
         }
-        if (text.size() + static_cast<std::size_t>(n) > limit) return too_large();  // it grew while read
-        text.append(buffer, static_cast<std::size_t>(n));
+        filled += static_cast<std::size_t>(n);
+        read_ += static_cast<std::size_t>(n);
+        if (read_ > limit_) {  // it grew while it was read
+            failure_ = too_large(file_, limit_);
+            return {};
+        }
     }
-    if (!is_valid_utf8(text)) return std::unexpected(CoreError::io("stream did not contain valid UTF-8"));
-    return text;
+    // A character cut by the end of the buffer is carried over to the next piece; at the end of the
+    // file it stays and fails the check as the incomplete character it is.
+    piece_end_ = at_end ? filled : complete_prefix(std::string_view(buffer_.data(), filled));
+    carried_ = filled - piece_end_;
+    const std::string_view piece(buffer_.data(), piece_end_);
+    if (!is_valid_utf8(piece)) {
+        failure_ = CoreError::io("stream did not contain valid UTF-8");
+        return {};
+    }
+    if (piece.empty()) ended_ = true;
+    return piece;
+}
+
+void HistoryFileText::rewind() {
+    if (::lseek(fd_.get(), 0, SEEK_SET) != 0) {
+        failure_ = errno_error();
+        return;
+    }
+    piece_end_ = carried_ = read_ = 0;
+    ended_ = false;
+    failure_.reset();
 }
 
 CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text,

@@ -1,24 +1,56 @@
 #pragma once
 
-// Reading and writing one history file whole.
+// Reading one history file a piece at a time, and writing it whole.
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core_error.hpp"
+#include "posix/descriptors.hpp"
+#include "rollback/strict_json.hpp"
 
 namespace ovik {
 
-// What one folder's rollback files may hold together. A history takes about 250 bytes per file
-// renamed, so this is some 30,000 files' worth: far more than a media folder sees. A larger one is
-// refused before it is read; what the text holds is bounded apart (history_json.hpp).
-inline constexpr std::size_t max_history_bytes = std::size_t{8} * 1024 * 1024;
+// What one folder's rollback files may hold together, in bytes of text. The program writes about
+// 230 bytes per file renamed, so this is well over 250,000 files' worth (25 runs of 10,000 files),
+// with room left for the error texts that undos add later. A larger file is refused before it is
+// read; what the text holds is bounded apart (history_json.hpp).
+inline constexpr std::size_t max_history_bytes = std::size_t{128} * 1024 * 1024;
 
-// Reads a regular file whole as UTF-8 text. Anything else (a folder, a device, a pipe), a file of
-// more than `limit` bytes and text that is not valid UTF-8 fail with Io.
-CoreResult<std::string> read_history_text(const std::filesystem::path& file, std::size_t limit = max_history_bytes);
+// A rollback file opened for reading: a regular file (not a folder, a device or a pipe) of at most
+// `limit` bytes. The JSON reader takes it a piece at a time, each piece checked to be UTF-8 before
+// it is handed on, so reading a history holds 64 KiB of its text at once, whatever its size: what
+// reading costs follows what the records take (history_read_bench).
+class HistoryFileText final : public JsonPieces {
+public:
+    // Io when the file cannot be opened, is no regular file or holds more than `limit` bytes.
+    static CoreResult<HistoryFileText> open(const std::filesystem::path& file, std::size_t limit = max_history_bytes);
+
+    std::string_view next_piece() override;
+    // What ended the text before its end: a read error, bytes that are not UTF-8, or more than
+    // `limit` bytes (the file grew while it was read). A reading that met one has no other fault.
+    const std::optional<CoreError>& failure() const { return failure_; }
+    std::size_t bytes_read() const { return read_; }
+    // Back to the start, for a second reading of the same file.
+    void rewind();
+
+private:
+    HistoryFileText(std::filesystem::path file, OwnedFd fd, std::size_t limit);
+
+    std::filesystem::path file_;
+    OwnedFd fd_;
+    std::size_t limit_;
+    std::vector<char> buffer_;
+    std::size_t piece_end_ = 0;  // the piece handed out last ends here in the buffer
+    std::size_t carried_ = 0;    // bytes after it: a character that the next read completes
+    std::size_t read_ = 0;
+    bool ended_ = false;
+    std::optional<CoreError> failure_;
+};
 
 // How a write ends. Both flush the new text to disk before it replaces the old, so the target never
 // holds a part of either. Settled also flushes the folder, so that the replacement itself survives

@@ -1,11 +1,14 @@
 #include "rollback/history_json.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <span>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "pipeline/path_text.hpp"
+#include "rollback/history_io.hpp"
 #include "rollback/strict_json.hpp"
 
 namespace ovik {
@@ -19,14 +22,26 @@ constexpr std::size_t max_nesting = 16;
 
 constexpr std::size_t no_run = static_cast<std::size_t>(-1);
 
+// What a text kept in a record takes beside the record itself: nothing while it fits in the
+// string, else a block of the heap (the allocator's header, rounded up to 16 bytes).
+std::size_t text_cost(const std::string& text) {
+    constexpr std::size_t in_place = 15;
+    return text.size() <= in_place ? 0 : (text.size() + 1 + sizeof(std::size_t) + 15) & ~std::size_t{15};
+}
+
+// Runs and entries count twice their size: they are gathered, then moved into a list of their own.
+constexpr std::size_t skipped_value_cost = 16;
+constexpr std::size_t run_cost = 2 * sizeof(RollbackRecord);
+constexpr std::size_t entry_cost = 2 * sizeof(RollbackEntry);
+
 // Builds the records straight from the reader's events, keeping nothing else of the text: what a
 // history costs to read follows what it holds, whatever shape a hostile text takes. Keys it does not
-// know are read over with their values.
+// know are read over with their values, each value counted as a small record.
 class HistoryBuilder final : public JsonEvents {
 public:
     HistoryBuilder(bool whole, HistoryReadBudget& budget) : whole_(whole), budget_(budget) {}
 
-    std::vector<RollbackRecord>& runs() { return runs_; }
+    std::vector<RollbackRecord> take_runs() { return take_all(runs_); }
 
     bool scalar(JsonValueKind kind, std::string& text) override { return open(kind, text).has_value(); }
     bool start_object() override {
@@ -44,7 +59,8 @@ public:
         return true;
     }
     bool key(std::string& name) override {
-        frames_.back().key = std::move(name);
+        // A copy: the reader's own string keeps the room it has grown for the values to come.
+        frames_.back().key.assign(name);
         return true;
     }
     bool end_object() override {
@@ -66,6 +82,7 @@ public:
         return true;
     }
     bool end_array() override {
+        if (frames_.back().role == Role::Entries) runs_.back().entries = take_all(entries_);
         frames_.pop_back();
         return true;
     }
@@ -101,8 +118,16 @@ private:
         }
     }
 
+    template <class T>
+    static std::vector<T> take_all(std::deque<T>& gathered) {
+        std::vector<T> all;
+        all.reserve(gathered.size());
+        for (T& item : gathered) all.push_back(std::move(item));
+        gathered.clear();
+        return all;
+    }
+
     // Counts what a record is about to take against the budget; false (with the reason) past it.
-    // Runs and entries count twice their size: the lists holding them grow by doubling.
     bool charge(std::size_t bytes) {
         if (bytes <= budget_.bytes_left) {
             budget_.bytes_left -= bytes;
@@ -110,12 +135,6 @@ private:
         }
         return fail(fmt::format("the rollback history would take more than {} MiB of memory",
                                 max_history_record_bytes >> 20));
-    }
-    // A path keeps its text and, apart, each of its components: a short text of many "/" costs far
-    // more than its length.
-    static std::size_t path_cost(const std::string& text) {
-        const auto parts = static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')) + 1;
-        return text.size() + parts * (sizeof(std::filesystem::path) + sizeof(std::size_t));
     }
 
     bool fail(std::string message) {
@@ -147,7 +166,7 @@ private:
                                           json_kind_word(kind)));
             }
             if (whole_) return Role::History;
-            if (!charge(2 * sizeof(RollbackRecord))) return std::unexpected(false);
+            if (!charge(run_cost)) return std::unexpected(false);
             runs_.emplace_back();
             current_run_ = no_run;
             return Role::Run;
@@ -167,7 +186,7 @@ private:
                 if (kind != JsonValueKind::Object) {
                     return refuse(fmt::format("runs[{}] must be an object, found {}", index, json_kind_word(kind)));
                 }
-                if (!charge(2 * sizeof(RollbackRecord))) return std::unexpected(false);
+                if (!charge(run_cost)) return std::unexpected(false);
                 runs_.emplace_back();
                 current_run_ = index;
                 return Role::Run;
@@ -177,8 +196,8 @@ private:
                 if (frame.key == "created_utc" || frame.key == "operation") {
                     const bool created = frame.key == "created_utc";
                     auto value = text_of(frame, kind, text, created ? created_key : operation_key);
-                    if (!value || !charge((*value)->size())) return std::unexpected(false);
-                    if (created) run.created_utc = std::move(**value);
+                    if (!value || !charge(text_cost(**value))) return std::unexpected(false);
+                    if (created) run.created_utc = **value;
                     else run.operation = run_operation_from_text(**value);
                     return Role::Scalar;
                 }
@@ -197,17 +216,18 @@ private:
                     const Frame entry{Role::Entry, frame.run, index};
                     return refuse(fmt::format("{} must be an object, found {}", where(entry), json_kind_word(kind)));
                 }
-                if (!charge(2 * sizeof(RollbackEntry))) return std::unexpected(false);
-                runs_.back().entries.emplace_back();
+                if (!charge(entry_cost)) return std::unexpected(false);
+                entries_.emplace_back();
                 return Role::Entry;
             }
             case Role::Entry: {
-                RollbackEntry& entry = runs_.back().entries.back();
+                RollbackEntry& entry = entries_.back();
                 if (frame.key == "original_path" || frame.key == "new_path") {
                     const bool original = frame.key == "original_path";
                     auto value = text_of(frame, kind, text, original ? original_key : new_key);
-                    if (!value || !charge(path_cost(**value))) return std::unexpected(false);
-                    (original ? entry.original_path : entry.new_path) = std::move(**value);
+                    if (!value || !charge(text_cost(**value))) return std::unexpected(false);
+                    // A copy holds exactly the text; the reader's own string grew by doubling as it read.
+                    (original ? entry.original_path : entry.new_path) = StoredPath(std::string(**value));
                     return Role::Scalar;
                 }
                 if (frame.key == "status") {
@@ -225,8 +245,8 @@ private:
                 if (frame.key == "error") {
                     if (kind == JsonValueKind::Null) return Role::Scalar;
                     auto value = text_of(frame, kind, text, 0);
-                    if (!value || !charge((*value)->size())) return std::unexpected(false);
-                    entry.error = std::move(**value);
+                    if (!value || !charge(text_cost(**value))) return std::unexpected(false);
+                    entry.error = **value;
                     return Role::Scalar;
                 }
                 break;
@@ -234,12 +254,18 @@ private:
             case Role::Skipped:
             case Role::Scalar: break;
         }
+        // Read over, and counted all the same: a text of nothing else is refused as early as one of
+        // records (history_read_bench, many_scalars).
+        if (!charge(skipped_value_cost)) return std::unexpected(false);
         return compound ? Role::Skipped : Role::Scalar;
     }
 
     bool whole_;
     HistoryReadBudget& budget_;
-    std::vector<RollbackRecord> runs_;
+    // Gathered in blocks and moved into a list of their exact number once complete: a list grown by
+    // doubling holds three times what it lists while it moves, and twice as much afterwards.
+    std::deque<RollbackRecord> runs_;
+    std::deque<RollbackEntry> entries_;  // those of the run being read
     std::vector<Frame> frames_;
     std::size_t current_run_ = no_run;
     std::size_t current_entry_ = 0;
@@ -425,20 +451,48 @@ CoreResult<RollbackRecord> record_from_json(std::string_view text) {
 }
 
 CoreResult<RollbackHistory> history_from_json(std::string_view text, HistoryReadBudget& budget) {
+    WholeJsonText whole(text);
+    return history_from_json(whole, budget);
+}
+
+CoreResult<RollbackRecord> record_from_json(std::string_view text, HistoryReadBudget& budget) {
+    WholeJsonText whole(text);
+    return record_from_json(whole, budget);
+}
+
+CoreResult<RollbackHistory> history_from_json(JsonPieces& text, HistoryReadBudget& budget) {
     HistoryBuilder builder(true, budget);
     if (auto read = read_strict_json(text, builder, max_nesting); !read) {
         return std::unexpected(CoreError(JsonError{read.error()}));
     }
-    return RollbackHistory{std::move(builder.runs())};
+    return RollbackHistory{builder.take_runs()};
 }
 
-CoreResult<RollbackRecord> record_from_json(std::string_view text, HistoryReadBudget& budget) {
+CoreResult<RollbackRecord> record_from_json(JsonPieces& text, HistoryReadBudget& budget) {
     HistoryBuilder builder(false, budget);
     if (auto read = read_strict_json(text, builder, max_nesting); !read) {
         return std::unexpected(CoreError(JsonError{read.error()}));
     }
-    return std::move(builder.runs().front());
+    return std::move(builder.take_runs().front());
 }
+
+namespace {
+
+std::size_t runs_cost(std::span<const RollbackRecord> runs) {
+    std::size_t cost = 0;
+    for (const RollbackRecord& run : runs) {
+        cost += run_cost + text_cost(run.created_utc) + text_cost(std::string(choice_text(run.operation)));
+        for (const RollbackEntry& entry : run.entries) {
+            cost += entry_cost + text_cost(entry.original_path.native()) + text_cost(entry.new_path.native()) +
+                    (entry.error ? text_cost(*entry.error) : 0);
+        }
+    }
+    return cost;
+}
+
+}  // namespace
+
+std::size_t history_read_cost(const RollbackHistory& history) { return runs_cost(history.runs); }
 
 CoreResult<std::string> history_to_json(const RollbackHistory& history) {
     std::size_t size = 32;
@@ -460,6 +514,64 @@ CoreResult<std::string> record_to_json(const RollbackRecord& record) {
     if (writer.path_invalid()) return std::unexpected(invalid_path_error());
     if (!writer.other_invalid()) return writer.take();
     return dump(record_to(record));
+}
+
+namespace {
+
+// Cuts the error texts longer than `cap` bytes to `cap` (at a character's start) and marks the cut;
+// a cap of 0 removes them. False when none was longer.
+bool cut_errors(std::vector<RollbackRecord>& runs, std::size_t cap) {
+    bool cut = false;
+    for (RollbackRecord& run : runs) {
+        for (RollbackEntry& entry : run.entries) {
+            if (!entry.error || entry.error->size() <= cap) continue;
+            cut = true;
+            if (cap == 0) {
+                entry.error.reset();
+                continue;
+            }
+            std::size_t end = cap;
+            while (end > 0 && (static_cast<unsigned char>((*entry.error)[end]) & 0xC0) == 0x80) --end;
+            entry.error->resize(end);
+            *entry.error += "\u2026";
+        }
+    }
+    return cut;
+}
+
+bool readable(const std::string& text, std::span<const RollbackRecord> runs) {
+    return text.size() <= max_history_bytes && runs_cost(runs) <= max_history_record_bytes;
+}
+
+template <class Write>
+CoreResult<std::string> readable_text(std::vector<RollbackRecord> runs, const Write& write) {
+    for (std::size_t cap = 1024;; cap /= 2) {
+        if (!cut_errors(runs, cap) && cap > 0) continue;
+        RollbackHistory cut{std::move(runs)};
+        auto text = write(cut);
+        if (!text || readable(*text, cut.runs)) return text;
+        if (cap == 0) {
+            return std::unexpected(CoreError::io(fmt::format(
+                "the rollback history would hold more than {} MiB of text or {} MiB of records, more than can be read "
+                "back",
+                max_history_bytes >> 20, max_history_record_bytes >> 20)));
+        }
+        runs = std::move(cut.runs);
+    }
+}
+
+}  // namespace
+
+CoreResult<std::string> readable_history_text(const RollbackHistory& history) {
+    auto text = history_to_json(history);
+    if (!text || readable(*text, history.runs)) return text;
+    return readable_text(history.runs, [](const RollbackHistory& cut) { return history_to_json(cut); });
+}
+
+CoreResult<std::string> readable_record_text(const RollbackRecord& record) {
+    auto text = record_to_json(record);
+    if (!text || readable(*text, std::span(&record, 1))) return text;
+    return readable_text({record}, [](const RollbackHistory& cut) { return record_to_json(cut.runs.front()); });
 }
 
 }  // namespace ovik

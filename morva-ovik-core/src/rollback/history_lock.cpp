@@ -9,9 +9,13 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "pipeline/path_text.hpp"
 #include "posix/system_errors.hpp"
 
 namespace ovik {
@@ -22,7 +26,7 @@ struct HistoryLock::Slot {
     std::thread::id owner;
     int depth = 0;  // how many HistoryLocks the owner holds
     int users = 0;  // holders and waiters; the slot goes away at 0
-    int fd = -1;    // the file (or folder) holding the advisory lock while depth > 0
+    int fd = -1;    // the lock file, holding the advisory lock while depth > 0
 };
 
 namespace {
@@ -35,31 +39,93 @@ std::map<std::pair<dev_t, ino_t>, HistoryLock::Slot*>& registry() {
 
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-int take_file_lock(const std::filesystem::path& folder, std::error_code& error) {
-    const int fd = open_lock_file(folder, system_open, error);
+// Readable by everyone; writable by whoever may write the folder.
+mode_t lock_file_mode(const std::filesystem::path& folder) {
+    struct stat info {};
+    const mode_t writers = ::stat(folder.c_str(), &info) == 0 ? info.st_mode & 0022 : 0;
+    return 0644 | writers;
+}
+
+// Makes the lock file with its mode set before it has a name, so that no other user's instance
+// finds it under the umask's narrower mode: -1 with errno set when it cannot be made that way (the
+// file system has no unnamed files), EEXIST when another instance made it first.
+int make_lock_file_whole(const std::filesystem::path& folder, const std::filesystem::path& lock_file, mode_t mode,
+                         LockFileOpener open_file) {
+    const int fd = open_file(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
-    while (::flock(fd, LOCK_EX) != 0) {
+    ::fchmod(fd, mode);
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, lock_file.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+CoreError lock_file_error(const std::filesystem::path& lock_file, const std::string& what) {
+    return CoreError::io(fmt::format("the lock file {} {}; no run or rollback can start in its folder until every user "
+                                     "of the folder can open it (its owner may remove it)",
+                                     display_path(lock_file), what));
+}
+
+CoreResult<int> take_file_lock(const std::filesystem::path& folder) {
+    auto fd = open_lock_file(folder, system_open);
+    if (!fd) return fd;
+    while (::flock(*fd, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
-        error = errno_code();
-        ::close(fd);
-        return -1;
+        const int error = errno;
+        ::close(*fd);
+        return std::unexpected(errno_error(error));
     }
     return fd;
 }
 
 }  // namespace
 
-int open_lock_file(const std::filesystem::path& folder, LockFileOpener open_file, std::error_code& error) {
-    const std::filesystem::path lock_file = folder / ".rollback.ovik.lock";
-    int fd = open_file(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // A lock file that another user made, which this user may not write: flock needs no write
-    // access, and every instance must lock the same file, or two users' runs are not kept apart.
-    // O_NONBLOCK: a FIFO of that name must not keep the opener waiting.
-    if (fd < 0) fd = open_file(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
-    // No lock file and none can be made (read-only media): the folder itself carries the lock.
-    if (fd < 0) fd = open_file(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) error = errno_code();
-    return fd;
+CoreResult<int> open_lock_file(const std::filesystem::path& folder, LockFileOpener open_file) {
+    const std::filesystem::path lock_file = folder / history_lock_file_name;
+    // Twice at most: a lock file that another instance makes between our two tries is opened then.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // A file that another user made may be readable only: flock needs no write access, and every
+        // instance must lock this same file. O_NONBLOCK: a FIFO of that name must not keep the
+        // opener waiting.
+        int fd = open_file(lock_file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+        if (fd < 0 && errno != ENOENT) {
+            fd = open_file(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+        }
+        if (fd >= 0) {
+            struct stat info {};
+            if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+                ::close(fd);
+                return std::unexpected(lock_file_error(lock_file, "is not a regular file"));
+            }
+            // One that an earlier version made under a narrow umask is widened by its owner.
+            const mode_t mode = lock_file_mode(folder);
+            if (info.st_uid == ::geteuid() && (info.st_mode & mode) != mode) {
+                ::fchmod(fd, (info.st_mode & 07777) | mode);
+            }
+            return fd;
+        }
+        if (errno != ENOENT) {
+            return std::unexpected(lock_file_error(lock_file, "cannot be opened: " + errno_text(errno)));
+        }
+
+        const mode_t mode = lock_file_mode(folder);
+        fd = make_lock_file_whole(folder, lock_file, mode, open_file);
+        if (fd >= 0) return fd;
+        if (errno == EEXIST) continue;
+        // No unnamed files here (FAT, some network file systems): made under its name, then given
+        // its mode.
+        fd = open_file(lock_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, mode);  // a file system without permission bits refuses, and needs none
+            return fd;
+        }
+        if (errno == EEXIST) continue;
+        return std::unexpected(CoreError::io(
+            fmt::format("the lock file {} cannot be made: {}", display_path(lock_file), errno_text(errno))));
+    }
+    return std::unexpected(lock_file_error(lock_file, "keeps changing"));
 }
 
 HistoryLock::HistoryLock(HistoryLock&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
@@ -113,14 +179,13 @@ CoreResult<HistoryLock> lock_history(const std::filesystem::path& folder) {
     guard.unlock();
 
     // Only this thread can reach the slot's file lock now; other threads wait on depth.
-    std::error_code error;
-    const int fd = take_file_lock(folder, error);
-    if (fd < 0) {
+    const auto fd = take_file_lock(folder);
+    if (!fd) {
         HistoryLock(slot).release();  // gives the slot back and wakes the next waiter
-        return std::unexpected(CoreError(error));
+        return std::unexpected(fd.error());
     }
     guard.lock();
-    slot->fd = fd;
+    slot->fd = *fd;
     return HistoryLock(slot);
 }
 

@@ -13,18 +13,18 @@
 namespace ovik {
 namespace {
 
-bool exists_on_disk(const std::filesystem::path& path) {
+bool exists_on_disk(const StoredPath& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
-std::size_t pair_hash(const std::filesystem::path& before, const std::filesystem::path& after) {
-    const SamePathHash hash;
-    return hash(before) * 31 + hash(after);
+std::size_t pair_hash(std::string_view before, std::string_view after) {
+    return same_path_hash(before) * 31 + same_path_hash(after);
 }
 
 bool entry_is(const RollbackEntry& entry, const std::filesystem::path& before, const std::filesystem::path& after) {
-    return same_path(entry.original_path, before) && same_path(entry.new_path, after);
+    return same_path_text(entry.original_path.native(), before.native()) &&
+           same_path_text(entry.new_path.native(), after.native());
 }
 
 // The process job marks every entry of a large run one after the other; a scan from the start for
@@ -55,13 +55,13 @@ private:
         by_pair_.reserve(size_);
         for (std::size_t i = 0; i < size_; ++i) {
             const RollbackEntry& entry = record.entries[i];
-            by_pair_[pair_hash(entry.original_path, entry.new_path)].push_back(i);
+            by_pair_[pair_hash(entry.original_path.native(), entry.new_path.native())].push_back(i);
         }
     }
 
     std::optional<std::size_t> lookup(const RollbackRecord& record, const std::filesystem::path& before,
                                       const std::filesystem::path& after) const {
-        const auto it = by_pair_.find(pair_hash(before, after));
+        const auto it = by_pair_.find(pair_hash(before.native(), after.native()));
         if (it == by_pair_.end()) return std::nullopt;
         for (std::size_t i : it->second) {
             if (i < record.entries.size() && entry_is(record.entries[i], before, after)) return i;
@@ -110,16 +110,19 @@ std::vector<std::string> verify_run(const RollbackRecord& record) {
     for (const RollbackEntry& entry : record.entries) {
         if (entry.status == RollbackStatus::Planned) {
             problems.push_back(
-                fmt::format("{} was never processed (still Planned)", display_path(entry.original_path)));
+                fmt::format("{} was never processed (still Planned)", lossy_utf8(entry.original_path.native())));
         } else if (entry.status == RollbackStatus::Done) {
             if (!exists_on_disk(entry.new_path)) {
                 problems.push_back(fmt::format("{} marked Done but {} does not exist",
-                                               display_path(entry.original_path), display_path(entry.new_path)));
+                                               lossy_utf8(entry.original_path.native()),
+                                               lossy_utf8(entry.new_path.native())));
             }
             // A file that kept its name is its own original.
-            if (!copy && !same_path(entry.original_path, entry.new_path) && exists_on_disk(entry.original_path)) {
+            if (!copy && !same_path_text(entry.original_path.native(), entry.new_path.native()) &&
+                exists_on_disk(entry.original_path)) {
                 problems.push_back(fmt::format("{} marked Done but original {} still exists",
-                                               display_path(entry.new_path), display_path(entry.original_path)));
+                                               lossy_utf8(entry.new_path.native()),
+                                               lossy_utf8(entry.original_path.native())));
             }
         }
     }

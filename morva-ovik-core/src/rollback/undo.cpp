@@ -10,6 +10,7 @@
 
 #include "pipeline/file_transfer.hpp"
 #include "pipeline/find_mxf_files.hpp"
+#include "pipeline/partial_copies.hpp"
 #include "pipeline/path_text.hpp"
 #include "posix/descriptors.hpp"
 #include "posix/system_errors.hpp"
@@ -27,13 +28,29 @@ namespace fs = std::filesystem;
 
 using Failure = std::optional<std::string>;  // the failure text; nothing when the file is back
 
-// True when both paths lie in one folder (the folders compared by identity, not by spelling): a
-// rename in place, which may lie in another folder of the job than the one holding the history.
-bool lie_side_by_side(const fs::path& a, const fs::path& b) {
-    struct stat first {}, second {};
-    return ::stat(folder_of(a).c_str(), &first) == 0 && ::stat(folder_of(b).c_str(), &second) == 0 &&
-           same_identity(first, second);
-}
+// Where an undo may act: the history's own folder first, then the other folders of the job, each
+// opened once for the whole undo. A folder that cannot be opened is left out.
+struct UndoFolders {
+    std::optional<OpenedFolder> history;
+    std::vector<OpenedFolder> job;
+
+    UndoFolders(const fs::path& history_folder, const JobFolders& job_folders) : history(open_folder(history_folder)) {
+        for (const fs::path& folder : job_folders) {
+            if (auto opened = open_folder(folder)) job.push_back(std::move(*opened));
+        }
+    }
+
+    // The path's place in one of the folders' trees, the history's first.
+    std::optional<PlaceInFolder> place_of(const fs::path& path) const {
+        if (history) {
+            if (auto place = place_below(*history, path)) return place;
+        }
+        for (const OpenedFolder& folder : job) {
+            if (auto place = place_below(folder, path)) return place;
+        }
+        return std::nullopt;
+    }
+};
 
 // The checks every undo makes before it looks at the disk.
 Failure untrusted_paths(const fs::path& original, const fs::path& current) {
@@ -59,14 +76,41 @@ Failure untrusted_paths(const fs::path& original, const fs::path& current) {
     return std::nullopt;
 }
 
+// Deletes the file `name` of the opened folder when it is still the file `compared`: the name is
+// first moved aside to a hidden name of its own, so that the file deleted is the one that was moved,
+// and a file that is not the one compared (swapped in after the last check) is put back.
+Failure delete_compared(const PlaceInFolder& place, int compared, const fs::path& shown) {
+    struct stat expected {};
+    if (::fstat(compared, &expected) != 0) return errno_text(errno);
+    const int folder = place.parent.get();
+    std::string aside;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        aside = random_file_name(".ovik-undo-", ".mxf");
+        error = move_no_replace_at(folder, place.name.c_str(), folder, aside.c_str());
+    }
+    if (error != 0) return errno_text(error);
+    struct stat moved {};
+    if (::fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && same_identity(moved, expected)) {
+        if (::unlinkat(folder, aside.c_str(), 0) == 0) return std::nullopt;
+        error = errno;
+        if (move_no_replace_at(folder, aside.c_str(), folder, place.name.c_str()) == 0) return errno_text(error);
+        return fmt::format("{}; it is left as {}", errno_text(error), display_path(folder_of(shown) / aside));
+    }
+    const std::string refused =
+        fmt::format("refusing to undo {}: it changed while it was being checked", display_path(shown));
+    if (move_no_replace_at(folder, aside.c_str(), folder, place.name.c_str()) == 0) return refused;
+    return fmt::format("{}; what took its place is left as {}", refused, display_path(folder_of(shown) / aside));
+}
+
 // Deletes the copy at `current` when it is a true copy of `original` lying in the history's tree.
-Failure undo_copy(const fs::path& original, const fs::path& current, const std::optional<OpenedFolder>& history) {
+Failure undo_copy(const fs::path& original, const fs::path& current, const UndoFolders& folders) {
     struct stat now {};
     if (::lstat(current.c_str(), &now) != 0) return fmt::format("{} does not exist", display_path(current));
-    if (!history) {
+    if (!folders.history) {
         return fmt::format("refusing to undo {}: the history's folder cannot be opened", display_path(current));
     }
-    const auto place = place_below(*history, current);
+    const auto place = place_below(*folders.history, current);
     if (!place) {
         return fmt::format("refusing to undo {}: it is not in the history's folder or below it", display_path(current));
     }
@@ -95,62 +139,76 @@ Failure undo_copy(const fs::path& original, const fs::path& current, const std::
         return fmt::format("refusing to undo {}: it is not a copy of {} (their contents differ)", display_path(current),
                            display_path(original));
     }
-    // The name must still lead to the file just compared.
-    if (::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_identity(now, copied)) {
-        return fmt::format("refusing to undo {}: it changed while it was being checked", display_path(current));
-    }
-    if (::unlinkat(parent, name, 0) != 0) return errno_text(errno);
-    return std::nullopt;
+    return delete_compared(*place, copy.get(), current);
 }
 
 // Renames the file or link at `current` back to `original`, never replacing anything there.
-Failure undo_move(const fs::path& original, const fs::path& current, const std::optional<OpenedFolder>& history) {
+Failure undo_move(const fs::path& original, const fs::path& current, const UndoFolders& folders) {
     struct stat now {};
     if (::lstat(current.c_str(), &now) != 0) return fmt::format("{} does not exist", display_path(current));
+    const auto from = folders.place_of(current);
+    if (!from) {
+        return fmt::format("refusing to undo {}: it is not in the history's folder or another folder of the job",
+                           display_path(current));
+    }
+    if (::fstatat(from->parent.get(), from->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        return fmt::format("{} does not exist", display_path(current));
+    }
     // A run renames a link itself (the scan lists a link to a media file as that file), so its undo
     // renames the link back; it is never followed.
     if (!S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode)) {
         return fmt::format("refusing to undo {}: not a regular file", display_path(current));
     }
-    const bool in_history = history && place_below(*history, current).has_value();
-    if (!in_history && !lie_side_by_side(current, original)) {
-        return fmt::format("refusing to undo {}: it is neither in the history's folder nor beside {}",
+    const auto to = folders.place_of(original);
+    if (!to) {
+        return fmt::format("refusing to undo {}: its original place {} is not in the history's folder or another "
+                           "folder of the job",
                            display_path(current), display_path(original));
     }
     struct stat before {};
-    if (::lstat(original.c_str(), &before) == 0) {
+    if (::fstatat(to->parent.get(), to->name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0) {
         return fmt::format("original {} already exists, refusing to overwrite", display_path(original));
     }
-    if (const int error = move_no_replace(current, original); error != 0) return errno_text(error);
+    const int error = move_no_replace_at(from->parent.get(), from->name.c_str(), to->parent.get(), to->name.c_str());
+    if (error != 0) return errno_text(error);
     return std::nullopt;
 }
 
-Failure undo_done(const RollbackEntry& entry, bool copy, const std::optional<OpenedFolder>& history) {
-    if (auto refused = untrusted_paths(entry.original_path, entry.new_path)) return refused;
-    if (same_path(entry.original_path, entry.new_path)) return std::nullopt;  // the run left this file where it was
-    return copy ? undo_copy(entry.original_path, entry.new_path, history)
-                : undo_move(entry.original_path, entry.new_path, history);
+Failure undo_done(const RollbackEntry& entry, bool copy, const UndoFolders& folders) {
+    const fs::path original = entry.original_path.path();
+    const fs::path current = entry.new_path.path();
+    if (auto refused = untrusted_paths(original, current)) return refused;
+    if (same_path(original, current)) return std::nullopt;  // the run left this file where it was
+    return copy ? undo_copy(original, current, folders) : undo_move(original, current, folders);
 }
 
-// A Planned entry of a run that stopped before recording it: nothing when there is nothing to undo,
-// else the attempt's result.
-std::optional<Failure> undo_planned(const RollbackEntry& entry, bool copy, const std::optional<OpenedFolder>& history) {
-    if (same_path(entry.original_path, entry.new_path)) return std::nullopt;
+// What becomes of a Planned entry that a stopped run left behind.
+struct PlannedUndo {
+    bool attempted = false;  // false: nothing to undo
+    Failure failure;         // of an attempt
+    bool in_place = false;   // nothing to undo, and its file is at its original place
+};
+
+PlannedUndo undo_planned(const RollbackEntry& entry, bool copy, const UndoFolders& folders) {
+    const fs::path original = entry.original_path.path();
+    const fs::path current = entry.new_path.path();
+    const Failure refused = untrusted_paths(original, current);
     struct stat info {};
-    if (::lstat(entry.new_path.c_str(), &info) != 0) return std::nullopt;  // never copied or moved
-    if (copy) {
-        return Failure(fmt::format("{} is left in place: the run that copied it stopped before recording it, so it "
-                                   "may be incomplete",
-                                   display_path(entry.new_path)));
+    const bool original_there = !refused && ::lstat(original.c_str(), &info) == 0;
+    if (same_path(original, current) || ::lstat(current.c_str(), &info) != 0) {
+        return PlannedUndo{false, std::nullopt, original_there};  // never copied or moved, or back already
     }
-    if (::lstat(entry.original_path.c_str(), &info) == 0) {
-        return Failure(fmt::format("{} and {} both exist and the run stopped before recording this file; both are "
-                                   "left in place",
-                                   display_path(entry.original_path), display_path(entry.new_path)));
+    if (refused) return PlannedUndo{true, refused};
+    // A copy under its new name is whole (copies get their names only once every byte is on disk):
+    // it goes by the rule of a Done copy.
+    if (copy) return PlannedUndo{true, undo_copy(original, current, folders)};
+    if (original_there) {
+        return PlannedUndo{true, fmt::format("{} and {} both exist and the run stopped before recording this file; "
+                                             "both are left in place",
+                                             display_path(original), display_path(current))};
     }
     // The file was moved: its new name is there and its old one is gone.
-    if (auto refused = untrusted_paths(entry.original_path, entry.new_path)) return Failure(refused);
-    return undo_move(entry.original_path, entry.new_path, history);
+    return PlannedUndo{true, undo_move(original, current, folders)};
 }
 
 // The position of the run in `runs`: the one that matches it, nearest to where it was recorded.
@@ -171,54 +229,69 @@ std::optional<std::size_t> find_run(const std::vector<RollbackRecord>& runs, con
 }  // namespace
 
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
-                                       const fs::path& history_folder) {
+                                       const fs::path& history_folder, const JobFolders& job_folders) {
     std::vector<RollbackOutcome> outcomes;
     if (from >= runs.size()) return outcomes;
-    const std::optional<OpenedFolder> history = open_folder(history_folder);
+    const UndoFolders folders(history_folder, job_folders);
     for (std::size_t r = runs.size(); r > from; --r) {
         RollbackRecord& run = runs[r - 1];
         const bool copy = run.operation == RunOperation::Copy;
         for (std::size_t e = run.entries.size(); e > 0; --e) {
             RollbackEntry& entry = run.entries[e - 1];
-            std::optional<Failure> attempt;
+            Failure failure;
             if (entry.status == RollbackStatus::Done) {
-                attempt = undo_done(entry, copy, history);
+                failure = undo_done(entry, copy, folders);
             } else if (entry.status == RollbackStatus::Planned) {
-                attempt = undo_planned(entry, copy, history);
+                PlannedUndo planned = undo_planned(entry, copy, folders);
+                if (!planned.attempted) {
+                    // Nothing to undo: the History then tells the run apart from one still in place.
+                    if (planned.in_place) {
+                        entry.status = RollbackStatus::RolledBack;
+                        entry.error.reset();
+                    }
+                    continue;
+                }
+                failure = std::move(planned.failure);
+            } else {
+                continue;
             }
-            if (!attempt) continue;
-            if (*attempt) {
-                entry.error = *attempt;
+            if (failure) {
+                entry.error = *failure;
             } else {
                 entry.status = RollbackStatus::RolledBack;
                 entry.error.reset();
             }
-            outcomes.push_back(RollbackOutcome{entry, std::move(*attempt)});
+            outcomes.push_back(RollbackOutcome{entry, std::move(failure)});
         }
     }
     return outcomes;
 }
 
-CoreResult<std::vector<RollbackOutcome>> rollback_run(const fs::path& folder, std::size_t from) {
+CoreResult<std::vector<RollbackOutcome>> rollback_run(const fs::path& folder, std::size_t from,
+                                                      const JobFolders& job_folders) {
     auto lock = lock_history(folder);
     if (!lock) return std::unexpected(lock.error());
     auto history = load_history(folder);
     if (!history) return std::unexpected(history.error());
-    std::vector<RollbackOutcome> outcomes = undo_runs(history->runs, from, folder);
+    std::vector<RollbackOutcome> outcomes = undo_runs(history->runs, from, folder, job_folders);
     if (auto saved = save_history(folder, *history); !saved) return std::unexpected(saved.error());
     return outcomes;
 }
 
-CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, const std::optional<RecordedRun>& from) {
+CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, const std::optional<RecordedRun>& from,
+                                                       const JobFolders& job_folders) {
     const fs::path folder = folder_of(file);
     auto lock = lock_history(folder);
     if (!lock) return std::unexpected(lock.error());
-    auto text = read_history_text(file);
+    auto text = HistoryFileText::open(file);
     if (!text) return std::unexpected(text.error());
 
     std::vector<RollbackOutcome> outcomes;
     CoreResult<std::string> written = std::string();
-    if (auto history = history_from_json(*text)) {
+    HistoryReadBudget budget;
+    auto history = history_from_json(*text, budget);
+    if (text->failure()) return std::unexpected(*text->failure());
+    if (history) {
         std::size_t first = 0;
         if (from) {
             const auto found = find_run(history->runs, *from);
@@ -228,14 +301,17 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
             }
             first = *found;
         }
-        outcomes = undo_runs(history->runs, first, folder);
-        written = history_to_json(*history);
+        outcomes = undo_runs(history->runs, first, folder, job_folders);
+        written = readable_history_text(*history);
     } else {
-        auto record = record_from_json(*text);
+        text->rewind();
+        HistoryReadBudget again;
+        auto record = record_from_json(*text, again);
+        if (text->failure()) return std::unexpected(*text->failure());
         if (!record) return std::unexpected(record.error());
         std::vector<RollbackRecord> runs{std::move(*record)};
-        outcomes = undo_runs(runs, 0, folder);
-        written = record_to_json(runs.front());
+        outcomes = undo_runs(runs, 0, folder, job_folders);
+        written = readable_record_text(runs.front());
     }
     if (!written) return std::unexpected(written.error());
     if (auto saved = write_history_text(file, *written); !saved) return std::unexpected(saved.error());

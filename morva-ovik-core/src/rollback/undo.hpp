@@ -4,20 +4,27 @@
 //
 // A history file can come from anywhere (a dropped folder, another machine, an attacker), so its
 // paths are trusted for nothing. An entry is undone only when both of its paths are absolute and end
-// in ".mxf". Beyond that:
-// - A copy is deleted only when it lies in the history's own folder or below it, reached from that
-//   folder one opened folder at a time without following a link or going up, when it is a regular
+// in ".mxf". Beyond that, an undo acts only inside the history's own folder and the other folders of
+// the job that undoes it (a job renamed in place records every folder's renames in its first folder's
+// history), each reached from the folder one opened folder at a time, without following a link or
+// going up; the rename or the delete then acts on those opened folders, so a folder swapped for a
+// link meanwhile leads nowhere else (undo_test: a racing child swaps one in a loop).
+// - A copy is deleted only when it lies in the history's own folder or below it, when it is a regular
 //   file (never a link), and when it still holds exactly the bytes of its original, which must exist
-//   and be another file. So no file outside the folder is ever deleted, and no clip that is not a true
-//   copy of another.
-// - A move is put back only from the history's folder (or below it) or from beside its original, and
-//   only to a place where nothing is: nothing is ever replaced. The file or link found at the new
-//   path is renamed itself, never followed, as the run renamed it.
+//   and be another file. The delete takes the file that was compared: its name is first moved aside
+//   to a hidden name of its own, and only a file that is still the one compared is deleted there;
+//   anything else is put back and reported (undo_race_test). So no file outside the folder is ever
+//   deleted, and no clip that is not a true copy of another.
+// - A move is put back only when both its new path and its original lie in those folders, and only to
+//   a place where nothing is: nothing is ever replaced. The file or link found at the new path is
+//   renamed itself, never followed, as the run renamed it.
 // Any other entry fails with a text saying why, and nothing is touched.
 //
-// A run that stopped half-way left its entries Planned. Those whose file was plainly moved (the new
-// path is there, the original gone) are moved back under the same rules; a Planned copy found on disk
-// is left alone and reported, since it may be cut short; the others were never done.
+// A run that stopped half-way (or whose last save failed) left its entries Planned. Those whose file
+// was plainly moved (the new path is there, the original gone) are moved back, and copies found on
+// disk are deleted, under the same rules: a copy gets its name only once it is whole. Those whose file
+// is at its original place while its new path is free were never done, or are back: they are marked
+// RolledBack, without an outcome, so that the run no longer reads as done.
 
 #include <cstddef>
 #include <filesystem>
@@ -50,21 +57,27 @@ struct RecordedRun {
     bool operator==(const RecordedRun&) const = default;
 };
 
+// The folders of the job that undoes a history, besides the history's own: the folders the user
+// dropped together.
+using JobFolders = std::vector<std::filesystem::path>;
+
 // Undoes the runs from position `from` to the last, newest run first and each run's entries last
 // first; Done entries, and Planned entries that a stopped run left behind, are attempted.
 // `history_folder` is the folder of the history file the runs were read from. Never fails as a whole:
 // every attempt gives one outcome.
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
-                                       const std::filesystem::path& history_folder);
+                                       const std::filesystem::path& history_folder, const JobFolders& job_folders = {});
 
 // Loads the folder's history, undoes its runs from position `from` on and saves it (in every case).
-CoreResult<std::vector<RollbackOutcome>> rollback_run(const std::filesystem::path& folder, std::size_t from);
+CoreResult<std::vector<RollbackOutcome>> rollback_run(const std::filesystem::path& folder, std::size_t from,
+                                                      const JobFolders& job_folders = {});
 
 // Undoes runs of one rollback file and writes it back in the form it was read. Touches no other
 // rollback file. A whole history is undone from `from` (that run and every later one; without it,
 // every run); a run that is no longer in the file fails with Io and nothing is undone. A file of the
 // older per-run layout holds one run, which is undone whatever `from` says.
 CoreResult<std::vector<RollbackOutcome>> rollback_file(const std::filesystem::path& file,
-                                                       const std::optional<RecordedRun>& from = std::nullopt);
+                                                       const std::optional<RecordedRun>& from = std::nullopt,
+                                                       const JobFolders& job_folders = {});
 
 }  // namespace ovik

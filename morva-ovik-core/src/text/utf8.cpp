@@ -1,5 +1,8 @@
 #include "text/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include <fmt/format.h>
 
 namespace ovik {
@@ -106,7 +109,15 @@ std::size_t utf8_char_length(std::string_view text, std::size_t offset) { return
 bool is_valid_utf8(std::string_view text) {
     std::size_t offset = 0;
     while (offset < text.size()) {
-        // Histories and paths are mostly ASCII: step over it without decoding.
+        // Histories and paths are mostly ASCII: step over it without decoding, eight bytes at a time
+        // where it can (a history file is checked whole as it is read: history_read_bench).
+        if (std::uint64_t word = 0; offset + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + offset, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                offset += sizeof word;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[offset]) < 0x80) {
             ++offset;
             continue;

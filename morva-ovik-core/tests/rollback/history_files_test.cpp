@@ -11,12 +11,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
+#include <string_view>
 #include <thread>
 
 #include "rollback/history_io.hpp"
+#include "rollback/history_json.hpp"
 #include "rollback/history_lock.hpp"
 #include "rollback/run_entries.hpp"
+#include "rollback/undo.hpp"
 #include "test_support/files.hpp"
 #include "test_support/scratch_folder.hpp"
 
@@ -188,29 +192,29 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "IO error: " + (dir / "rollback.ovik").string() + " holds more than 8 MiB of rollback history");
+                  "IO error: " + (dir / "rollback.ovik").string() + " holds more than 128 MiB of rollback history");
         EXPECT_FALSE(record_run(dir.path(), {}, RunOperation::Move).has_value());
     }
     {
+        // Each file alone is within the bound; the second one is refused by its size, unread.
         ScratchFolder dir;
-        write_file(dir / "rollback-a.ovik", run + std::string(max_history_bytes / 2, ' '));
+        write_file(dir / "rollback-a.ovik", run);
         write_file(dir / "rollback.ovik", "");
-        fs::resize_file(dir / "rollback.ovik", max_history_bytes / 2 + 1);
+        fs::resize_file(dir / "rollback.ovik", max_history_bytes - run.size() + 1);
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "IO error: the rollback files of " + dir.path().string() + " hold more than 8 MiB together");
+                  "IO error: the rollback files of " + dir.path().string() + " hold more than 128 MiB together");
     }
     {
         // What the records take is counted across the folder's files: each of these two alone would
-        // be read, both together are refused.
-        std::string path;
-        for (int i = 0; i < 4000; ++i) path += "/a";
-        std::string heavy = R"({"created_utc": "t", "entries": [)";
-        for (int i = 0; i < 50; ++i) {
-            heavy += std::string(i == 0 ? "" : ",") + R"({"original_path": ")" + path + R"(.mxf", "new_path": ")" +
-                     path + R"(.mxf", "status": "Done"})";
-        }
+        // be read, both together are refused. Entries without paths take memory far beyond their
+        // text, so the budget runs out well within the bound on text.
+        const std::string entry = R"({"original_path":"","new_path":"","status":"Done"})";
+        std::string heavy = R"({"created_utc": "t", "entries": [)" + entry;
+        const std::size_t entries = max_history_record_bytes / 2 / (2 * sizeof(RollbackEntry)) + 1000;
+        heavy.reserve(entries * (entry.size() + 1) + 64);
+        for (std::size_t i = 1; i < entries; ++i) heavy += "," + entry;
         heavy += "]}";
         ScratchFolder dir;
         write_file(dir / "rollback-a.ovik", heavy);
@@ -219,7 +223,7 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "JSON parsing error: the rollback history would take more than 32 MiB of memory");
+                  "JSON parsing error: the rollback history would take more than 128 MiB of memory");
     }
     {
         ScratchFolder dir;
@@ -332,8 +336,7 @@ TEST(HistoryLock, ALockFileThatThisUserCanOnlyReadStillKeepsTheInstancesApart) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // This user's instance takes the lock through the only descriptor it can get, and keeps it.
-        std::error_code error;
-        const int fd = open_lock_file(dir.path(), open_without_write_access, error);
+        const int fd = open_lock_file(dir.path(), open_without_write_access).value_or(-1);
         struct stat opened {}, lock_file {};
         const bool on_the_lock_file = fd >= 0 && ::fstat(fd, &opened) == 0 &&
                                       ::stat((dir / ".rollback.ovik.lock").c_str(), &lock_file) == 0 &&
@@ -350,8 +353,7 @@ TEST(HistoryLock, ALockFileThatThisUserCanOnlyReadStillKeepsTheInstancesApart) {
     EXPECT_EQ(held, 'y') << "the lock was not taken on the lock file";
 
     // The owner's instance is refused while the other holds it, and a run of its waits.
-    std::error_code error;
-    const int fd = open_lock_file(dir.path(), open_as_owner, error);
+    const int fd = open_lock_file(dir.path(), open_as_owner).value_or(-1);
     ASSERT_GE(fd, 0);
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
     ::close(fd);
@@ -368,17 +370,104 @@ TEST(HistoryLock, ALockFileThatThisUserCanOnlyReadStillKeepsTheInstancesApart) {
     EXPECT_TRUE(recorded.load());
 }
 
-TEST(HistoryLock, WithoutALockFileOrTheRightToMakeOneTheFolderCarriesTheLock) {
+TEST(HistoryLock, TheLockFileIsMadeSoThatEveryoneWhoMayWriteTheFolderCanOpenItWhateverTheUmask) {
+    // Under a strict umask the first user's lock file would be 0600, and the second user, unable to
+    // open it, would lock something else while both ran at once.
+    struct Case {
+        const char* name;
+        mode_t folder;
+        mode_t lock_file;
+    };
+    const Case cases[] = {
+        {"a folder only its owner writes", 0755, 0644},
+        {"a folder its group writes", 0775, 0664},
+        {"a folder everyone writes", 0777, 0666},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), c.folder), 0);
+        const mode_t before = ::umask(077);
+        const bool recorded = record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, RunOperation::Move).has_value();
+        ::umask(before);
+        ASSERT_TRUE(recorded) << c.name;
+        struct stat info {};
+        ASSERT_EQ(::stat((dir / ".rollback.ovik.lock").c_str(), &info), 0) << c.name;
+        EXPECT_EQ(info.st_mode & 07777, c.lock_file) << c.name;
+    }
+    // One that an earlier version left at 0600 is widened by its owner.
     ScratchFolder dir;
-    std::error_code error;
-    const int fd = open_lock_file(dir.path(), open_without_write_access, error);
-    ASSERT_GE(fd, 0);
-    struct stat opened {}, folder {};
-    ASSERT_EQ(::fstat(fd, &opened), 0);
-    ASSERT_EQ(::stat(dir.path().c_str(), &folder), 0);
-    EXPECT_EQ(opened.st_ino, folder.st_ino);
-    EXPECT_FALSE(exists_no_follow(dir / ".rollback.ovik.lock"));
-    ::close(fd);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    write_file(dir / ".rollback.ovik.lock", "");
+    ASSERT_EQ(::chmod((dir / ".rollback.ovik.lock").c_str(), 0600), 0);
+    ASSERT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, RunOperation::Move).has_value());
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / ".rollback.ovik.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644);
+}
+
+// Stands for a lock file that another user made with a mode that lets no one else in (0600): this
+// user cannot open it at all, which permission bits cannot show a test running as root.
+int open_refused(const char* path, int flags, mode_t mode) {
+    if (std::string_view(path).ends_with("/.rollback.ovik.lock") && (flags & O_CREAT) == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+// Stands for a folder in which this user may make no file.
+int open_without_making(const char* path, int flags, mode_t mode) {
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+TEST(HistoryLock, ALockFileThatCannotBeOpenedRefusesTheRunInsteadOfLockingSomethingElse) {
+    const std::string what_to_do = "; no run or rollback can start in its folder until every user of the folder can "
+                                   "open it (its owner may remove it)";
+    {
+        ScratchFolder dir;
+        write_file(dir / ".rollback.ovik.lock", "");
+        const auto opened = open_lock_file(dir.path(), open_refused);
+        ASSERT_FALSE(opened.has_value());
+        EXPECT_EQ(opened.error().text(), "IO error: the lock file " + (dir / ".rollback.ovik.lock").string() +
+                                             " cannot be opened: Permission denied" + what_to_do);
+    }
+    {
+        ScratchFolder dir;
+        const auto opened = open_lock_file(dir.path(), open_without_making);
+        ASSERT_FALSE(opened.has_value());
+        EXPECT_EQ(opened.error().text(), "IO error: the lock file " + (dir / ".rollback.ovik.lock").string() +
+                                             " cannot be made: Permission denied");
+        EXPECT_FALSE(exists_no_follow(dir / ".rollback.ovik.lock"));
+    }
+    // What the system itself refuses: a dangling link and a folder in the lock file's place. The run
+    // is refused before anything is written or moved.
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> arrange;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a dangling link", [](const fs::path& lock) { fs::create_symlink("/nonexistent/lock", lock); },
+         " cannot be opened: Too many levels of symbolic links"},
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, " is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        write_file(dir / "A001.mxf", "media");
+        c.arrange(dir / ".rollback.ovik.lock");
+        const auto recorded = record_run(dir.path(), {{dir / "A001.mxf", dir / "Show.mxf"}}, RunOperation::Move);
+        ASSERT_FALSE(recorded.has_value()) << c.name;
+        EXPECT_EQ(recorded.error().text(),
+                  "IO error: the lock file " + (dir / ".rollback.ovik.lock").string() + c.message + what_to_do)
+            << c.name;
+        EXPECT_FALSE(exists_no_follow(dir / "rollback.ovik")) << c.name;
+        EXPECT_FALSE(rollback_run(dir.path(), 0).has_value()) << c.name;
+        EXPECT_EQ(read_file(dir / "A001.mxf"), "media") << c.name;
+    }
 }
 
 }  // namespace

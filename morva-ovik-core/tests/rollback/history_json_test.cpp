@@ -255,12 +255,12 @@ TEST(HistoryJson, RecordsReadShareOneBudgetAndFailPastIt) {
     EXPECT_TRUE(history_from_json(*history_to_json(RollbackHistory{{run}}), room).has_value());
     const auto third = record_from_json(text, room);
     ASSERT_FALSE(third.has_value());
-    EXPECT_EQ(third.error().cause(), "the rollback history would take more than 32 MiB of memory");
+    EXPECT_EQ(third.error().cause(), "the rollback history would take more than 128 MiB of memory");
 }
 
-TEST(HistoryJson, PathsOfManyShortComponentsCountAtWhatTheyCost) {
-    // A path keeps each component apart: "/a/a/a..." costs far more memory than its text, and is
-    // counted so. A few hundred KB of such paths are refused.
+TEST(HistoryJson, APathCostsItsTextAlone) {
+    // A path of many short components is kept as its text: 200 entries of 8 KB paths count about what
+    // their texts take, not forty times as much as when each component was kept apart.
     std::string path;
     for (int i = 0; i < 4000; ++i) path += "/a";
     path += ".mxf";
@@ -270,10 +270,13 @@ TEST(HistoryJson, PathsOfManyShortComponentsCountAtWhatTheyCost) {
                 R"(", "status": "Done"})";
     }
     text += "]}]}";
-    ASSERT_LT(text.size(), std::size_t{4} << 20);
-    const auto result = history_from_json(text);
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().cause(), "the rollback history would take more than 32 MiB of memory");
+    HistoryReadBudget budget;
+    const auto result = history_from_json(text, budget);
+    ASSERT_TRUE(result.has_value()) << result.error().text();
+    EXPECT_EQ(result->runs[0].entries[199].new_path, path);
+    const std::size_t counted = max_history_record_bytes - budget.bytes_left;
+    EXPECT_GT(counted, text.size());
+    EXPECT_LT(counted, text.size() + 200 * 2 * sizeof(RollbackEntry) + 4096);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::exists_no_follow;
+using testing::names_in;
 using testing::process_run;
 using testing::read_file;
 using testing::rename_op;
@@ -245,12 +246,19 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
         {"copy that is a hard link of its original", RunOperation::Copy, "orig.mxf", "hard.mxf", "the same file as"},
         {"copy whose original is elsewhere and another clip", RunOperation::Copy, out / "victim.mxf", "clip_a.mxf",
          "their contents differ"},
-        {"move from outside, not beside its original", RunOperation::Move, "back.mxf", out / "victim.mxf", "neither in the"},
-        {"move reached by ..", RunOperation::Move, "back.mxf", "sub/../../ELSEWHERE/victim.mxf", "neither in the"},
-        {"move through a linked folder", RunOperation::Move, "back.mxf", "linked/victim.mxf", "neither in the"},
+        {"move from outside", RunOperation::Move, "back.mxf", out / "victim.mxf", "it is not in the history's folder"},
+        {"move from outside, beside its original", RunOperation::Move, out / "back.mxf", out / "victim.mxf",
+         "it is not in the history's folder"},
+        {"move reached by ..", RunOperation::Move, "back.mxf", "sub/../../ELSEWHERE/victim.mxf", "it is not in the"},
+        {"move through a linked folder", RunOperation::Move, "back.mxf", "linked/victim.mxf", "it is not in the"},
+        {"move back through a linked folder", RunOperation::Move, "linked/back.mxf", "clip_b.mxf", "its original place"},
         {"move that is a folder", RunOperation::Move, "back.mxf", "folder.mxf", "not a regular file"},
         {"move onto a clip", RunOperation::Move, "clip_a.mxf", "clip_b.mxf", "refusing to overwrite"},
-        {"move onto a clip elsewhere", run_operation_from_text("rename"), out / "victim.mxf", "clip_b.mxf", "refusing to overwrite"},
+        // A clip of the folder would be moved out to wherever the history says.
+        {"move back to elsewhere", run_operation_from_text("rename"), out / "back.mxf", "clip_b.mxf",
+         "its original place"},
+        {"move onto a clip elsewhere", run_operation_from_text("rename"), out / "victim.mxf", "clip_b.mxf",
+         "its original place"},
     };
     for (const Case& c : cases) {
         ScratchFolder dir;
@@ -289,6 +297,33 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
         auto before = inside;
         before.erase("rollback.ovik");
         EXPECT_EQ(after, before) << c.name;
+    }
+}
+
+TEST(Undo, CraftedMovesCannotSwapClipsInAnotherFolder) {
+    // Undone last entry first, these entries rename C002 to hold, C001 to C002 and hold to C001: two
+    // clips of a folder that the user never dropped would swap their names.
+    ScratchFolder dir;
+    ScratchFolder elsewhere;
+    write_file(elsewhere / "C001.mxf", "clip one");
+    write_file(elsewhere / "C002.mxf", "clip two");
+    const RollbackHistory crafted{{RollbackRecord{"t",
+                                                  RunOperation::Move,
+                                                  {done(elsewhere / "C001.mxf", elsewhere / "hold.mxf"),
+                                                   done(elsewhere / "C002.mxf", elsewhere / "C001.mxf"),
+                                                   done(elsewhere / "hold.mxf", elsewhere / "C002.mxf")}}}};
+    for (const bool by_file : {true, false}) {
+        write_history(dir.path(), crafted);
+        const auto outcomes = by_file ? rollback_file(dir / "rollback.ovik") : rollback_run(dir.path(), 0);
+        ASSERT_TRUE(outcomes.has_value());
+        EXPECT_EQ(restored(*outcomes), 0u) << by_file;
+        EXPECT_THAT(errors(*outcomes), ElementsAre(HasSubstr("it is not in the history's folder"),
+                                                   HasSubstr("it is not in the history's folder"),
+                                                   HasSubstr("does not exist")))
+            << by_file;
+        EXPECT_EQ(read_file(elsewhere / "C001.mxf"), "clip one") << by_file;
+        EXPECT_EQ(read_file(elsewhere / "C002.mxf"), "clip two") << by_file;
+        EXPECT_FALSE(exists_no_follow(elsewhere / "hold.mxf")) << by_file;
     }
 }
 
@@ -365,24 +400,38 @@ TEST(Undo, PathsThatNameSomethingElseForTheSystemAreRefused) {
     EXPECT_EQ(read_file(elsewhere / "other.doc"), "nor this");
 }
 
-TEST(Undo, RenamesInTheJobsOtherFoldersStayUndoable) {
+TEST(Undo, RenamesInTheJobsOtherFoldersAreUndoneByAnUndoThatKnowsTheJob) {
     // A job of two folders renamed in place records both folders' renames in the first one's history.
-    ScratchFolder first;
-    ScratchFolder second;
-    write_file(first / "A001.mxf", "one");
-    write_file(second / "B001.mxf", "two");
-    const auto result = process_run(first.path(),
-                                    {rename_op(first / "A001.mxf", first / "Show_V01.mxf"),
-                                     rename_op(second / "B001.mxf", second / "Show_V02.mxf")},
-                                    RunOperation::Move);
-    ASSERT_THAT(result.problems, IsEmpty());
-    EXPECT_FALSE(exists_no_follow(second / "rollback.ovik"));
-    const auto outcomes = rollback_run(first.path(), 0);
-    ASSERT_TRUE(outcomes.has_value());
-    EXPECT_THAT(errors(*outcomes), IsEmpty());
-    EXPECT_EQ(read_file(first / "A001.mxf"), "one");
-    EXPECT_EQ(read_file(second / "B001.mxf"), "two");
-    EXPECT_FALSE(exists_no_follow(second / "Show_V02.mxf"));
+    // The card's rollback (the run's file) and a rollback of the job's folders both know the second
+    // folder; an undo of the first folder alone does not touch it.
+    enum class Undo { FileOfTheJob, FolderOfTheJob, FolderAlone };
+    for (const Undo way : {Undo::FileOfTheJob, Undo::FolderOfTheJob, Undo::FolderAlone}) {
+        ScratchFolder first;
+        ScratchFolder second;
+        write_file(first / "A001.mxf", "one");
+        write_file(second / "B001.mxf", "two");
+        const auto result = process_run(first.path(),
+                                        {rename_op(first / "A001.mxf", first / "Show_V01.mxf"),
+                                         rename_op(second / "B001.mxf", second / "Show_V02.mxf")},
+                                        RunOperation::Move);
+        ASSERT_THAT(result.problems, IsEmpty());
+        EXPECT_FALSE(exists_no_follow(second / "rollback.ovik"));
+        const JobFolders job{first.path(), second.path()};
+        const auto outcomes = way == Undo::FileOfTheJob     ? rollback_file(result.rollback_file, std::nullopt, job)
+                              : way == Undo::FolderOfTheJob ? rollback_run(first.path(), 0, job)
+                                                            : rollback_run(first.path(), 0);
+        ASSERT_TRUE(outcomes.has_value());
+        EXPECT_EQ(read_file(first / "A001.mxf"), "one");
+        if (way == Undo::FolderAlone) {
+            EXPECT_THAT(errors(*outcomes), ElementsAre("refusing to undo " + (second / "Show_V02.mxf").string() +
+                                                       ": it is not in the history's folder or another folder of the job"));
+            EXPECT_EQ(read_file(second / "Show_V02.mxf"), "two");
+            continue;
+        }
+        EXPECT_THAT(errors(*outcomes), IsEmpty());
+        EXPECT_EQ(read_file(second / "B001.mxf"), "two");
+        EXPECT_FALSE(exists_no_follow(second / "Show_V02.mxf"));
+    }
 }
 
 TEST(Undo, ALinkedMediaFileRenamedByARunIsRenamedBack) {
@@ -435,10 +484,44 @@ TEST(Undo, PlannedEntriesLeftByAStoppedRunAreReconciled) {
     EXPECT_EQ(outcomes->size(), 2u);  // c.mxf was never moved: nothing to undo
     EXPECT_THAT(errors(*outcomes), IsEmpty());
     for (const char* name : {"a.mxf", "b.mxf", "c.mxf"}) EXPECT_EQ(read_file(dir / name), name);
+    // Every file is at its original place again, c.mxf never having left it: the run reads as
+    // rolled back.
     const auto history = load_history(dir.path());
     ASSERT_TRUE(history.has_value());
-    EXPECT_EQ(history->runs[0].entries[0].status, RollbackStatus::RolledBack);
-    EXPECT_EQ(history->runs[0].entries[2].status, RollbackStatus::Planned);
+    for (const RollbackEntry& entry : history->runs[0].entries) {
+        EXPECT_EQ(entry.status, RollbackStatus::RolledBack) << entry.original_path.native();
+        EXPECT_FALSE(entry.error.has_value());
+    }
+}
+
+TEST(Undo, PlannedCopiesOfARunThatStoppedAreDeletedByTheRuleOfDoneCopies) {
+    // A copy run whose history kept every entry Planned (its last save failed, or it was killed):
+    // a.mxf and b.mxf were copied, c.mxf too but its copy changed since, d.mxf never.
+    ScratchFolder card;
+    ScratchFolder dest;
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf", "d.mxf"}) write_file(card / name, name);
+    auto lock = lock_history(dest.path());
+    ASSERT_TRUE(lock.has_value());
+    std::vector<PathPair> pairs;
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf", "d.mxf"}) pairs.emplace_back(card / name, dest / ("Show_" + std::string(name)));
+    ASSERT_TRUE(record_run(dest.path(), pairs, RunOperation::Copy).has_value());
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(apply_operation(pairs[i].first, pairs[i].second, RunOperation::Copy));
+    write_file(dest / "Show_c.mxf", "changed");
+
+    const auto outcomes = rollback_run(dest.path(), 0);
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_EQ(restored(*outcomes), 2u);
+    EXPECT_THAT(errors(*outcomes), ElementsAre(HasSubstr("(their contents differ)")));
+    EXPECT_EQ(names_in(dest.path()), (std::vector<std::string>{".rollback.ovik.lock", "Show_c.mxf", "rollback.ovik"}));
+    for (const char* name : {"a.mxf", "b.mxf", "c.mxf", "d.mxf"}) EXPECT_EQ(read_file(card / name), name);
+    const auto history = load_history(dest.path());
+    ASSERT_TRUE(history.has_value());
+    const auto& entries = history->runs[0].entries;
+    EXPECT_EQ(entries[0].status, RollbackStatus::RolledBack);
+    EXPECT_EQ(entries[1].status, RollbackStatus::RolledBack);
+    EXPECT_EQ(entries[2].status, RollbackStatus::Planned);
+    EXPECT_TRUE(entries[2].error.has_value());
+    EXPECT_EQ(entries[3].status, RollbackStatus::RolledBack);
 }
 
 TEST(Undo, PlannedEntriesThatCannotBeToldDoneAreLeftAloneAndReported) {
@@ -462,8 +545,9 @@ TEST(Undo, PlannedEntriesThatCannotBeToldDoneAreLeftAloneAndReported) {
     const auto outcomes = rollback_run(dir.path(), 0);
     ASSERT_TRUE(outcomes.has_value());
     EXPECT_THAT(errors(*outcomes),
-                ElementsAre(HasSubstr("neither in the history's folder"), HasSubstr("both exist"),
-                            HasSubstr((dir / "copied.mxf").string() + " is left in place")));
+                ElementsAre(HasSubstr("it is not in the history's folder"), HasSubstr("both exist"),
+                            "refusing to undo " + (dir / "copied.mxf").string() + ": it is not a copy of " +
+                                (dir / "source.mxf").string() + " (their contents differ)"));
     EXPECT_EQ(read_file(dir / "copied.mxf"), "maybe cut short");
     EXPECT_EQ(read_file(dir / "both_old.mxf"), "old");
     EXPECT_EQ(read_file(dir / "both_new.mxf"), "new");
@@ -473,6 +557,8 @@ TEST(Undo, PlannedEntriesThatCannotBeToldDoneAreLeftAloneAndReported) {
     ASSERT_TRUE(history.has_value());
     EXPECT_EQ(history->runs[0].entries[0].status, RollbackStatus::Planned);
     EXPECT_TRUE(history->runs[0].entries[0].error.has_value());
+    // never.mxf was never made, and its source is in place.
+    EXPECT_EQ(history->runs[0].entries[1].status, RollbackStatus::RolledBack);
     EXPECT_FALSE(history->runs[0].entries[1].error.has_value());
 }
 

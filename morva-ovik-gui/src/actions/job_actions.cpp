@@ -123,6 +123,7 @@ void on_process(Controller& controller) {
     std::vector<RenameOp> operations;
     TextChoice<RunOperation> operation;
     std::filesystem::path run_folder;
+    std::string project;
     {
         auto state = controller.state.write();
         if (!state->selected_job) return;
@@ -149,7 +150,11 @@ void on_process(Controller& controller) {
         job->status = job_status::Processing{0, 0};
         claim(*state, job_id, RunFolderClaim::Kind::Process, run_folder);
         save_current_project(*state);
+        project = current_project_name(*state);
     }
+    // Remembered before the run starts: a run that is cut off (the program killed part-way) is still
+    // in the project's history, and can be found and undone there.
+    carry_out_effects({effect::RememberRunFolder{project, run_folder}}, controller.effects);
     finish_spawn(controller, spawn_process_job(controller.runner, controller.sender, job_id, std::move(operations),
                                                      std::move(operation), std::move(run_folder)));
 }
@@ -157,6 +162,7 @@ void on_process(Controller& controller) {
 void on_rollback_run(Controller& controller, JobId job_id) {
     std::filesystem::path rollback_file;
     std::optional<RecordedRun> from;
+    Folders job_folders;
     {
         auto state = controller.state.write();
         const auto* job = find_job(*state, job_id);
@@ -167,12 +173,14 @@ void on_rollback_run(Controller& controller, JobId job_id) {
         rollback_file = job->report->rollback_file;
         // The card's run and those recorded after it; the runs before it belong to other jobs.
         from = job->report->recorded_run;
+        // A run in place of a job of several folders renamed files in each of them.
+        job_folders = job->folders;
         const auto folder = rollback_file.parent_path();
         if (run_folder_in_flight(*state, folder)) return;
         claim(*state, job_id, RunFolderClaim::Kind::Rollback, folder);
     }
     finish_spawn(controller, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file),
-                                                      std::move(from)));
+                                                      std::move(from), std::move(job_folders)));
 }
 
 void reload_project_history(Controller& controller) {

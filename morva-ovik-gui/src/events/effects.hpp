@@ -15,7 +15,8 @@
 namespace ovik {
 
 namespace effect {
-// Remember the folder of a finished run for the project, so that the project's history lists it.
+// Remember the folder of a run for the project, so that the project's history lists it: when the
+// run starts, and again when it has finished.
 struct RememberRunFolder {
     std::string project;
     std::filesystem::path folder;

@@ -30,8 +30,10 @@ using SpawnResult = std::expected<void, std::vector<JobEvent>>;
 void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
                   std::size_t threads = reading_threads());
 // Undoes the run `from` of the rollback file and every later run of it; without `from`, all its runs.
+// The undo acts in the history's folder and in the job's own folders, which a run in place records
+// in its first folder's history.
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
-                      const std::optional<RecordedRun>& from = std::nullopt);
+                      const std::optional<RecordedRun>& from = std::nullopt, const Folders& job_folders = {});
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
                      const TextChoice<RunOperation>& operation, const std::filesystem::path& run_folder);
 void run_load_project_history_job(const JobSender& sender, const std::string& project);
@@ -40,7 +42,8 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
 
 SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id, Folders folders);
 SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
-                               std::filesystem::path rollback_file, std::optional<RecordedRun> from = std::nullopt);
+                               std::filesystem::path rollback_file, std::optional<RecordedRun> from = std::nullopt,
+                               Folders job_folders = {});
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
                               std::filesystem::path run_folder);

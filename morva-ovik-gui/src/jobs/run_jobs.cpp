@@ -41,10 +41,10 @@ void run_process_job(const JobSender& sender, JobId job_id, const std::vector<Re
 }
 
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
-                      const std::optional<RecordedRun>& from) {
+                      const std::optional<RecordedRun>& from, const Folders& job_folders) {
     run_guarded(
         [&] {
-            auto outcomes = ovik::rollback_file(rollback_file, from);
+            auto outcomes = ovik::rollback_file(rollback_file, from, job_folders);
             if (!outcomes) {
                 sender.send(job_event::RollbackFinished{job_id, true, outcomes.error().text()});
                 return;

@@ -26,12 +26,12 @@ SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobI
 }
 
 SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
-                               std::filesystem::path rollback_file, std::optional<RecordedRun> from) {
+                               std::filesystem::path rollback_file, std::optional<RecordedRun> from,
+                               Folders job_folders) {
     return start(
         runner,
-        [sender = std::move(sender), job_id, file = std::move(rollback_file), from = std::move(from)] {
-            run_rollback_job(sender, job_id, file, from);
-        },
+        [sender = std::move(sender), job_id, file = std::move(rollback_file), from = std::move(from),
+         job_folders = std::move(job_folders)] { run_rollback_job(sender, job_id, file, from, job_folders); },
         [job_id](std::string text) {
             return std::vector<JobEvent>{job_event::RollbackFinished{job_id, true, std::move(text)}};
         });

@@ -106,7 +106,9 @@ void start_rollback(Controller& controller) {
 void on_pick_rollback_point(AppStore& store, std::size_t folder_index, std::size_t run_index) {
     auto state = store.write();
     if (!state->rollback_dialog || folder_index >= state->rollback_dialog->folders.size()) return;
-    state->rollback_dialog->folders[folder_index].chosen = run_index;
+    auto& folder = state->rollback_dialog->folders[folder_index];
+    if (run_index >= folder.points.size()) return;  // a folder whose history was refused has none
+    folder.chosen = run_index;
 }
 
 void on_pick_no_rollback(AppStore& store, std::size_t folder_index) {

@@ -13,8 +13,8 @@ RollbackPoint point_of(const RollbackRecord& run) {
     point.created_utc = run.created_utc;
     point.operation = run.operation;
     if (!run.entries.empty()) {
-        point.example_before = last_component_text(run.entries.front().original_path);
-        point.example_after = last_component_text(run.entries.front().new_path);
+        point.example_before = last_component_text(run.entries.front().original_path.path());
+        point.example_after = last_component_text(run.entries.front().new_path.path());
     }
     point.files = run.entries.size();
     point.undoable = count_entries(run, RollbackStatus::Done);
@@ -24,8 +24,13 @@ RollbackPoint point_of(const RollbackRecord& run) {
 }  // namespace
 
 std::optional<RollbackFolder> rollback_points_of_folder(const std::filesystem::path& folder) {
+    // A folder that cannot be listed has no history to speak of (its scan finds nothing either); one
+    // whose rollback files cannot be read must not pass for a folder without history.
+    const auto files = list_rollback_files(folder);
+    if (!files || files->empty()) return std::nullopt;
     auto history = load_history(folder);
-    if (!history || history->runs.empty()) return std::nullopt;
+    if (!history) return RollbackFolder{std::nullopt, folder, {}, history.error().text()};
+    if (history->runs.empty()) return std::nullopt;
     RollbackFolder result;
     result.chosen = 0;
     result.folder = folder;

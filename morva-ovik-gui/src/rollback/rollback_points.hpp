@@ -10,11 +10,12 @@
 
 namespace ovik {
 
-// One point per recorded run, the first chosen; none when the folder's history cannot be read or
-// holds no run.
+// One point per recorded run, the first chosen; none when the folder holds no recorded run or cannot
+// be listed. A folder whose rollback files cannot be read comes with the reason, no point and
+// nothing chosen.
 std::optional<RollbackFolder> rollback_points_of_folder(const std::filesystem::path& folder);
 
-// The folders that have rename history, in the given order.
+// The folders that have rename history, or a history that cannot be read, in the given order.
 std::vector<RollbackFolder> collect_rollback_folders(const std::vector<std::filesystem::path>& folders);
 
 }  // namespace ovik

@@ -29,6 +29,9 @@ struct RollbackFolder {
     std::optional<std::size_t> chosen = 0;  // undo this run and every later one; none: keep the names
     std::filesystem::path folder;
     std::vector<RollbackPoint> points;  // one per run, in the history's order
+    // Why the folder's history could not be read: it then has no points and nothing is chosen, and
+    // the dialog says so rather than passing the folder over in silence.
+    std::optional<std::string> refused;
     bool operator==(const RollbackFolder&) const = default;
 };
 

@@ -1,6 +1,6 @@
 // The rollback dialog: per folder with rename history, its rename points newest first and "Don't
-// roll back"; "Continue" keeps the names, "Roll Back" undoes the chosen runs. Either way the job
-// is scanned afterwards.
+// roll back", or why its history cannot be read; "Continue" keeps the names, "Roll Back" undoes the
+// chosen runs. Either way the job is scanned afterwards.
 
 #include <fmt/format.h>
 
@@ -42,6 +42,15 @@ std::vector<Node> rollback_points(const RollbackFolder& folder, std::size_t fold
 
 Node rollback_folder_block(const RollbackFolder& folder, std::size_t folder_index, const DialogHandlers& on) {
     const std::string shown = folder_display_strings({folder.folder}).front();
+    if (folder.refused) {
+        // Nothing to choose: the folder's runs cannot be undone until its history can be read.
+        return element("div")
+            .cls("rollback-folder")
+            .with_key(shown)
+            .add(div("rollback-folder-dir", shown))
+            .add(element("div").cls("banner").cls("amber").add_text(
+                fmt::format("Its rollback history cannot be read: {}", *folder.refused)));
+    }
     return element("div")
         .cls("rollback-folder")
         .with_key(shown)

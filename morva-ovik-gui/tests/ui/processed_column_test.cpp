@@ -192,8 +192,8 @@ TEST(ProcessedColumn, ARunWhoseHistoryCannotBeWrittenShowsItsFailure) {
     ColumnsHarness ui;
     const auto folder = ui.temp / "A001";
     ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), folder, {"PLAIN.V01.0B000005.mxf"});
-    // Where the history file goes stands a folder: the run cannot be recorded.
-    std::filesystem::create_directories(folder / "rollback.ovik");
+    // Where the history's lock file goes stands a folder: the run cannot be recorded.
+    std::filesystem::create_directories(folder / ".rollback.ovik.lock");
     ui.drop({folder});
     ui.run_jobs();
     ui.click(ui.doc().by_text("Process").at(0));

@@ -93,6 +93,17 @@ TEST_F(RollbackPage, EachFolderHasItsOwnChoiceAndTheQueueIsCounted) {
     EXPECT_EQ(h.state(), before);
 }
 
+TEST_F(RollbackPage, AFolderWhoseHistoryIsRefusedShowsWhyAndOffersNoPoint) {
+    open({RollbackFolder{std::nullopt, "/media/refused", {}, "JSON parsing error: unexpected NUL byte at line 1, column 9"},
+          RollbackFolder{0, "/media/card0", {point("t1", RunOperation::Copy, "a", "b", 1, 1)}}});
+    EXPECT_EQ(texts("rollback-folder-dir"), (std::vector<std::string>{"/media/refused", "/media/card0"}));
+    EXPECT_EQ(texts("amber"),
+              std::vector<std::string>{
+                  "Its rollback history cannot be read: JSON parsing error: unexpected NUL byte at line 1, column 9"});
+    EXPECT_TRUE(options(0).empty());
+    EXPECT_EQ(selected(1), (std::vector<std::string>{"x", "-"}));
+}
+
 TEST_F(RollbackPage, ADoubleClickOnContinueDoesNotDecideForTheNextJob) {
     open({RollbackFolder{0, "/media/card0", {point("t1", RunOperation::Copy, "a", "b", 1, 1)}}}, {1});
     // The queued job has no history on disk: the dialog closes and its scan starts as well.

@@ -229,5 +229,23 @@ TEST_F(RollbackWeb, PickAPointRollBackAndTheFilesComeBack) {
     EXPECT_EQ(h.job(job).scan->files.size(), 3u);
 }
 
+TEST_F(RollbackWeb, AFolderWhoseHistoryIsRefusedIsNamedWithTheReason) {
+    const auto card = folder_of("card", {{"PLAIN.V01.0B000005.mxf", ""}});
+    const auto refused = folder_of("refused", {{"REEL1.V01.0B000006.mxf", ""}});
+    process_with(card, "R1");
+    ovik::testing::write_file(refused / "rollback.ovik", "{\"runs\": [");
+
+    add_source_folder(h.controller, {refused, card});
+    show(rollback_dialog);
+    screenshot("rollback-dialog-refused");
+    EXPECT_EQ(count(".rollback-folder"), 2u);
+    EXPECT_EQ(text(".rollback-folder-dir", 0), refused.string());
+    EXPECT_EQ(text(".rollback-folder .banner.amber", 0),
+              "Its rollback history cannot be read: " + h.state().rollback_dialog->folders[0].refused.value());
+    EXPECT_TRUE(text(".rollback-folder .banner.amber", 0).starts_with("Its rollback history cannot be read: JSON parsing error: "));
+    EXPECT_EQ(run("return String(document.querySelectorAll('.rollback-folder')[0].querySelectorAll('.slash-option').length);"), "0");
+    EXPECT_EQ(run("return String(document.querySelectorAll('.rollback-folder')[1].querySelectorAll('.slash-option').length);"), "2");
+}
+
 }  // namespace
 }  // namespace ovik::ui

@@ -71,6 +71,9 @@
 
   // The element that the batch being applied gives "autofocus". The page would focus one only at
   // load, so one that a batch brings (a rename field that opens) is focused here once it is in.
+  // The attribute itself is set only then: an element inserted with it would also become the
+  // page's own autofocus candidate, focused at a later frame even after the user chose another
+  // field.
   let autofocused = null;
 
   const flush = () => {
@@ -105,9 +108,11 @@
   };
 
   const focusArrived = () => {
-    const node = autofocused;
+    if (autofocused === null) return;
+    const { node, value } = autofocused;
     autofocused = null;
-    if (node !== null && node.isConnected) node.focus();
+    node.setAttribute('autofocus', value);
+    if (node.isConnected) node.focus();
   };
 
   const applyOne = (o) => {
@@ -121,8 +126,8 @@
       case 'r': forget(node); node.remove(); return true;
       case 'm': return place(o[2], node, o[3]);
       case 'a':
-        node.setAttribute(o[2], o[3]);
-        if (o[2] === 'autofocus') autofocused = node;
+        if (o[2] === 'autofocus') autofocused = { node, value: o[3] };
+        else node.setAttribute(o[2], o[3]);
         return true;
       case 'x': node.removeAttribute(o[2]); return true;
       case 't': node.data = o[2]; return true;
