@@ -5,6 +5,7 @@
 #include "jobs/background_jobs.hpp"
 #include "jobs/job_guard.hpp"
 #include "rollback/history_files.hpp"
+#include "state/grouped_scan.hpp"
 #include "support/controller_harness.hpp"
 #include "test_support/mxf_records.hpp"
 
@@ -61,6 +62,9 @@ TEST(ScanJob, ListsEveryFolderThenReadsEachFileWithProgressAfterEach) {
     EXPECT_EQ(output.failures[0].path, second / "BROKEN.V01.0A1B2C99.mxf");
     EXPECT_FALSE(output.failures[0].message.empty());
     EXPECT_EQ(output.failures[0].message.rfind("Failed to scan", 0), std::string::npos);
+    // The files come grouped, as the UI thread would group them.
+    ASSERT_NE(finished.grouping.grouped, nullptr);
+    EXPECT_EQ(*finished.grouping.grouped, group_scan(output));
 }
 
 TEST(ScanJob, NoFilesGiveOnlyAnEmptyFinish) {

@@ -4,6 +4,7 @@
 
 #include "events/reducer.hpp"
 #include "events/scan_summary.hpp"
+#include "state/grouped_scan.hpp"
 #include "test_support/mxf_records.hpp"
 
 namespace ovik {
@@ -59,6 +60,27 @@ TEST(Reducer, AFinishedScanIsStoredWithItsIncompletePackagesAndMakesTheJobReady)
 
     reduce_job_event(state, job_event::ScanFinished{4, std::string("gone")});
     EXPECT_EQ(state.jobs[0].status, JobStatus(job_status::Failed{"gone"}));
+}
+
+TEST(Reducer, AFinishedScanKeepsTheGroupingItCameWithOrGroupsTheFilesItself) {
+    ScanOutput scan;
+    scan.files = {video_file("CLIP", 1), audio_file("CLIP")};
+    {
+        // The scan job's grouping is taken as it is, its gaps included.
+        AppState state = state_with_job(job_status::Analyzing{2, 2});
+        auto given = std::make_shared<GroupedScan>(group_scan(scan));
+        given->gaps.push_back(EssenceGap{"CLIP", {"urn:x"}, 3, 2, Resolution::UnknownRes});
+        reduce_job_event(state, job_event::ScanFinished{4, scan, ScanGrouping{given}});
+        EXPECT_EQ(state.jobs[0].grouping.grouped, given);
+        EXPECT_EQ(state.jobs[0].gap_rows, (std::vector<EssenceGapRow>{{"CLIP", "UnknownRes", 1, 3}}));
+    }
+    {
+        AppState state = state_with_job(job_status::Analyzing{2, 2});
+        reduce_job_event(state, job_event::ScanFinished{4, scan});
+        ASSERT_NE(state.jobs[0].grouping.grouped, nullptr);
+        EXPECT_EQ(*state.jobs[0].grouping.grouped, group_scan(scan));
+        EXPECT_TRUE(state.jobs[0].gap_rows.empty());
+    }
 }
 
 TEST(Reducer, AFinishedRunRemembersItsFolderAndMediaForTheCurrentProject) {

@@ -1,5 +1,8 @@
 #include "pipeline/plan_run.hpp"
 
+#include <string>
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "pipeline/path_text.hpp"
@@ -16,32 +19,65 @@ std::optional<std::filesystem::path> parent_folder(const std::filesystem::path& 
 
 }  // namespace
 
-CoreResult<std::vector<RenameOp>> plan_run(std::span<const PackageGroup> groups, const Namer& namer,
-                                           const std::optional<std::filesystem::path>& destination, bool in_place) {
-    std::vector<RenameOp> plan;
+CoreResult<std::vector<std::filesystem::path>> plan_targets(std::span<const PackageGroup> groups, const Namer& namer,
+                                                            const std::optional<std::filesystem::path>& destination,
+                                                            bool in_place) {
+    std::vector<std::filesystem::path> targets;
     std::size_t files = 0;
     for (const PackageGroup& group : groups) files += group.files.size();
-    plan.reserve(files);
+    targets.reserve(files);
+    // The files of a package mostly lie in one folder: its path is made once for all of them.
+    // Paths that agree up to their last separator have the same parent.
+    std::string_view last_folder_text;
+    std::optional<std::filesystem::path> last_parent;
     for (const PackageGroup& group : groups) {
         for (const MxfFile& file : group.files) {
             auto new_name = build_new_name(namer, file, group.resolution);
             if (!new_name) return std::unexpected(new_name.error());
-            std::filesystem::path folder;
+            const std::filesystem::path* folder = nullptr;
             if (in_place) {
-                auto parent = parent_folder(file.path);
-                if (!parent) {
+                const std::string_view text = file.path.native();
+                const std::size_t slash = text.rfind('/');
+                const std::string_view folder_text =
+                    slash == std::string_view::npos || slash + 1 == text.size() ? text : text.substr(0, slash + 1);
+                if (!last_parent || folder_text != last_folder_text || folder_text == text) {
+                    last_parent = parent_folder(file.path);
+                    last_folder_text = folder_text;
+                }
+                if (!last_parent) {
                     return std::unexpected(
                         CoreError::naming_pattern(fmt::format("No parent folder for {}", display_path(file.path))));
                 }
-                folder = std::move(*parent);
+                folder = &*last_parent;
             } else if (destination) {
-                folder = *destination;
+                folder = &*destination;
             } else {
                 return std::unexpected(CoreError::naming_pattern("Destination required unless in-place"));
             }
-            // The new name is one component: the namer replaces every "/" and "\".
-            plan.push_back(RenameOp{file, folder.empty() ? std::filesystem::path(*new_name) : folder / *new_name});
+            // The new name is one component: the namer replaces every "/" and "\". Joined as
+            // text, as "/" would join it: a separator unless the folder ends with one.
+            if (folder->empty()) {
+                targets.emplace_back(std::move(*new_name));
+            } else {
+                std::string target = folder->native();
+                if (target.back() != '/') target += '/';
+                target += *new_name;
+                targets.emplace_back(std::move(target));
+            }
         }
+    }
+    return targets;
+}
+
+CoreResult<std::vector<RenameOp>> plan_run(std::span<const PackageGroup> groups, const Namer& namer,
+                                           const std::optional<std::filesystem::path>& destination, bool in_place) {
+    auto targets = plan_targets(groups, namer, destination, in_place);
+    if (!targets) return std::unexpected(std::move(targets.error()));
+    std::vector<RenameOp> plan;
+    plan.reserve(targets->size());
+    auto target = targets->begin();
+    for (const PackageGroup& group : groups) {
+        for (const MxfFile& file : group.files) plan.push_back(RenameOp{file, std::move(*target++)});
     }
     return plan;
 }

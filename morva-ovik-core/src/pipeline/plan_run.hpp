@@ -19,4 +19,10 @@ namespace ovik {
 CoreResult<std::vector<RenameOp>> plan_run(std::span<const PackageGroup> groups, const Namer& namer,
                                            const std::optional<std::filesystem::path>& destination, bool in_place);
 
+// plan_run's targets alone, in the same order and with the same failures, for callers that have
+// the files at hand: a plan of ten thousand files then copies no file record.
+CoreResult<std::vector<std::filesystem::path>> plan_targets(std::span<const PackageGroup> groups, const Namer& namer,
+                                                            const std::optional<std::filesystem::path>& destination,
+                                                            bool in_place);
+
 }  // namespace ovik

@@ -82,5 +82,35 @@ TEST(PlanRun, FailuresEndThePlanInFileOrder) {
     EXPECT_EQ(naming.error().text(), "Invalid naming pattern: Pattern required for variables mode");
 }
 
+// The targets are joined as text, with each folder made once for the files that share it: they must
+// be exactly what "/" joins, whatever the folders' spelling and however the files alternate.
+TEST(PlanRun, TargetsAreWhatJoiningTheFolderAndTheNewNameGives) {
+    const Namer namer = namer_for(NamingMode::PackageName);
+    std::vector<MxfFile> files;
+    for (const char* path : {"/cam/A.mxf", "/cam//B.mxf", "/cam/sub/C.mxf", "/cam/D.mxf", "/cams/E.mxf", "cam/./F.mxf",
+                             "rel/G.mxf", "H.mxf", "/I.mxf", "/cam/J.mxf"}) {
+        files.push_back(make_file({.path = path, .package = "Show"}));
+    }
+    const std::vector<PackageGroup> groups{PackageGroup{"Show", files}};
+    const auto name = [&](const MxfFile& file) { return build_new_name(namer, file, Resolution::UnknownRes).value(); };
+    const std::optional<fs::path> no_destination;
+    for (const auto& [destination, in_place] :
+         {std::pair{no_destination, true}, {std::optional<fs::path>("/dest"), false},
+          {std::optional<fs::path>("/dest/"), false}, {std::optional<fs::path>("/"), false},
+          {std::optional<fs::path>("C:\\dest"), false}}) {
+        const auto planned = plan_targets(groups, namer, destination, in_place);
+        ASSERT_TRUE(planned.has_value()) << planned.error().text();
+        ASSERT_EQ(planned->size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const fs::path folder = in_place ? files[i].path.parent_path() : *destination;
+            const fs::path expected = folder.empty() ? fs::path(name(files[i])) : folder / name(files[i]);
+            EXPECT_EQ((*planned)[i].native(), expected.native()) << files[i].path;
+        }
+        const auto plan = plan_run(groups, namer, destination, in_place);
+        ASSERT_TRUE(plan.has_value());
+        for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ((*plan)[i].target, (*planned)[i]);
+    }
+}
+
 }  // namespace
 }  // namespace ovik

@@ -53,5 +53,24 @@ TEST(ValidatePlan, LinkAtTheTargetCountsAsExistingEvenWhenBroken) {
                 ElementsAre("target exists: " + (dir / "t.mxf").string()));
 }
 
+TEST(ValidatePlan, ProblemsFromTargetsLookedAtBeforeAreThoseOfTheWholeCheck) {
+    ScratchFolder dir;
+    write_file(dir / "taken.mxf", "x");
+    fs::create_symlink(dir / "nowhere.mxf", dir / "link.mxf");
+    const std::vector<RenameOp> plan{rename_op(dir / "a.mxf", dir / "T.mxf"), rename_op(dir / "b.mxf", dir / "taken.mxf"),
+                                     rename_op(dir / "c.mxf", (dir / "T.mxf").string() + "/"),
+                                     rename_op(dir / "d.mxf", dir / "link.mxf"), rename_op(dir / "e.mxf", dir / "T.mxf")};
+    std::vector<TargetPresence> seen;
+    const auto whole = validate_plan(plan, seen);
+    EXPECT_THAT(seen, ElementsAre(TargetPresence::Absent, TargetPresence::Present, TargetPresence::Absent,
+                                  TargetPresence::Link, TargetPresence::Absent));
+    std::vector<CheckedTarget> checked;
+    for (const RenameOp& op : plan) checked.push_back({&op.file.path, &op.target, target_presence(op.target)});
+    std::vector<std::size_t> sharing;
+    EXPECT_EQ(plan_problems(checked, &sharing), whole);
+    // How many operations go to each one's target, compared as paths.
+    EXPECT_THAT(sharing, ElementsAre(3, 1, 3, 1, 3));
+}
+
 }  // namespace
 }  // namespace ovik

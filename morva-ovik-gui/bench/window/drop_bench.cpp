@@ -4,8 +4,9 @@
 //   - `scan_ready`: from the drop until the scan's last event was applied (the job is Ready);
 //   - `ui_events`: the UI thread applying the scan's events (progress and the finished scan);
 //   - `ui_build`, `ui_diff`, `ui_send`: its renders (components with the analysis, diff, sending);
-//   - `analysis`: one analysis of the finished job alone (grouping, names, target checks), for
-//     scale: the column makes it once the scan is in;
+//   - `analysis`: one analysis of the finished job alone, as the column makes it once the scan is
+//     in (names and target checks, from the grouping the scan job made), for scale;
+//   - `longest_render`: the longest single render (components, diff and sending);
 //   - `page_last`: the page's time from the last patch's arrival (the one that draws the analysis)
 //     to the frame after it;
 //   - `longest_busy`: the longest stretch the UI thread did not turn its loop, and `busy_over_100`
@@ -80,6 +81,7 @@ void BM_DropTenThousandFiles(benchmark::State& state) {
     ovik::testing::ScratchFolder memory_folder;
     ovik::testing::EnvScope env;
     double scan_ready = 0, events = 0, build = 0, diff = 0, send = 0, analysis = 0, page = 0, longest = 0, over = 0;
+    double longest_render = 0;
     for (auto _ : state) {
         state.PauseTiming();
         env.set("OVIK_MEMORY_DB", (memory_folder.path() / fmt::format("ovik-{}.db", state.iterations())).string());
@@ -140,8 +142,9 @@ void BM_DropTenThousandFiles(benchmark::State& state) {
         if (!batches.empty()) page += batches.back().to_frame();
         const auto& job = w.state().jobs.at(0);
         const auto analysis_start = Clock::now();
-        benchmark::DoNotOptimize(analyze_job(*job.scan, w.state().settings, job.slash_choices, true));
+        benchmark::DoNotOptimize(selected_job_analysis(w.state()));
         analysis += ms(Clock::now() - analysis_start);
+        longest_render = std::max(longest_render, ms(costs.longest));
         if (job.scan->files.size() != 10002) state.SkipWithError("the scan did not find every file");
         state.ResumeTiming();
     }
@@ -152,6 +155,7 @@ void BM_DropTenThousandFiles(benchmark::State& state) {
         state.counters[name] = Counter(value, Counter::kAvgIterations);
     }
     state.counters["longest_busy"] = longest;
+    state.counters["longest_render"] = longest_render;
 }
 BENCHMARK(BM_DropTenThousandFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

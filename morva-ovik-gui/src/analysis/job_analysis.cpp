@@ -6,7 +6,6 @@
 #include <map>
 #include <string_view>
 #include <utility>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -19,15 +18,6 @@
 
 namespace ovik {
 namespace {
-
-// Targets compared as paths, keyed by the plan's own path objects so that no path is copied.
-struct TargetHash {
-    std::size_t operator()(const std::filesystem::path* path) const { return SamePathHash{}(*path); }
-};
-struct TargetEqual {
-    bool operator()(const std::filesystem::path* a, const std::filesystem::path* b) const { return same_path(*a, *b); }
-};
-using TargetCounts = std::unordered_map<const std::filesystem::path*, std::size_t, TargetHash, TargetEqual>;
 
 // Fewer files than this are planned on the calling thread alone: starting threads would cost more.
 constexpr std::size_t files_per_part = 1000;
@@ -44,18 +34,18 @@ const char* badge_class_of(Resolution resolution) {
 // Something is there (links followed) and it is not the file itself. A target whose metadata
 // cannot be read counts as absent. What the plan check saw there spares a second look, except at a
 // link, whose end is read now.
-bool taken_by_another(const RenameOp& op, TargetPresence seen) {
+bool taken_by_another(const std::filesystem::path& target, const std::filesystem::path& source, TargetPresence seen) {
     if (seen == TargetPresence::Absent) return false;
     if (seen == TargetPresence::Link) {
         struct stat info {};
-        if (::stat(op.target.c_str(), &info) != 0) return false;
+        if (::stat(target.c_str(), &info) != 0) return false;
     }
-    return !same_path(op.target, op.file.path);
+    return !same_path(target, source);
 }
 
-bool row_conflict(const RenameOp& op, TargetPresence seen, const TargetCounts& counts) {
-    if (auto found = counts.find(&op.target); found != counts.end() && found->second >= 2) return true;
-    return taken_by_another(op, seen);
+// `sharing`: how many operations of the plan have this target.
+bool row_conflict(const CheckedTarget& op, std::size_t sharing) {
+    return sharing >= 2 || taken_by_another(*op.target, *op.source, op.seen);
 }
 
 std::optional<std::string> first_video_codec(const PackageGroup& group) {
@@ -82,13 +72,6 @@ std::optional<std::string> essence_warning_of(const PackageGroup& group, const G
 
 }  // namespace
 
-GroupedScan group_scan(const ScanOutput& scan) {
-    GroupedScan grouped;
-    grouped.groups = group_files(scan.files, kResolutionThresholdMbps);
-    grouped.gaps = find_essence_gaps(grouped.groups, scan.files);
-    return grouped;
-}
-
 JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings, const SlashChoices& slash_choices,
                         bool check_targets) {
     return analyze_grouped(scan, group_scan(scan), settings, slash_choices, check_targets);
@@ -102,35 +85,45 @@ JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, 
         analysis.failures.push_back(fmt::format("{}: {}", display_path(failure.path), failure.message));
     }
     const auto& groups = grouped.groups;
-    // The packages are planned, and their rows built, in parts on several threads; the parts keep
-    // the packages' order, and the first package that cannot be planned ends the analysis as it
-    // would on one thread.
+    // The packages are planned, their targets looked at and their rows built in parts on several
+    // threads; the parts keep the packages' order, and the first package that cannot be planned
+    // ends the analysis as it would on one thread. The plan holds only the targets: the files are
+    // the groups' own.
     const auto parts = split_points(
         groups.size(), [&](std::size_t i) { return groups[i].files.size(); }, reading_threads(), files_per_part);
-    std::vector<std::expected<std::vector<RenameOp>, std::string>> planned(parts.size() - 1);
+    struct PlannedPart {
+        std::expected<std::vector<std::filesystem::path>, std::string> targets;
+        std::vector<TargetPresence> seen;
+    };
+    std::vector<PlannedPart> planned(parts.size() - 1);
     run_split(parts, [&](std::size_t part, std::size_t first, std::size_t last) {
-        planned[part] = check_rename_operations(std::span(groups).subspan(first, last - first), settings, slash_choices);
+        auto& out = planned[part];
+        out.targets = plan_rename_targets(std::span(groups).subspan(first, last - first), settings, slash_choices);
+        if (!check_targets || !out.targets) return;
+        out.seen.reserve(out.targets->size());
+        for (const auto& target : *out.targets) out.seen.push_back(target_presence(target));
     });
-    auto operations = std::move(planned.front());
-    for (std::size_t part = 1; operations && part < planned.size(); ++part) {
-        if (!planned[part]) {
-            operations = std::unexpected(std::move(planned[part].error()));
-            break;
+    for (auto& part : planned) {
+        if (!part.targets) {
+            analysis.conflicts.push_back(std::move(part.targets.error()));
+            return analysis;
         }
-        operations->insert(operations->end(), std::make_move_iterator(planned[part]->begin()),
-                           std::make_move_iterator(planned[part]->end()));
     }
-    if (!operations) {
-        analysis.conflicts.push_back(std::move(operations.error()));
-        return analysis;
+    // Every operation in plan order: its file's path, its target and what is there.
+    std::vector<CheckedTarget> operations;
+    operations.reserve(scan.files.size());
+    {
+        std::size_t g = 0, file = 0;
+        for (const auto& part : planned) {
+            for (std::size_t i = 0; i < part.targets->size(); ++i) {
+                while (file == groups[g].files.size()) ++g, file = 0;
+                operations.push_back(CheckedTarget{&groups[g].files[file++].path, &(*part.targets)[i],
+                                                   check_targets ? part.seen[i] : TargetPresence::Absent});
+            }
+        }
     }
-    TargetCounts counts;
-    std::vector<TargetPresence> presence;
-    if (check_targets) {
-        analysis.conflicts = validate_plan(*operations, presence);
-        counts.reserve(operations->size());
-        for (const auto& op : *operations) ++counts[&op.target];
-    }
+    std::vector<std::size_t> sharing;
+    if (check_targets) analysis.conflicts = plan_problems(operations, &sharing);
     const auto gap_index = index_gaps(grouped.gaps);
 
     // Where each package's operations begin.
@@ -142,11 +135,11 @@ JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, 
             const auto& group = groups[g];
             PackageGroupView& view = analysis.groups[g];
             view.rows.reserve(group.files.size());
-            for (std::size_t index = first_op[g]; index < first_op[g + 1] && index < operations->size(); ++index) {
-                const auto& op = (*operations)[index];
-                view.rows.push_back(RenameRowView{op.file.track.label(), op.file.file_name,
-                                                  last_component_text(op.target),
-                                                  check_targets && row_conflict(op, presence[index], counts)});
+            for (std::size_t index = first_op[g]; index < first_op[g + 1] && index < operations.size(); ++index) {
+                const auto& file = group.files[index - first_op[g]];
+                const auto& op = operations[index];
+                view.rows.push_back(RenameRowView{file.track.label(), file.file_name, last_component_text(*op.target),
+                                                  check_targets && row_conflict(op, sharing[index])});
             }
             view.name = group.name;
             view.resolution = std::string(resolution_text(group.resolution));
@@ -162,7 +155,8 @@ std::optional<JobAnalysis> selected_job_analysis(const AppState& state) {
     if (!state.selected_job) return std::nullopt;
     const auto* job = find_job(state, *state.selected_job);
     if (job == nullptr || !job->scan) return std::nullopt;
-    return analyze_job(*job->scan, state.settings, job->slash_choices, status_is<job_status::Ready>(job->status));
+    return analyze_grouped(*job->scan, *grouping_of(*job), state.settings, job->slash_choices,
+                           status_is<job_status::Ready>(job->status));
 }
 
 }  // namespace ovik

@@ -11,6 +11,7 @@
 
 #include "naming/grouping.hpp"
 #include "state/app_state.hpp"
+#include "state/grouped_scan.hpp"
 
 namespace ovik {
 
@@ -43,14 +44,6 @@ struct JobAnalysis {
 // it look at the file system, at the planned targets; it changes nothing.
 JobAnalysis analyze_job(const ScanOutput& scan, const WorkingSettings& settings, const SlashChoices& slash_choices,
                         bool check_targets);
-
-// The part of a job's analysis that no setting changes: its files grouped into packages and the
-// packages' essence gaps.
-struct GroupedScan {
-    std::vector<PackageGroup> groups;
-    std::vector<EssenceGap> gaps;
-};
-GroupedScan group_scan(const ScanOutput& scan);
 
 // analyze_job from the scan's groups, made once per scan: a settings edit of a large job then
 // plans names without grouping every file again (BM_KeystrokeWithTenThousandFiles).

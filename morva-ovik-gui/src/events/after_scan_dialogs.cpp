@@ -8,6 +8,7 @@
 #include "events/scan_summary.hpp"
 #include "log/failure_log.hpp"
 #include "slash/slash_dialog.hpp"
+#include "state/grouped_scan.hpp"
 #include "wizard/wizard_steps.hpp"
 
 namespace ovik {
@@ -38,8 +39,8 @@ bool blocking_dialog_open(const AppState& state) {
 }
 
 void offer_project_dialog(AppState& state, const SourceJob* job, const NewMediaLookup& lookup) {
-    const bool differs =
-        job != nullptr && job->scan && media_differs_from_project(lookup.default_signature, *job->scan);
+    const bool differs = job != nullptr && job->scan && lookup.default_signature &&
+                         *lookup.default_signature != media_signature(grouping_of(*job)->groups);
     state.project_dialog = ProjectDialogState{.projects = lookup.project_names, .media_differs = differs};
     state.check_new_media = false;
 }
@@ -83,10 +84,6 @@ std::optional<WizardDialogState> unreadable_names_wizard(const WorkingSettings& 
                                             [&](const std::string& name) { return !name_is_readable(name, settings); });
     if (names.empty()) return std::nullopt;
     return build_wizard_step(job_id, scan, settings, std::move(names));
-}
-
-bool media_differs_from_project(const std::optional<std::string>& default_signature, const ScanOutput& scan) {
-    return default_signature && *default_signature != media_signature(scan);
 }
 
 CoreResult<std::vector<std::string>> load_project_names(MemoryConnection connection) {

@@ -35,9 +35,6 @@ void open_after_scan_dialogs(AppState& state, JobId job_id, const NewMediaLookup
 std::optional<WizardDialogState> unreadable_names_wizard(const WorkingSettings& settings, JobId job_id,
                                                          const ScanOutput& scan);
 
-// True when the default project has a stored media signature that differs from the scan's.
-bool media_differs_from_project(const std::optional<std::string>& default_signature, const ScanOutput& scan);
-
 // The stored project names; closes the connection.
 CoreResult<std::vector<std::string>> load_project_names(MemoryConnection connection);
 

@@ -24,6 +24,7 @@ struct ScanProgress {
 struct ScanFinished {
     JobId job_id = 0;
     std::variant<ScanOutput, std::string> result;  // the scan, or an error text
+    ScanGrouping grouping;                         // the scan's grouping, when the job made it
     bool operator==(const ScanFinished&) const = default;
 };
 struct ProcessProgress {

@@ -6,6 +6,7 @@
 
 #include "events/scan_summary.hpp"
 #include "pipeline/path_text.hpp"
+#include "state/grouped_scan.hpp"
 #include "variant_support/overloaded.hpp"
 
 namespace ovik {
@@ -24,10 +25,12 @@ void on_scan_finished(AppState& state, job_event::ScanFinished& event, const New
         return;
     }
     auto& scan = std::get<ScanOutput>(event.result);
-    auto rows = gap_rows_of(scan);
     if (auto* job = find_job(state, event.job_id)) {
-        job->gap_rows = std::move(rows);
         job->scan = std::move(scan);
+        job->grouping = std::move(event.grouping);
+        const auto grouped = grouping_of(*job);
+        job->grouping.grouped = grouped;
+        job->gap_rows = essence_gap_rows(grouped->gaps);
         job->status = job_status::Ready{};
     }
     open_after_scan_dialogs(state, event.job_id, lookup);
@@ -48,7 +51,7 @@ void on_process_finished(AppState& state, job_event::ProcessFinished& event, std
         effects.push_back(effect::RememberRunFolder{project, run_folder});
         if (state.current_project) state.history.reset();
     }
-    if (job->scan) effects.push_back(effect::SaveMediaSignature{project, media_signature(*job->scan)});
+    if (job->scan) effects.push_back(effect::SaveMediaSignature{project, media_signature(grouping_of(*job)->groups)});
     // A run in which no file came through failed, whatever it recorded: its card must not read
     // Done. The first failure says why; the rows list every one.
     if (report.succeeded.empty() && !report.failed.empty()) {

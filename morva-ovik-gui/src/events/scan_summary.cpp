@@ -17,13 +17,11 @@ std::vector<EssenceGapRow> essence_gap_rows(const std::vector<EssenceGap>& gaps)
     return rows;
 }
 
-std::vector<EssenceGapRow> gap_rows_of(const ScanOutput& scan) {
-    auto groups = group_files(scan.files, kResolutionThresholdMbps);
-    return essence_gap_rows(find_essence_gaps(groups, scan.files));
+std::string media_signature(const ScanOutput& scan) {
+    return media_signature(group_files(scan.files, kResolutionThresholdMbps));
 }
 
-std::string media_signature(const ScanOutput& scan) {
-    const auto groups = group_files(scan.files, kResolutionThresholdMbps);
+std::string media_signature(const std::vector<PackageGroup>& groups) {
     std::vector<std::string> names;
     std::vector<std::string> letters;
     for (const auto& group : groups) {

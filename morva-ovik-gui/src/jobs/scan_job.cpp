@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <fmt/format.h>
 
 #include "jobs/background_jobs.hpp"
@@ -6,6 +8,7 @@
 #include "pipeline/find_mxf_files.hpp"
 #include "pipeline/path_text.hpp"
 #include "rollback/undo.hpp"
+#include "state/grouped_scan.hpp"
 
 namespace ovik {
 namespace {
@@ -32,7 +35,10 @@ void scan_folders(const JobSender& sender, JobId job_id, const Folders& folders,
         }
         sender.send(job_event::ScanProgress{job_id, ++done, total});
     });
-    sender.send(job_event::ScanFinished{job_id, std::move(output)});
+    // Grouped here, where the files already are: on the UI thread ten thousand of them would hold
+    // the window (BM_DropTenThousandFiles).
+    auto grouped = std::make_shared<const GroupedScan>(group_scan(output));
+    sender.send(job_event::ScanFinished{job_id, std::move(output), ScanGrouping{std::move(grouped)}});
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ std::expected<Namer, std::string> make_namer(const WorkingSettings& settings) {
     return std::move(*namer);
 }
 
-std::expected<std::vector<RenameOp>, std::string> check_rename_operations(std::span<const PackageGroup> groups,
-                                                                          const WorkingSettings& settings,
-                                                                          const SlashChoices& slash_choices) {
+std::expected<std::vector<std::filesystem::path>, std::string> plan_rename_targets(std::span<const PackageGroup> groups,
+                                                                                 const WorkingSettings& settings,
+                                                                                 const SlashChoices& slash_choices) {
     // One Namer per distinct "/" handling, built when a group first needs it; consecutive groups
     // with the same handling are planned in one call. The first group that fails ends the call.
     std::map<SlashHandling, std::expected<Namer, std::string>, HandlingOrder> namers;
@@ -57,10 +57,10 @@ std::expected<std::vector<RenameOp>, std::string> check_rename_operations(std::s
         if (auto choice = slash_choices.find(group.name); choice != slash_choices.end()) return choice->second;
         return SlashHandling{settings.slash_mode, settings.slash_separator};
     };
-    std::vector<RenameOp> operations;
+    std::vector<std::filesystem::path> targets;
     std::size_t files = 0;
     for (const auto& group : groups) files += group.files.size();
-    operations.reserve(files);
+    targets.reserve(files);
     for (std::size_t start = 0; start < groups.size();) {
         SlashHandling handling = handling_of(groups[start]);
         std::size_t end = start + 1;
@@ -73,12 +73,25 @@ std::expected<std::vector<RenameOp>, std::string> check_rename_operations(std::s
             cached = namers.emplace(std::move(handling), make_namer(copy)).first;
         }
         if (!cached->second) return std::unexpected(cached->second.error());
-        auto planned = plan_run(groups.subspan(start, end - start), *cached->second,
-                                settings.destination, settings.in_place);
+        auto planned = plan_targets(groups.subspan(start, end - start), *cached->second, settings.destination,
+                                    settings.in_place);
         if (!planned) return std::unexpected(planned.error().text());
-        operations.insert(operations.end(), std::make_move_iterator(planned->begin()),
-                          std::make_move_iterator(planned->end()));
+        targets.insert(targets.end(), std::make_move_iterator(planned->begin()), std::make_move_iterator(planned->end()));
         start = end;
+    }
+    return targets;
+}
+
+std::expected<std::vector<RenameOp>, std::string> check_rename_operations(std::span<const PackageGroup> groups,
+                                                                          const WorkingSettings& settings,
+                                                                          const SlashChoices& slash_choices) {
+    auto targets = plan_rename_targets(groups, settings, slash_choices);
+    if (!targets) return std::unexpected(std::move(targets.error()));
+    std::vector<RenameOp> operations;
+    operations.reserve(targets->size());
+    auto target = targets->begin();
+    for (const auto& group : groups) {
+        for (const auto& file : group.files) operations.push_back(RenameOp{file, std::move(*target++)});
     }
     return operations;
 }

@@ -4,6 +4,7 @@
 // own "/" choices. Error texts are CoreError display texts.
 
 #include <expected>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <utility>
@@ -20,6 +21,14 @@ namespace ovik {
 NamingConfig naming_config_of(const WorkingSettings& settings);
 
 std::expected<Namer, std::string> make_namer(const WorkingSettings& settings);
+
+// The target of every file of every group, in group order and file order, as
+// check_rename_operations plans them; the first group that fails ends the call. A caller that has
+// the groups' files at hand copies no file record. Only reads its arguments: calls on different
+// groups may run at once.
+std::expected<std::vector<std::filesystem::path>, std::string> plan_rename_targets(std::span<const PackageGroup> groups,
+                                                                                 const WorkingSettings& settings,
+                                                                                 const SlashChoices& slash_choices);
 
 // Every group's operations in group order; the first group that fails ends the call. Only reads
 // its arguments: calls on different groups may run at once.

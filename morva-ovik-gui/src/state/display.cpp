@@ -39,7 +39,7 @@ std::string last_component_text(const std::filesystem::path& path) {
     const std::size_t begin = (start == std::string::npos || end == 0) ? 0 : start + 1;
     const std::string_view name = std::string_view(native).substr(begin, end - begin);
     if (name.empty() || name == "." || name == "..") return {};
-    return display_path(std::filesystem::path(std::string(name)));
+    return lossy_utf8(name);
 }
 
 std::string job_title(const std::vector<std::filesystem::path>& folders) {

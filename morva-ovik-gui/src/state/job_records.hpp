@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,6 +71,18 @@ struct ScanOutput {
     bool operator==(const ScanOutput&) const = default;
 };
 
+struct GroupedScan;  // state/grouped_scan.hpp
+
+// A scan's files grouped into packages, made once on the scan's own thread: grouping ten thousand
+// files on the UI thread, as the reducer and the Analysis column would otherwise each do when the
+// scan comes in, keeps the window from drawing for too long (BM_DropTenThousandFiles). Empty when
+// the scan came without one; whoever needs it then groups the scan itself.
+struct ScanGrouping {
+    std::shared_ptr<const GroupedScan> grouped;
+    // Made from the scan beside it, it adds nothing to what a comparison sees.
+    bool operator==(const ScanGrouping&) const { return true; }
+};
+
 struct EssenceGapRow {
     std::string name;
     std::string resolution;  // "HiRes", "LoRes" or "UnknownRes"
@@ -100,6 +113,7 @@ struct SourceJob {
     std::vector<std::filesystem::path> folders;
     JobStatus status = job_status::Analyzing{};
     std::optional<ScanOutput> scan;
+    ScanGrouping grouping;  // of `scan`, when its scan job made one
     std::optional<RunReport> report;
     std::optional<std::string> message;
     SlashChoices slash_choices;

@@ -36,9 +36,9 @@ const std::optional<JobAnalysis>& AnalysisMemo::get(const AppState& state, std::
         if (!grouped_ || grouped_->job_id != job.id || grouped_->files != inputs_->files ||
             grouped_->file_count != inputs_->file_count) {
             grouped_.reset();
-            grouped_ = Grouped{job.id, inputs_->files, inputs_->file_count, group_scan(*job.scan)};
+            grouped_ = Grouped{job.id, inputs_->files, inputs_->file_count, grouping_of(job)};
         }
-        analysis_ = analyze_grouped(*job.scan, grouped_->scan, state.settings, job.slash_choices, inputs_->ready);
+        analysis_ = analyze_grouped(*job.scan, *grouped_->scan, state.settings, job.slash_choices, inputs_->ready);
         ++computations_;
     }
     return analysis_;

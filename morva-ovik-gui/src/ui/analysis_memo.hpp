@@ -7,11 +7,13 @@
 // from changed: the selected job, its scan, whether it is Ready, the working settings or the job's
 // "/" choices, or when "Process" found the disk changed since (`AppState::analysis_recheck`). A
 // render with no state write in between costs one comparison of the store's version. The files'
-// grouping into packages, which no setting changes, is kept for as long as the scan is the same,
-// so that a keystroke in a setting only plans the names again.
+// grouping into packages, which no setting changes, is the one the scan job made beside the scan,
+// else one made here and kept for as long as the scan is the same, so that a keystroke in a
+// setting only plans the names again.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "analysis/job_analysis.hpp"
@@ -51,7 +53,7 @@ private:
         JobId job_id = 0;
         const void* files = nullptr;
         std::size_t file_count = 0;
-        GroupedScan scan;
+        std::shared_ptr<const GroupedScan> scan;
     };
     std::optional<Grouped> grouped_;
     std::optional<JobAnalysis> analysis_;

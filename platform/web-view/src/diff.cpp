@@ -16,7 +16,7 @@ namespace {
 struct Diff {
     IdSource& ids;
     const ReportedValues& reported;
-    const VisibleParts* visible = nullptr;
+    WindowStates* windows = nullptr;
     std::vector<NodeId>* windowed = nullptr;
     // Set when the caller gave up the old tree (see diff.hpp): memoized children and subtrees are
     // then moved, not copied or walked.
@@ -110,11 +110,16 @@ bool same_listeners(const std::vector<Listener>& a, const std::vector<Listener>&
 // afterwards, so the kept tree holds no closure over what a component saw during that render.
 void Diff::make_children(Node& node) {
     if (node.windowed) {
-        VisiblePart part = unreported_part;
-        if (visible != nullptr) {
-            if (auto found = visible->find(node.id); found != visible->end()) part = found->second;
+        WindowState none;
+        WindowState& state = windows != nullptr ? (*windows)[node.id] : none;
+        // What is drawn for a part the page has not reported is a guess: the first report draws
+        // the window for the real part, and only a stretch drawn for a reported part is kept.
+        if (state.visible) {
+            state.drawn = stretch_for(*node.windowed, *state.visible, state.drawn);
+            node.children = stretch_children(*node.windowed, *state.drawn);
+        } else {
+            node.children = windowed_children(*node.windowed, unreported_part);
         }
-        node.children = windowed_children(*node.windowed, part);
         node.windowed = nullptr;
         if (windowed != nullptr) windowed->push_back(node.id);
         return;
@@ -269,7 +274,7 @@ std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std
 std::vector<Operation> diff_children(NodeId parent, std::vector<Node>&& old, std::vector<Node>& fresh, IdSource& ids,
                                      PageReports page) {
     static const ReportedValues none;
-    Diff diff{ids, page.values != nullptr ? *page.values : none, page.visible, page.windowed, true, {}};
+    Diff diff{ids, page.values != nullptr ? *page.values : none, page.windows, page.windowed, true, {}};
     diff.children(parent, old, fresh);
     return std::move(diff.ops);
 }

@@ -23,16 +23,16 @@ void Root::render() {
     const auto built = Clock::now();
     std::vector<NodeId> windowed;
     const auto ops = diff_children(mount_id, std::move(tree_), fresh, ids_,
-                                   PageReports{.values = &reported_, .visible = &visible_, .windowed = &windowed});
+                                   PageReports{.values = &reported_, .windows = &windows_, .windowed = &windowed});
     tree_ = std::move(fresh);
     reported_.clear();
     // Parts of windowed nodes that are gone are forgotten; the ids are never used again.
-    if (visible_.size() > windowed.size()) {
-        VisibleParts kept;
+    if (windows_.size() > windowed.size()) {
+        WindowStates kept;
         for (NodeId id : windowed) {
-            if (auto found = visible_.find(id); found != visible_.end()) kept.insert(*found);
+            if (auto found = windows_.find(id); found != windows_.end()) kept.insert(*found);
         }
-        visible_ = std::move(kept);
+        windows_ = std::move(kept);
     }
     const auto diffed = Clock::now();
     if (!ops.empty()) surface_.apply(ops);
@@ -47,15 +47,15 @@ void Root::render() {
 void Root::forget_document() {
     tree_.clear();
     reported_.clear();
-    visible_.clear();
+    windows_.clear();
     request_render();
 }
 
 void Root::deliver(NodeId target, UiEvent event) {
     if (event.type == EventType::Scroll) {
-        auto [at, added] = visible_.try_emplace(target, event.visible);
-        if (!added && at->second == event.visible) return;
-        at->second = event.visible;
+        auto& state = windows_[target];
+        if (state.visible == event.visible) return;
+        state.visible = event.visible;
         request_render();
         return;
     }

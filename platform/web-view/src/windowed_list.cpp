@@ -6,11 +6,35 @@
 
 namespace web_view {
 
-ItemWindow window_of(const WindowedList& list, VisiblePart visible) {
+namespace {
+
+DrawnStretch around(VisiblePart visible) {
+    return {visible.top - window_margin, visible.top + visible.height + window_margin};
+}
+
+double list_height(const WindowedList& list) {
+    double height = 0;
+    for (std::size_t i = 0; i < list.count; ++i) height += list.height(i) + (i > 0 ? list.gap : 0);
+    return height;
+}
+
+}  // namespace
+
+DrawnStretch stretch_for(const WindowedList& list, VisiblePart visible, const std::optional<DrawnStretch>& last) {
+    if (!last) return around(visible);
+    const bool holds_above = last->from <= 0 || visible.top - last->from >= window_slack;
+    const bool holds_below =
+        last->to - (visible.top + visible.height) >= window_slack || last->to >= list_height(list);
+    return holds_above && holds_below ? *last : around(visible);
+}
+
+ItemWindow window_of(const WindowedList& list, VisiblePart visible) { return stretch_window(list, around(visible)); }
+
+ItemWindow stretch_window(const WindowedList& list, DrawnStretch stretch) {
     ItemWindow window;
     if (list.count == 0) return window;
-    const double from = visible.top - window_margin;
-    const double to = visible.top + visible.height + window_margin;
+    const double from = stretch.from;
+    const double to = stretch.to;
     double top = 0;  // of item i
     std::size_t i = 0;
     // Items wholly above the window, but never the last one: one item is always drawn.
@@ -41,7 +65,11 @@ Node spacer(const char* key, double height, double gap, const char* margin_side)
 }  // namespace
 
 std::vector<Node> windowed_children(const WindowedList& list, VisiblePart visible) {
-    const ItemWindow window = window_of(list, visible);
+    return stretch_children(list, around(visible));
+}
+
+std::vector<Node> stretch_children(const WindowedList& list, DrawnStretch stretch) {
+    const ItemWindow window = stretch_window(list, stretch);
     std::vector<Node> children;
     children.reserve(window.last - window.first + 2);
     if (window.first > 0) children.push_back(spacer("window:before", window.before, list.gap, "bottom"));

@@ -122,19 +122,58 @@ TEST(WindowedList, TheRootDrawsTheWindowAgainForEachReportedPartAndKeepsTheRowsT
     EXPECT_EQ(drawn.back(), "row 5064");
     EXPECT_EQ(host.document().node(rows).listeners, "scroll");
 
-    // A small step keeps the rows that stay: the same elements, and their handlers work.
+    // A small step leaves the window as it is: the page has nothing to change.
     const NodeId row_5000 = host.document().by_key("5000").at(0);
+    const auto before = host.document().serialize();
     host.scroll(rows, {100200, 500});
+    EXPECT_EQ(host.document().serialize(), before);
+
+    // Nearer the edge, the window is drawn again around the part on screen, keeping the rows that
+    // stay: the same elements, and their handlers work.
+    host.scroll(rows, {100500, 500});
+    EXPECT_EQ(drawn_rows(host).front(), "row 4985");
+    EXPECT_EQ(drawn_rows(host).back(), "row 5089");
     EXPECT_EQ(host.document().by_key("5000").at(0), row_5000);
-    EXPECT_EQ(drawn_rows(host).front(), "row 4970");
     host.click(row_5000);
     EXPECT_EQ(board.clicks, 5000);
 
     // The document equals a fresh render for the same part: the diff's operations are complete.
     HeadlessHost fresh([&] { return board.render(); });
-    fresh.scroll(fresh.document().by_class("rows").at(0), {100200, 500});
+    fresh.scroll(fresh.document().by_class("rows").at(0), {100500, 500});
     EXPECT_EQ(host.document().serialize(), fresh.document().serialize());
     EXPECT_TRUE(host.document().faults().empty());
+}
+
+TEST(WindowedList, AWindowIsKeptWhileThePartOnScreenKeepsTheSlackOfWhatWasDrawn) {
+    // 1,000 items of 20 px: a list 20,000 px high.
+    const auto list = list_of(1000, [](std::size_t) { return 20.0; });
+    const DrawnStretch drawn{1000 - window_margin, 1300 + window_margin};
+    struct Case {
+        const char* why;
+        VisiblePart visible;
+        std::optional<DrawnStretch> last;
+        DrawnStretch expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing drawn yet: the margin around the part", {1000, 300}, std::nullopt, drawn},
+        {"the same part keeps the stretch", {1000, 300}, drawn, drawn},
+        {"a step that keeps the slack below", {1000 + window_margin - window_slack, 300}, drawn, drawn},
+        {"one pixel further draws anew",
+         {1001 + window_margin - window_slack, 300},
+         drawn,
+         {1001 - window_slack, 1301 + 2 * window_margin - window_slack}},
+        {"a step up that keeps the slack above", {1000 - window_margin + window_slack, 300}, drawn, drawn},
+        {"one pixel further up draws anew",
+         {999 - window_margin + window_slack, 300},
+         drawn,
+         {999 - 2 * window_margin + window_slack, 1299 + window_slack}},
+        {"a stretch from the list's top holds however near the part comes to it", {0, 300}, DrawnStretch{-200, 1500},
+         DrawnStretch{-200, 1500}},
+        {"a stretch to the list's end holds there too", {19700, 300}, DrawnStretch{19000, 20000},
+         DrawnStretch{19000, 20000}},
+        {"a part far away draws anew", {15000, 300}, drawn, {15000 - window_margin, 15300 + window_margin}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stretch_for(list, c.visible, c.last), c.expected) << c.why;
 }
 
 TEST(WindowedList, AReportedPartThatDidNotChangeAsksForNoRender) {

@@ -10,11 +10,13 @@
 // the longest run already in order. Properties are compared with the previous tree, never with
 // the page, except that a value the page itself just reported is not written back to it.
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "web_view/node.hpp"
 #include "web_view/operations.hpp"
+#include "web_view/windowed_list.hpp"
 
 namespace web_view {
 
@@ -28,14 +30,19 @@ struct IdSource {
 // a property equal to what the page already shows is not written to it again.
 using ReportedValues = std::unordered_map<NodeId, std::string>;
 
-// What the page last reported on screen of each windowed node (Node::window), by node id. A
-// windowed node the page has not reported yet is drawn for `unreported_part`.
-using VisibleParts = std::unordered_map<NodeId, VisiblePart>;
+// Of a windowed node (Node::window): what the page last reported on screen, and the stretch the
+// last render drew for that part. A windowed node the page has not reported yet is drawn for
+// `unreported_part`, and that stretch is not kept.
+struct WindowState {
+    std::optional<VisiblePart> visible;
+    std::optional<DrawnStretch> drawn;
+};
+using WindowStates = std::unordered_map<NodeId, WindowState>;
 
 // What a diff reads of the page, and what it tells about the windowed nodes it drew.
 struct PageReports {
     const ReportedValues* values = nullptr;
-    const VisibleParts* visible = nullptr;
+    WindowStates* windows = nullptr;          // when set, each windowed node drawn notes its stretch
     std::vector<NodeId>* windowed = nullptr;  // when set, gets the id of every windowed node drawn
 };
 

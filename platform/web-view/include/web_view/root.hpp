@@ -44,7 +44,9 @@ public:
     void render();
     // Delivers an event reported for a node of the last render (see dispatch.hpp); a render it
     // causes is requested, not run inside the handlers. A scroll event is the root's own: the part
-    // of a windowed node on screen, kept for the node's life; a new part asks for a render.
+    // of a windowed node on screen, kept for the node's life with the stretch last drawn for it;
+    // a new part asks for a render, which draws the window again only when the part nears the
+    // edge of that stretch (windowed_list.hpp).
     void deliver(NodeId target, UiEvent event);
 
     // The surface lost its document (a page that had to be loaded again): the next render creates
@@ -60,7 +62,7 @@ private:
     Scheduler scheduler_;
     IdSource ids_;
     ReportedValues reported_;
-    VisibleParts visible_;
+    WindowStates windows_;
     std::vector<Node> tree_;
     bool requested_ = false;
     RenderCosts costs_;

@@ -11,8 +11,16 @@
 // element's own flex gap after it lands every item where the whole list would put it; the spacer
 // after them likewise. A list that fits in its window gets no spacer at all: its children are its
 // items, as if it were not windowed.
+//
+// A window once drawn stays as it is while the part on screen keeps `window_slack` pixels of what
+// was drawn beyond each of its edges (or the drawn stretch reaches the list's end there): every
+// change of the list costs the page a layout and a repaint of what it shows, so a wheel step that
+// brings no change keeps its frame short (BM_ScrollTenThousandFiles). When the part comes nearer
+// the edge, the window is drawn again for `window_margin` around it: a step of at least the
+// margin less the slack, at most one in a few wheel steps.
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "web_view/node.hpp"
@@ -22,8 +30,22 @@ namespace web_view {
 // Items this far above and below the part on screen are drawn too, so that a wheel step or two
 // finds its rows already there while the page reports the new part.
 inline constexpr double window_margin = 800;
+// What must stay drawn beyond the part on screen for a window to be kept as it is.
+inline constexpr double window_slack = 400;
 // The part assumed on screen before the page has reported one: the top of a window's height.
 inline constexpr VisiblePart unreported_part{0, 900};
+
+// The stretch of a list that a window was drawn for, in pixels from the list's top: the part on
+// screen and `window_margin` on either side.
+struct DrawnStretch {
+    double from = 0;
+    double to = 0;
+    bool operator==(const DrawnStretch&) const = default;
+};
+
+// The stretch to draw for the part on screen: the one drawn last while it still holds the part
+// with the slack on both sides, else a new one around the part.
+DrawnStretch stretch_for(const WindowedList& list, VisiblePart visible, const std::optional<DrawnStretch>& last);
 
 struct ItemWindow {
     std::size_t first = 0;  // the drawn items are [first, last)
@@ -32,11 +54,16 @@ struct ItemWindow {
     double after = 0;       // the same for the items from `last` on
 };
 
-// The items within `window_margin` of the visible part, at least one when there is any.
+// The items that reach into the stretch, at least one when there is any.
+ItemWindow stretch_window(const WindowedList& list, DrawnStretch stretch);
+// The items within `window_margin` of the visible part.
 ItemWindow window_of(const WindowedList& list, VisiblePart visible);
 
-// The children of a windowed node: the spacer before (key "window:before"), the drawn items, the
-// spacer after (key "window:after"); a spacer only where it stands for at least one item.
+// The children of a windowed node drawn for a stretch: the spacer before (key "window:before"),
+// the drawn items, the spacer after (key "window:after"); a spacer only where it stands for at
+// least one item.
+std::vector<Node> stretch_children(const WindowedList& list, DrawnStretch stretch);
+// The same for the part on screen, drawn anew.
 std::vector<Node> windowed_children(const WindowedList& list, VisiblePart visible);
 
 }  // namespace web_view
