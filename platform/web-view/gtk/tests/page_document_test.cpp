@@ -76,8 +76,11 @@ TEST(PageDocument, NavigationAndNewWindowsAreRefused) {
         << page.host().refused_navigations();
     // A script may not open windows (and a new-window request would be refused like a navigation).
     EXPECT_EQ(page.run("return String(window.open('https://example.org/') === null);"), "true");
-    page.run("window.location.href = 'file:///tmp/'; return '';");
-    testing::spin_until([] { return false; }, std::chrono::milliseconds(300));
+    // WebKit blocks this one itself, before asking the host (which would refuse it too). The
+    // navigation starts from a task of its own: once a task queued after it has run, it has been
+    // blocked, or put to the host ahead of this answer.
+    page.run("window.location.href = 'file:///tmp/';"
+             "return new Promise((answer) => setTimeout(() => answer(''), 0));");
     // Still the same page and the same document.
     EXPECT_EQ(page.run("return location.href;"), "about:blank");
     EXPECT_EQ(page.page_document(), before);

@@ -41,7 +41,9 @@ struct Board {
                      .attr("id", "zone")
                      .on(EventType::DragOver, log("over"), {.prevent_default = true})
                      .add(element("span").attr("id", "inzone").add_text("drop")));
-        return {std::move(card)};
+        // Clicked after each script: see PageEvents::after.
+        Node marker = element("button").attr("id", "marker").on(EventType::Click, log("marker"));
+        return {std::move(card), std::move(marker)};
     }
 };
 
@@ -50,38 +52,39 @@ protected:
     Board board;
     PageHarness page{[this] { return board.render(); }};
 
-    // Runs the script and waits for `count` handler calls.
-    std::vector<std::string> after(const std::string& script, std::size_t count) {
+    // Runs the script, then clicks the marker, and returns the handler calls that came before the
+    // marker's. The page reports events in the order they happen, over one channel: once the
+    // marker's click is in, every event the script caused is in too, including any that should
+    // not have come.
+    std::vector<std::string> after(const std::string& script) {
         board.calls.clear();
-        page.run(script + " return '';");
-        spin_until([&] { return board.calls.size() >= count; }, std::chrono::seconds(5));
-        // Anything that should not have come has had its chance to arrive too.
-        page.run("return '';");
+        page.run(script + " document.getElementById('marker').click(); return '';");
+        const bool marked = spin_until([&] { return !board.calls.empty() && board.calls.back() == "marker:"; });
+        EXPECT_TRUE(marked) << "the marker's click never arrived";
+        if (marked) board.calls.pop_back();
         return board.calls;
     }
 };
 
 TEST_F(PageEvents, ClicksBubbleAndStop) {
-    EXPECT_EQ(after("document.getElementById('card').click();", 1), std::vector<std::string>{"select:"});
-    EXPECT_EQ(after("document.getElementById('remove').click();", 1), std::vector<std::string>{"remove:"});
-    EXPECT_TRUE(after("document.getElementById('off').click();", 1).empty());
+    EXPECT_EQ(after("document.getElementById('card').click();"), std::vector<std::string>{"select:"});
+    EXPECT_EQ(after("document.getElementById('remove').click();"), std::vector<std::string>{"remove:"});
+    EXPECT_TRUE(after("document.getElementById('off').click();").empty());
 }
 
 TEST_F(PageEvents, ACheckboxSendsTrueOrFalseAndDoesNotSelectTheCard) {
-    EXPECT_EQ(after("document.getElementById('tick').click();", 1), std::vector<std::string>{"tick:true"});
-    EXPECT_EQ(after("document.getElementById('tick').click();", 1), std::vector<std::string>{"tick:false"});
+    EXPECT_EQ(after("document.getElementById('tick').click();"), std::vector<std::string>{"tick:true"});
+    EXPECT_EQ(after("document.getElementById('tick').click();"), std::vector<std::string>{"tick:false"});
 }
 
 TEST_F(PageEvents, TypingSelectingAndKeysCarryTheirValues) {
     EXPECT_EQ(after("const f = document.getElementById('field'); f.value = 'caf\u00e9 <b>';"
-                    "f.dispatchEvent(new Event('input', {bubbles: true}));",
-                    1),
+                    "f.dispatchEvent(new Event('input', {bubbles: true}));"),
               std::vector<std::string>{"input:caf\xC3\xA9 <b>"});
-    EXPECT_EQ(after("document.getElementById('field').dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));", 1),
+    EXPECT_EQ(after("document.getElementById('field').dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"),
               std::vector<std::string>{"key:Enter"});
     EXPECT_EQ(after("const m = document.getElementById('mode'); m.value = 'b';"
-                    "m.dispatchEvent(new Event('change', {bubbles: true}));",
-                    1),
+                    "m.dispatchEvent(new Event('change', {bubbles: true}));"),
               std::vector<std::string>{"mode:b"});
 }
 
