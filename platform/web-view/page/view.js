@@ -227,10 +227,11 @@
     if (type === 'keydown') message.key = event.key;
     post(message);
   };
-  for (const type of ['click', 'input', 'change', 'keydown', 'dragenter', 'dragleave', 'dragover', 'drop',
-                      'contextmenu']) {
-    window.addEventListener(type, report, true);
-  }
+  // Every event type of the C++ side but "scroll", which the page reports itself (above); the
+  // list is checked against the C++ one (page_events_test).
+  const reportedEvents = ['click', 'input', 'change', 'keydown', 'dragenter', 'dragleave', 'dragover', 'drop',
+                          'contextmenu'];
+  for (const type of reportedEvents) window.addEventListener(type, report, true);
 
   // The canonical text of the document, as the headless document writes it (tests compare them).
   const escape = (s) => s.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));

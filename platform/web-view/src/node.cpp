@@ -1,19 +1,23 @@
 #include "web_view/node.hpp"
 
-#include <array>
-
 namespace web_view {
 
 namespace {
-constexpr std::array<std::string_view, 10> event_names = {"click",     "input",    "change", "keydown",     "dragenter",
-                                                          "dragleave", "dragover", "drop",   "contextmenu", "scroll"};
+constexpr bool rows_in_type_order() {
+    for (std::size_t i = 0; i < event_types.size(); ++i) {
+        if (static_cast<std::size_t>(event_types[i].type) != i) return false;
+    }
+    return true;
 }
+static_assert(rows_in_type_order(), "row i is the event type i");
+static_assert(event_types.size() == static_cast<std::size_t>(EventType::Scroll) + 1, "one row for every event type");
+}  // namespace
 
-std::string_view event_type_name(EventType type) { return event_names[static_cast<std::size_t>(type)]; }
+std::string_view event_type_name(EventType type) { return event_types[static_cast<std::size_t>(type)].name; }
 
 std::optional<EventType> event_type_from_name(std::string_view name) {
-    for (std::size_t i = 0; i < event_names.size(); ++i) {
-        if (event_names[i] == name) return static_cast<EventType>(i);
+    for (const auto& row : event_types) {
+        if (row.name == name) return row.type;
     }
     return std::nullopt;
 }

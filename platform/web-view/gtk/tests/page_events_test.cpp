@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "page_script.hpp"
 #include "support/page_harness.hpp"
 #include "web_view_gtk/page_protocol.hpp"
 
@@ -41,11 +42,34 @@ struct Board {
                      .attr("id", "zone")
                      .on(EventType::DragOver, log("over"), {.prevent_default = true})
                      .add(element("span").attr("id", "inzone").add_text("drop")));
+        // Listens for every type the page reports, and logs the type's name.
+        Node every = element("div").attr("id", "every");
+        for (const auto& row : event_types) {
+            if (row.type == EventType::Scroll) continue;
+            every.on(row.type, [this](const UiEvent& e) { calls.emplace_back(event_type_name(e.type)); });
+        }
         // Clicked after each script: see PageEvents::after.
         Node marker = element("button").attr("id", "marker").on(EventType::Click, log("marker"));
-        return {std::move(card), std::move(marker)};
+        return {std::move(card), std::move(every), std::move(marker)};
     }
 };
+
+// The names in the page script's list of the events it reports, in its order.
+std::vector<std::string> page_reported_events() {
+    const std::string_view script = page_script;
+    const std::string_view opening = "const reportedEvents = [";
+    const auto start = script.find(opening);
+    if (start == std::string_view::npos) return {};
+    const std::string_view list = script.substr(start + opening.size(), script.find(']', start) - start - opening.size());
+    std::vector<std::string> names;
+    for (auto quote = list.find('\''); quote != std::string_view::npos; quote = list.find('\'', quote + 1)) {
+        const auto closing = list.find('\'', quote + 1);
+        if (closing == std::string_view::npos) break;
+        names.emplace_back(list.substr(quote + 1, closing - quote - 1));
+        quote = closing;
+    }
+    return names;
+}
 
 class PageEvents : public ::testing::Test {
 protected:
@@ -86,6 +110,17 @@ TEST_F(PageEvents, TypingSelectingAndKeysCarryTheirValues) {
     EXPECT_EQ(after("const m = document.getElementById('mode'); m.value = 'b';"
                     "m.dispatchEvent(new Event('change', {bubbles: true}));"),
               std::vector<std::string>{"mode:b"});
+}
+
+TEST_F(PageEvents, ThePageReportsEveryEventTypeButScrollWhichItSendsItself) {
+    std::vector<std::string> reported;
+    for (const auto& row : event_types) {
+        if (row.type != EventType::Scroll) reported.emplace_back(row.name);
+    }
+    EXPECT_EQ(page_reported_events(), reported) << "the page script's list of events differs from event_types";
+    std::string script = "const every = document.getElementById('every');";
+    for (const auto& name : reported) script += "every.dispatchEvent(new Event('" + name + "', {bubbles: true}));";
+    EXPECT_EQ(after(script), reported);
 }
 
 TEST_F(PageEvents, PreventDefaultHappensInThePageWhereTheTreeDeclaresIt) {

@@ -6,6 +6,7 @@
 // from the previous render, so a field being typed in keeps its caret. Handlers never reach the
 // page: the page reports the node id and C++ finds the handler in the last rendered tree.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,28 @@ inline constexpr NodeId mount_id = 0;
 enum class EventType : std::uint8_t {
     Click, Input, Change, KeyDown, DragEnter, DragLeave, DragOver, Drop, ContextMenu, Scroll
 };
+
+struct EventTypeRow {
+    EventType type;
+    std::string_view name;  // the DOM name
+};
+
+// Every event type with its DOM name, one row each in the order of EventType: the one list of
+// event names. Naming and parsing read it, and the page script's list of the events it reports
+// is checked against it (page_events_test). A new type goes last, in the enum and here: node.cpp
+// checks the rows against the enum up to Scroll.
+inline constexpr std::array<EventTypeRow, 10> event_types = {{
+    {EventType::Click, "click"},
+    {EventType::Input, "input"},
+    {EventType::Change, "change"},
+    {EventType::KeyDown, "keydown"},
+    {EventType::DragEnter, "dragenter"},
+    {EventType::DragLeave, "dragleave"},
+    {EventType::DragOver, "dragover"},
+    {EventType::Drop, "drop"},
+    {EventType::ContextMenu, "contextmenu"},
+    {EventType::Scroll, "scroll"},
+}};
 
 // The DOM name of the event type ("click", "keydown", "dragover", ...).
 std::string_view event_type_name(EventType type);
