@@ -85,25 +85,26 @@
   };
 
   const create = (o) => {
-    if (nodes.has(o[1])) return false;
-    const parent = find(o[2]);
+    const [, id, parentId, beforeId, tag, text] = o;
+    if (nodes.has(id)) return false;
+    const parent = find(parentId);
     if (!parent || parent.nodeType !== Node.ELEMENT_NODE) return false;
-    const node = o[4] === '' ? document.createTextNode(o[5]) : document.createElement(o[4]);
-    node.__ovikId = o[1];
+    const node = tag === '' ? document.createTextNode(text) : document.createElement(tag);
+    node.__ovikId = id;
     if (!parent.isConnected) {
       // Inside a run still being built (every other node of ours is in the document).
-      if (!place(o[2], node, o[3])) return false;
-    } else if (run !== null && run.parent === parent && o[3] === run.firstId) {
+      if (!place(parentId, node, beforeId)) return false;
+    } else if (run !== null && run.parent === parent && beforeId === run.firstId) {
       run.fragment.insertBefore(node, run.fragment.firstChild);
-      run.firstId = o[1];
+      run.firstId = id;
     } else {
       flush();
-      const before = o[3] === 0 ? null : nodes.get(o[3]);
-      if (o[3] !== 0 && (!before || before.parentNode !== parent)) return false;
-      run = { parent, before, fragment: document.createDocumentFragment(), firstId: o[1] };
+      const before = beforeId === 0 ? null : nodes.get(beforeId);
+      if (beforeId !== 0 && (!before || before.parentNode !== parent)) return false;
+      run = { parent, before, fragment: document.createDocumentFragment(), firstId: id };
       run.fragment.appendChild(node);
     }
-    nodes.set(o[1], node);
+    nodes.set(id, node);
     return true;
   };
 
@@ -115,28 +116,50 @@
     if (node.isConnected) node.focus();
   };
 
+  // An operation is an array [kind, id, ...], as page_protocol.cpp writes it; each kind names the
+  // rest where it unpacks them.
   const applyOne = (o) => {
-    if (o[0] === 'c') return create(o);
+    const [kind, id] = o;
+    if (kind === 'c') return create(o);
     // A move or a removal may name the run's nodes or its place, and a property may need the
     // options of a select still in it (see above): those see the run in the document.
-    if (o[0] === 'm' || o[0] === 'r' || o[0] === 'p') flush();
-    const node = nodes.get(o[1]);
+    if (kind === 'm' || kind === 'r' || kind === 'p') flush();
+    const node = nodes.get(id);
     if (!node) return false;
-    switch (o[0]) {
+    switch (kind) {
       case 'r': forget(node); node.remove(); return true;
-      case 'm': return place(o[2], node, o[3]);
-      case 'a':
-        if (o[2] === 'autofocus') autofocused = { node, value: o[3] };
-        else node.setAttribute(o[2], o[3]);
+      case 'm': {
+        const [, , parentId, beforeId] = o;
+        return place(parentId, node, beforeId);
+      }
+      case 'a': {
+        const [, , name, value] = o;
+        if (name === 'autofocus') autofocused = { node, value };
+        else node.setAttribute(name, value);
         return true;
-      case 'x': node.removeAttribute(o[2]); return true;
-      case 't': node.data = o[2]; return true;
-      case 'p': setProperty(node, o[2], o[3]); return true;
-      case 'l':
-        node.__ovikSpec = o[2];
-        node.__ovikOn = parseSpec(o[2]);
+      }
+      case 'x': {
+        const [, , name] = o;
+        node.removeAttribute(name);
+        return true;
+      }
+      case 't': {
+        const [, , text] = o;
+        node.data = text;
+        return true;
+      }
+      case 'p': {
+        const [, , name, value] = o;
+        setProperty(node, name, value);
+        return true;
+      }
+      case 'l': {
+        const [, , spec] = o;
+        node.__ovikSpec = spec;
+        node.__ovikOn = parseSpec(spec);
         if (node.__ovikOn.scroll) windowed.add(node); else windowed.delete(node);
         return true;
+      }
       default: return false;
     }
   };
