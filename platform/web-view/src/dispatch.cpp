@@ -69,12 +69,16 @@ std::vector<Handler> handlers_for(const std::vector<const Node*>& path, EventTyp
     return handlers;
 }
 
-std::size_t dispatch(const std::vector<Node>& tree, NodeId target, const UiEvent& event) {
+Dispatched dispatch(const std::vector<Node>& tree, NodeId target, const UiEvent& event) {
+    Dispatched result;
     const auto path = path_to(tree, target);
-    if (path.empty() || blocked_by_disabled(path, event.type)) return 0;
+    result.default_prevented = default_prevented(path, event.type);
+    if (path.empty() || blocked_by_disabled(path, event.type)) return result;
     const auto handlers = handlers_for(path, event.type);
+    result.delivered = true;
+    result.handlers_called = handlers.size();
     for (const auto& handler : handlers) handler(event);
-    return handlers.size();
+    return result;
 }
 
 }  // namespace web_view

@@ -1,7 +1,5 @@
 #include "web_view/headless_host.hpp"
 
-#include "web_view/dispatch.hpp"
-
 namespace web_view {
 
 HeadlessHost::HeadlessHost(Root::Component component) : root_(std::move(component), document_, nullptr) {
@@ -13,14 +11,8 @@ void HeadlessHost::flush() {
 }
 
 FireResult HeadlessHost::fire(NodeId target, UiEvent event) {
-    FireResult result;
     flush();
-    const auto path = path_to(root_.tree(), target);
-    result.default_prevented = default_prevented(path, event.type);
-    if (path.empty() || blocked_by_disabled(path, event.type)) return result;
-    result.delivered = true;
-    result.handlers_called = handlers_for(path, event.type).size();
-    root_.deliver(target, std::move(event));
+    const FireResult result = root_.deliver(target, std::move(event));
     flush();
     return result;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "web_view/dispatch.hpp"
 
 namespace web_view {
 
@@ -51,17 +50,18 @@ void Root::forget_document() {
     request_render();
 }
 
-void Root::deliver(NodeId target, UiEvent event) {
+Dispatched Root::deliver(NodeId target, UiEvent event) {
     if (event.type == EventType::Scroll) {
         auto& state = windows_[target];
-        if (state.visible == event.visible) return;
-        state.visible = event.visible;
-        request_render();
-        return;
+        if (state.visible != event.visible) {
+            state.visible = event.visible;
+            request_render();
+        }
+        return {.delivered = true};
     }
     // The page now shows this value: the next render does not write it back (see diff.hpp).
     if (event.type == EventType::Input || event.type == EventType::Change) reported_[target] = event.value;
-    dispatch(tree_, target, event);
+    return dispatch(tree_, target, event);
 }
 
 }  // namespace web_view

@@ -28,7 +28,14 @@ bool blocked_by_disabled(const std::vector<const Node*>& path, EventType type);
 // (and so the tree) while they run.
 std::vector<Handler> handlers_for(const std::vector<const Node*>& path, EventType type);
 
-// Finds the handlers and calls them in order; returns how many were called.
-std::size_t dispatch(const std::vector<Node>& tree, NodeId target, const UiEvent& event);
+// What an event did, as the headless host reports it to tests.
+struct Dispatched {
+    bool delivered = false;          // the target was in the tree and not blocked
+    std::size_t handlers_called = 0;
+    bool default_prevented = false;  // what the page would have done synchronously
+};
+
+// Finds the path to the target once, then the handlers on it, and calls them in order.
+Dispatched dispatch(const std::vector<Node>& tree, NodeId target, const UiEvent& event);
 
 }  // namespace web_view

@@ -12,16 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "web_view/dispatch.hpp"
 #include "web_view/headless_document.hpp"
 #include "web_view/root.hpp"
 
 namespace web_view {
 
-struct FireResult {
-    bool delivered = false;          // the target was in the tree and not blocked
-    std::size_t handlers_called = 0;
-    bool default_prevented = false;  // what the page would have done synchronously
-};
+using FireResult = Dispatched;
 
 class HeadlessHost {
 public:

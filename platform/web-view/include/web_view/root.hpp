@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "web_view/diff.hpp"
+#include "web_view/dispatch.hpp"
 #include "web_view/node.hpp"
 #include "web_view/surface.hpp"
 
@@ -46,8 +47,9 @@ public:
     // causes is requested, not run inside the handlers. A scroll event is the root's own: the part
     // of a windowed node on screen, kept for the node's life with the stretch last drawn for it;
     // a new part asks for a render, which draws the window again only when the part nears the
-    // edge of that stretch (windowed_list.hpp).
-    void deliver(NodeId target, UiEvent event);
+    // edge of that stretch (windowed_list.hpp). The root takes every scroll report and calls no
+    // handler for it.
+    Dispatched deliver(NodeId target, UiEvent event);
 
     // The surface lost its document (a page that had to be loaded again): the next render creates
     // everything anew. Node ids keep counting, so no old id is ever reused.
