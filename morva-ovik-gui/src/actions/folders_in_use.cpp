@@ -7,11 +7,9 @@ namespace ovik {
 FoldersInUse folders_in_use(const AppState& state) {
     FoldersInUse in_use;
     if (state.run_folders_in_flight.empty()) return in_use;  // the usual case: nothing to resolve
-    if (state.selected_job) {
-        if (const SourceJob* job = find_job(state, *state.selected_job)) {
-            const auto folder = run_folder_of(*job, state.settings);
-            in_use.process = folder && run_folder_in_flight(state, *folder);
-        }
+    if (const SourceJob* job = find_selected_job(state)) {
+        const auto folder = run_folder_of(*job, state.settings);
+        in_use.process = folder && run_folder_in_flight(state, *folder);
     }
     for (const auto& job : state.jobs) {
         if (!status_is<job_status::Done>(job.status) || !job.report || job.report->rollback_file.empty()) continue;

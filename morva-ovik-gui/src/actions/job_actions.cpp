@@ -127,8 +127,7 @@ void on_process(Controller& controller) {
     std::string project;
     {
         auto state = controller.state.write();
-        if (!state->selected_job) return;
-        auto* job = find_job(*state, *state->selected_job);
+        auto* job = find_selected_job(*state);
         // Only a Ready job: a job that is already processing has its run in flight.
         if (job == nullptr || !job->scan || !status_is<job_status::Ready>(job->status)) return;
         const auto& settings = state->settings;

@@ -152,8 +152,7 @@ JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, 
 }
 
 std::optional<JobAnalysis> selected_job_analysis(const AppState& state) {
-    if (!state.selected_job) return std::nullopt;
-    const auto* job = find_job(state, *state.selected_job);
+    const auto* job = find_selected_job(state);
     if (job == nullptr || !job->scan) return std::nullopt;
     return analyze_grouped(*job->scan, *grouping_of(*job), state.settings, job->slash_choices,
                            status_is<job_status::Ready>(job->status));

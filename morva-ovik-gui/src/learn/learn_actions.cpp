@@ -18,8 +18,7 @@ LearnCamera* shown_camera(AppState& state) {
 
 void open_learn_dialog(AppStore& store) {
     auto state = store.write();
-    if (!state->selected_job) return;
-    const auto* job = find_job(*state, *state->selected_job);
+    const auto* job = find_selected_job(*state);
     if (job == nullptr || !job->scan) return;
     auto cameras = audio_channels_by_camera(job->scan->files, state->settings);
     if (!cameras || cameras->empty()) {

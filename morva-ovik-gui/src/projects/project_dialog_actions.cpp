@@ -14,9 +14,7 @@ namespace {
 
 // The job the set-up is offered for: the selected job when it was scanned, else the first scanned.
 std::optional<JobId> setup_job(const AppState& state) {
-    if (state.selected_job) {
-        if (const auto* job = find_job(state, *state.selected_job); job != nullptr && job->scan) return job->id;
-    }
+    if (const auto* job = find_selected_job(state); job != nullptr && job->scan) return job->id;
     for (const auto& job : state.jobs) {
         if (job.scan) return job.id;
     }

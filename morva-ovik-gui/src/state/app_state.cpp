@@ -13,6 +13,14 @@ const SourceJob* find_job(const AppState& state, JobId id) {
     return find_job(const_cast<AppState&>(state), id);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
 }
 
+SourceJob* find_selected_job(AppState& state) {
+    return state.selected_job ? find_job(state, *state.selected_job) : nullptr;
+}
+
+const SourceJob* find_selected_job(const AppState& state) {
+    return state.selected_job ? find_job(state, *state.selected_job) : nullptr;
+}
+
 std::string current_project_name(const AppState& state) {
     return state.current_project.value_or(default_project_name);
 }

@@ -72,6 +72,9 @@ inline constexpr const char* default_project_name = "_default";
 // The job with this number, or null.
 SourceJob* find_job(AppState& state, JobId id);
 const SourceJob* find_job(const AppState& state, JobId id);
+// The selected job, or null when none is selected or the selected one is gone.
+SourceJob* find_selected_job(AppState& state);
+const SourceJob* find_selected_job(const AppState& state);
 
 // The stored name of the current project: its name, or "_default".
 std::string current_project_name(const AppState& state);

@@ -89,7 +89,7 @@ std::string joined_lines(const std::vector<std::string>& lines) { return fmt::fo
 
 std::optional<std::string> process_blocker(const AppState& state, const std::optional<JobAnalysis>& analysis,
                                            bool run_folder_in_use) {
-    const SourceJob* job = state.selected_job ? find_job(state, *state.selected_job) : nullptr;
+    const SourceJob* job = find_selected_job(state);
     if (!analysis || job == nullptr) return "no job selected";
     if (!status_is<job_status::Ready>(job->status)) return "job is not ready";
     if (analysis->groups.empty()) return "no usable MXF files";
@@ -140,7 +140,7 @@ Node action_bar(const std::optional<std::string>& blocker, const Emit& emit) {
 Node analysis_column(const AppView& view) {
     const AppState& state = view.state;
     Node column = column_frame("Analysis");
-    const SourceJob* job = state.selected_job ? find_job(state, *state.selected_job) : nullptr;
+    const SourceJob* job = find_selected_job(state);
     if (job == nullptr) {
         return std::move(column).add(element("div").cls("column-body").add(
             element("div")

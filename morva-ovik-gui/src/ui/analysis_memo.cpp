@@ -6,7 +6,7 @@ AnalysisMemo::Inputs AnalysisMemo::inputs_of(const AppState& state) {
     Inputs inputs;
     inputs.settings = state.settings;
     inputs.recheck = state.analysis_recheck;
-    const SourceJob* job = state.selected_job ? find_job(state, *state.selected_job) : nullptr;
+    const SourceJob* job = find_selected_job(state);
     if (job == nullptr) return inputs;
     inputs.job_id = job->id;
     inputs.slash_choices = job->slash_choices;

@@ -10,8 +10,7 @@ using web_view::EventType;
 using web_view::Node;
 
 bool selected_job_ready(const AppState& state) {
-    if (!state.selected_job) return false;
-    const SourceJob* job = find_job(state, *state.selected_job);
+    const SourceJob* job = find_selected_job(state);
     return job != nullptr && job->scan.has_value() && std::holds_alternative<job_status::Ready>(job->status);
 }
 

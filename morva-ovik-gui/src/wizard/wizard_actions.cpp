@@ -10,9 +10,7 @@ namespace ovik {
 namespace {
 
 const SourceJob* wizard_job(const AppState& state) {
-    if (state.selected_job) {
-        if (const auto* job = find_job(state, *state.selected_job); job != nullptr && job->scan) return job;
-    }
+    if (const auto* job = find_selected_job(state); job != nullptr && job->scan) return job;
     auto first = std::find_if(state.jobs.begin(), state.jobs.end(), [](const SourceJob& job) { return job.scan.has_value(); });
     return first == state.jobs.end() ? nullptr : &*first;
 }
