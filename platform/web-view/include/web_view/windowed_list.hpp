@@ -17,7 +17,9 @@
 // change of the list costs the page a layout and a repaint of what it shows, so a wheel step that
 // brings no change keeps its frame short (BM_ScrollTenThousandFiles). When the part comes nearer
 // the edge, the window is drawn again for `window_margin` around it: a step of at least the
-// margin less the slack, at most one in a few wheel steps.
+// margin less the slack. The slack is a trade: a window kept longer moves further when it moves,
+// and that one frame grows with it (a 400 px slack, a redraw every fourth wheel step, made the
+// longest frame about half as long again as one redraw every second step).
 
 #include <cstddef>
 #include <optional>
@@ -31,7 +33,7 @@ namespace web_view {
 // finds its rows already there while the page reports the new part.
 inline constexpr double window_margin = 800;
 // What must stay drawn beyond the part on screen for a window to be kept as it is.
-inline constexpr double window_slack = 400;
+inline constexpr double window_slack = 600;
 // The part assumed on screen before the page has reported one: the top of a window's height.
 inline constexpr VisiblePart unreported_part{0, 900};
 
