@@ -6,35 +6,20 @@
 
 #include <thread>
 
-#include "main/app_window.hpp"
-#include "support/controller_harness.hpp"
-#include "support/page_harness.hpp"
+#include "shown_window.hpp"
 
 namespace ovik {
 namespace {
 
 using web_view_gtk::testing::spin_until;
 
-class AppWindowTest : public ::testing::Test {
+class AppWindowTest : public testing::ShownWindowTest {
 protected:
-    void SetUp() override {
-        auto opened = AppWindow::open();
-        ASSERT_TRUE(opened.has_value()) << opened.error();
-        window = std::move(*opened);
-        gtk_widget_show_all(GTK_WIDGET(window->window()));
-        ASSERT_TRUE(spin_until([&] { return window->host().settled(); }));
-    }
-    void TearDown() override { window.reset(); }
-
     GtkAllocation view_size() const {
         GtkAllocation a{};
         gtk_widget_get_allocation(window->host().widget(), &a);
         return a;
     }
-
-    testing::ScratchFolder folder;
-    testing::MemoryDbScope memory{folder.path()};
-    std::unique_ptr<AppWindow> window;
 };
 
 TEST_F(AppWindowTest, HasItsTitleIconAndSizes) {

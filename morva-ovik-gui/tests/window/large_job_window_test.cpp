@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "main/app_window.hpp"
+#include "shown_window.hpp"
 #include "support/clip_files.hpp"
 #include "support/controller_harness.hpp"
 #include "support/native_pointer.hpp"
@@ -43,16 +43,8 @@ void add_clip(ScanOutput& scan, const std::filesystem::path& folder, std::size_t
     }
 }
 
-class LargeJobWindow : public ::testing::Test {
+class LargeJobWindow : public testing::ShownWindowTest {
 protected:
-    void SetUp() override {
-        auto opened = AppWindow::open();
-        ASSERT_TRUE(opened) << opened.error();
-        window = std::move(*opened);
-        gtk_widget_show_all(GTK_WIDGET(window->window()));
-        settle();
-    }
-    void TearDown() override { window.reset(); }
 
     // Selects a ready job of these files, in the variables mode.
     void show_job(ScanOutput scan) {
@@ -74,7 +66,7 @@ protected:
 
     // Until the page has applied every render and, two frames later, reported nothing that asks
     // for another.
-    void settle() {
+    void settle() override {
         for (;;) {
             ASSERT_TRUE(spin_until([&] { return window->host().settled(); })) << "the page did not settle";
             const auto renders = window->host().root().costs().renders;
@@ -83,14 +75,6 @@ protected:
         }
     }
 
-    std::string run(const std::string& body, const std::string& arg = "") {
-        std::optional<std::expected<std::string, std::string>> result;
-        window->host().call_page(body, arg, [&](std::expected<std::string, std::string> r) { result = std::move(r); });
-        EXPECT_TRUE(spin_until([&] { return result.has_value(); })) << "no answer from the page for: " << body;
-        if (!result) return "<no answer>";
-        EXPECT_TRUE(result->has_value()) << body << ": " << result->error();
-        return result->value_or("<error>");
-    }
     double number(const std::string& body, const std::string& arg = "") { return std::stod(run(body, arg)); }
 
     void resize(int width, int height) {
@@ -110,10 +94,6 @@ protected:
     }
 
     const AppState& state() { return window->runtime().store().read(); }
-
-    testing::ScratchFolder temp;
-    testing::MemoryDbScope memory{temp.path()};
-    std::unique_ptr<AppWindow> window;
 };
 
 // For every drawn card, how far its top lies from where the whole list puts it: card i's top is

@@ -38,9 +38,11 @@ void PageHarness::rerender() {
     settle();
 }
 
-std::string PageHarness::run(const std::string& body, const std::string& arg) {
+std::string PageHarness::run(const std::string& body, const std::string& arg) { return run_in_page(*host_, body, arg); }
+
+std::string run_in_page(GtkHost& host, const std::string& body, const std::string& arg) {
     std::optional<std::expected<std::string, std::string>> result;
-    host_->call_page(body, arg, [&](std::expected<std::string, std::string> r) { result = std::move(r); });
+    host.call_page(body, arg, [&](std::expected<std::string, std::string> r) { result = std::move(r); });
     EXPECT_TRUE(spin_until([&] { return result.has_value(); })) << "no answer from the page for: " << body;
     if (!result) return "<no answer>";
     EXPECT_TRUE(result->has_value()) << body << ": " << result->error();

@@ -21,6 +21,10 @@ bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds tim
 // data cannot be read back.
 void give_drag_data(GtkHost& host, const std::string& uri_list);
 
+// Runs a function body in `host`'s page (with the text argument `arg`) and returns its result;
+// a failure or no answer fails the test and returns a text that says so.
+std::string run_in_page(GtkHost& host, const std::string& body, const std::string& arg = "");
+
 class PageHarness {
 public:
     explicit PageHarness(web_view::Root::Component component, GtkHostOptions options = {});
