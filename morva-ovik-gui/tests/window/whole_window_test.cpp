@@ -11,11 +11,12 @@
 #include <optional>
 #include <thread>
 
-#include "main/app_window.hpp"
 #include "support/controller_harness.hpp"
 #include "support/gui_fixtures.hpp"
+#include "support/folder_drag_source.hpp"
 #include "support/native_pointer.hpp"
 #include "support/page_harness.hpp"
+#include "shown_window.hpp"
 
 // After gtest: X11's macros (None, Bool) would break its templates.
 #include <X11/extensions/XTest.h>
@@ -24,6 +25,7 @@
 namespace ovik {
 namespace {
 
+using web_view_gtk::testing::FolderDragSource;
 using web_view_gtk::testing::move_pointer_to;
 using web_view_gtk::testing::press_and_drag_to;
 using web_view_gtk::testing::press_and_start_drag;
@@ -33,28 +35,8 @@ using web_view_gtk::testing::spin_until;
 const std::vector<std::string> cama = {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf", "SHOW_CAMA_230415_1010.A01.0B1C2D05.mxf",
                                        "SHOW_CAMA_230415_1010.A02.0B1C2D06.mxf"};
 
-class WholeWindow : public ::testing::Test {
+class WholeWindow : public testing::ShownWindowTest {
 protected:
-    void SetUp() override {
-        auto opened = AppWindow::open();
-        ASSERT_TRUE(opened) << opened.error();
-        window = std::move(*opened);
-        gtk_widget_show_all(GTK_WIDGET(window->window()));
-        settle();
-    }
-    void TearDown() override { window.reset(); }
-
-    void settle() { ASSERT_TRUE(spin_until([&] { return window->host().settled(); })) << "the page did not settle"; }
-
-    // Runs a function body in the page and returns its text result.
-    std::string run(const std::string& body, const std::string& arg = "") {
-        std::optional<std::expected<std::string, std::string>> result;
-        window->host().call_page(body, arg, [&](std::expected<std::string, std::string> r) { result = std::move(r); });
-        EXPECT_TRUE(spin_until([&] { return result.has_value(); })) << "no answer from the page for: " << body;
-        if (!result) return "<no answer>";
-        EXPECT_TRUE(result->has_value()) << body << ": " << result->error();
-        return result->value_or("<error>");
-    }
 
     // The texts of the elements the selector finds, joined by "|".
     std::string texts(const std::string& selector) {
@@ -78,10 +60,6 @@ protected:
         const auto* job = find_job(state(), id);
         return job != nullptr && std::holds_alternative<Wanted>(job->status);
     }
-
-    testing::ScratchFolder temp;
-    testing::MemoryDbScope memory{temp.path()};
-    std::unique_ptr<AppWindow> window;
 };
 
 std::vector<std::string> media_on_disk(const std::filesystem::path& folder) {
@@ -195,65 +173,6 @@ TEST_F(WholeWindow, ARunWithFailuresNeverReadsAsClean) {
               red + "|" + red);
 }
 
-void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer text) {
-    gchar* uris[] = {static_cast<std::string*>(text)->data(), nullptr};
-    gtk_selection_data_set_uris(data, uris);
-}
-
-// A file manager's window at the screen's left edge that offers a folder for dragging, with the
-// program's window beside it.
-class FolderSource {
-public:
-    FolderSource(const std::filesystem::path& folder, GtkWindow* program) {
-        gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
-        uri_ = uri;
-        g_free(uri);
-        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_window_move(GTK_WINDOW(window_), 0, 0);
-        gtk_window_set_default_size(GTK_WINDOW(window_), 150, 150);
-        widget_ = gtk_event_box_new();
-        gtk_container_add(GTK_CONTAINER(window_), widget_);
-        static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
-        gtk_drag_source_set(widget_, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
-        g_signal_connect(widget_, "drag-data-get", G_CALLBACK(offer_uri), &uri_);
-        g_signal_connect(widget_, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer ends) {
-                             ++*static_cast<int*>(ends);
-                         }),
-                         &drags_ended_);
-        g_signal_connect(window_, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer mapped) -> gboolean {
-                             *static_cast<bool*>(mapped) = true;
-                             return FALSE;
-                         }),
-                         &mapped_);
-        gtk_widget_show_all(window_);
-        gtk_window_move(program, 160, 0);
-        // A drag starts once the server shows this window and both stand where they were put.
-        EXPECT_TRUE(spin_until([&] { return mapped_ && origin_of(window_) == std::pair{0, 0} &&
-                                            origin_of(GTK_WIDGET(program)) == std::pair{160, 0}; }))
-            << "the windows never stood side by side";
-    }
-    ~FolderSource() { gtk_widget_destroy(window_); }
-    FolderSource(const FolderSource&) = delete;
-    FolderSource& operator=(const FolderSource&) = delete;
-    GtkWidget* widget() const { return widget_; }
-    // Drags from here that have ended, dropped or not.
-    int drags_ended() const { return drags_ended_; }
-
-private:
-    // Where the server has the widget's window now.
-    static std::pair<int, int> origin_of(GtkWidget* widget) {
-        int x = 0, y = 0;
-        gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-        return {x, y};
-    }
-
-    std::string uri_;
-    int drags_ended_ = 0;
-    bool mapped_ = false;
-    GtkWidget* window_ = nullptr;
-    GtkWidget* widget_ = nullptr;
-};
-
 class RealDrag : public WholeWindow {
 protected:
     void SetUp() override {
@@ -277,7 +196,8 @@ protected:
 };
 
 TEST_F(RealDrag, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsText) {
-    FolderSource source(card, window->window());
+    FolderDragSource source(card);
+    ASSERT_TRUE(source.place_beside(window->window(), 160)) << "the windows never stood side by side";
     // Press on the source and move, in small steps, onto the zone's big text.
     const auto [to_x, to_y] = centre_of(".dropzone .big");
     press_and_drag_to(x, source.widget(), window->host().widget(), to_x, to_y);
@@ -300,7 +220,8 @@ TEST_F(RealDrag, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsTex
 }
 
 TEST_F(RealDrag, ADropReleasedAfterOneMotionOverTheZoneMakesItsJob) {
-    FolderSource source(card, window->window());
+    FolderDragSource source(card);
+    ASSERT_TRUE(source.place_beside(window->window(), 160)) << "the windows never stood side by side";
     const auto [to_x, to_y] = centre_of(".dropzone .big");
     press_and_start_drag(x, source.widget());
     move_pointer_to(x, window->host().widget(), to_x, to_y);
@@ -317,7 +238,8 @@ TEST_F(RealDrag, ADropReleasedAfterOneMotionOverTheZoneMakesItsJob) {
 }
 
 TEST_F(RealDrag, TheHighlightGoesOutWhereverTheDragEnds) {
-    FolderSource source(card, window->window());
+    FolderDragSource source(card);
+    ASSERT_TRUE(source.place_beside(window->window(), 160)) << "the windows never stood side by side";
     const auto [zone_x, zone_y] = centre_of(".dropzone .big");
     const auto [away_x, away_y] = centre_of(".columns > .column:nth-child(2)");
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "support/folder_drag_source.hpp"
 #include "support/native_pointer.hpp"
 #include "support/page_harness.hpp"
 
@@ -22,17 +23,11 @@ using namespace web_view;
 using testing::PageHarness;
 using testing::pause_ms;
 using testing::move_pointer_to;
+using testing::FolderDragSource;
 using testing::press_and_drag_to;
 using testing::press_and_start_drag;
 using testing::release_button;
 using testing::spin_until;
-
-void offer_uri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer text) {
-    gchar* uris[] = {static_cast<std::string*>(text)->data(), nullptr};
-    gtk_selection_data_set_uris(data, uris);
-}
-
-void note_drag_end(GtkWidget*, GdkDragContext*, gpointer ended) { *static_cast<bool*>(ended) = true; }
 
 // A source window at the left edge of the screen offering a folder, and the page beside it with
 // a drop zone at `zone_style`.
@@ -44,25 +39,12 @@ protected:
         if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor)) GTEST_SKIP() << "no XTest on this display";
 
         std::filesystem::create_directories(folder);
-        gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
-        folder_uri = uri;
-        g_free(uri);
-
-        source_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_window_move(GTK_WINDOW(source_window), 0, 0);
-        gtk_window_set_default_size(GTK_WINDOW(source_window), 150, 150);
-        source = gtk_event_box_new();
-        gtk_container_add(GTK_CONTAINER(source_window), source);
-        static const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
-        gtk_drag_source_set(source, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
-        g_signal_connect(source, "drag-data-get", G_CALLBACK(offer_uri), &folder_uri);
-        g_signal_connect(source, "drag-end", G_CALLBACK(note_drag_end), &drag_ended);
-        gtk_widget_show_all(source_window);
+        source = std::make_unique<FolderDragSource>(folder);
     }
 
     void TearDown() override {
         page.reset();
-        if (source_window != nullptr) gtk_widget_destroy(source_window);
+        source.reset();
         std::filesystem::remove(folder);
     }
 
@@ -81,13 +63,12 @@ protected:
                                              {.prevent_default = true}),
                                      element("p").add_text("interface")};
         });
-        gtk_window_move(page->window(), 300, 0);
-        pause_ms(300);
+        ASSERT_TRUE(source->place_beside(page->window(), 300)) << "the windows never stood side by side";
     }
 
     // Presses on the source, drags to (page_x, page_y) in the page's view and releases.
     void drag_to(int to_page_x, int to_page_y) {
-        press_and_drag_to(x, source, page->host().widget(), to_page_x, to_page_y);
+        press_and_drag_to(x, source->widget(), page->host().widget(), to_page_x, to_page_y);
         // Released only once the view holds the drag's data, which WebKit asks for on the first
         // motion over it: a busy machine may take a while.
         EXPECT_TRUE(spin_until([&] { return !page->host().pending_drop().empty(); }, std::chrono::seconds(10)))
@@ -100,14 +81,11 @@ protected:
     Display* x = nullptr;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ovik native drag \xC3\xA9 " + std::to_string(getpid()));
-    std::string folder_uri;
-    GtkWidget* source_window = nullptr;
-    GtkWidget* source = nullptr;
+    std::unique_ptr<FolderDragSource> source;
     std::unique_ptr<PageHarness> page;
     std::vector<std::filesystem::path> dropped;
     int drops = 0;
     int enters = 0;
-    bool drag_ended = false;
 };
 
 TEST_F(NativeDrag, AFolderDraggedOntoTheZoneReachesTheDropHandlerWithItsPath) {
@@ -123,7 +101,7 @@ TEST_F(NativeDrag, AFolderDraggedOntoTheZoneReachesTheDropHandlerWithItsPath) {
 // the drag, and the drop, from the first motion over it.
 TEST_F(NativeDrag, ADropReleasedAfterOneMotionReachesAZoneAwayFromTheCorner) {
     open_page("position: fixed; left: 200px; top: 150px; width: 300px; height: 300px;");
-    press_and_start_drag(x, source);
+    press_and_start_drag(x, source->widget());
     move_pointer_to(x, page->host().widget(), 350, 300);
     ASSERT_TRUE(spin_until([&] { return enters > 0; }, std::chrono::seconds(10))) << "the zone never saw the drag";
     release_button(x);
@@ -139,7 +117,7 @@ TEST_F(NativeDrag, AFolderDroppedBesideTheZoneDoesNotReplaceTheInterface) {
     // WebKit would open the folder in place of the page; the view refuses it. On a busy machine the
     // drop may also end without WebKit trying at all: either way the drag's end is waited for, and
     // then the page must still be the interface.
-    EXPECT_TRUE(spin_until([&] { return page->host().refused_navigations() > 0 || drag_ended; },
+    EXPECT_TRUE(spin_until([&] { return page->host().refused_navigations() > 0 || source->drags_ended() > 0; },
                            std::chrono::seconds(10)));
     pause_ms(500);
     EXPECT_EQ(drops, 0);

@@ -14,17 +14,26 @@ void pause_ms(int ms) {
     spin_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 50));
 }
 
-void press_and_drag_to(Display* x, GtkWidget* source, GtkWidget* view, int to_x, int to_y) {
-    int source_x = 0, source_y = 0, view_x = 0, view_y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(source), &source_x, &source_y);
-    gdk_window_get_origin(gtk_widget_get_window(view), &view_x, &view_y);
-    const int from_x = source_x + 75, from_y = source_y + 75;
-    XTestFakeMotionEvent(x, -1, from_x, from_y, CurrentTime);
+namespace {
+
+// The pointer goes to the point and presses the first button there, with time for GTK to see each.
+void press_at(Display* x, int at_x, int at_y) {
+    XTestFakeMotionEvent(x, -1, at_x, at_y, CurrentTime);
     XFlush(x);
     pause_ms(100);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XFlush(x);
     pause_ms(100);
+}
+
+}  // namespace
+
+void press_and_drag_to(Display* x, GtkWidget* source, GtkWidget* view, int to_x, int to_y) {
+    int source_x = 0, source_y = 0, view_x = 0, view_y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(source), &source_x, &source_y);
+    gdk_window_get_origin(gtk_widget_get_window(view), &view_x, &view_y);
+    const int from_x = source_x + 75, from_y = source_y + 75;
+    press_at(x, from_x, from_y);
     constexpr int steps = 30;
     const int end_x = view_x + to_x, end_y = view_y + to_y;
     for (int i = 1; i <= steps; ++i) {
@@ -39,12 +48,7 @@ void press_and_start_drag(Display* x, GtkWidget* source) {
     int source_x = 0, source_y = 0;
     gdk_window_get_origin(gtk_widget_get_window(source), &source_x, &source_y);
     const int from_x = source_x + 75, from_y = source_y + 75;
-    XTestFakeMotionEvent(x, -1, from_x, from_y, CurrentTime);
-    XFlush(x);
-    pause_ms(100);
-    XTestFakeButtonEvent(x, 1, True, CurrentTime);
-    XFlush(x);
-    pause_ms(100);
+    press_at(x, from_x, from_y);
     for (int step = 1; step <= 3; ++step) {
         XTestFakeMotionEvent(x, -1, from_x + 10 * step, from_y, CurrentTime);
         XFlush(x);
