@@ -3,13 +3,10 @@
 // Built with the other benchmarks, never run by the tests.
 
 #include <benchmark/benchmark.h>
-#include <gtk/gtk.h>
 
 #include <chrono>
-#include <cstdio>
 
 #include "support/page_harness.hpp"
-#include "support/xvfb_session.hpp"
 #include "web_view/diff.hpp"
 #include "web_view_gtk/page_protocol.hpp"
 
@@ -115,15 +112,3 @@ BENCHMARK(BM_PageOneChangedTextAmong10000Rows)->UseManualTime()->Unit(benchmark:
 
 }  // namespace
 }  // namespace web_view_gtk
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    web_view_gtk::testing::XvfbSession xvfb;
-    if (!xvfb.running() || !gtk_init_check(&argc, &argv)) {
-        std::fputs("could not start Xvfb and GTK\n", stderr);
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,4 +1,4 @@
-// The main of the window's benchmarks: starts a private Xvfb server, opens GTK on it, runs the
+// The main of the WebKit benchmarks: starts a private Xvfb server, opens GTK on it, runs the
 // benchmarks and stops the server.
 
 #include <benchmark/benchmark.h>
@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "support/xvfb_session.hpp"
+#include "xvfb_session.hpp"
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
