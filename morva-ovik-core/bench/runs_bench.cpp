@@ -70,11 +70,14 @@ void run_plan(benchmark::State& state, const fs::path& folder, const std::vector
     else if (!performed->problems.empty()) state.SkipWithError("run does not check out");
 }
 
-void BM_InPlaceRunOf10000Files(benchmark::State& state) {
+// An in-place run of 10,000 files in a fresh folder whose history already holds
+// `earlier_entries` entries of earlier runs; only the planning and the run are timed.
+void in_place_runs_of_10000_files(benchmark::State& state, std::size_t earlier_entries) {
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path folder = make_scratch_folder("ovik-bench-run");
         const std::vector<PackageGroup> groups = make_groups(folder, 10000);
+        if (earlier_entries > 0) ovik::bench::write_real_history(folder / "rollback.ovik", earlier_entries);
         state.ResumeTiming();
         const std::vector<RenameOp> plan = plan_in_place(state, groups);
         run_plan(state, folder, plan, RunOperation::Move);
@@ -83,24 +86,13 @@ void BM_InPlaceRunOf10000Files(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_InPlaceRunOf10000Files(benchmark::State& state) { in_place_runs_of_10000_files(state, 0); }
 BENCHMARK(BM_InPlaceRunOf10000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The 25th run of 10,000 files in one folder: its history already holds 240,000 entries, which every
 // save of this run writes whole again.
-void BM_InPlaceRunOf10000FilesAfter24Runs(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path folder = make_scratch_folder("ovik-bench-run-full");
-        const std::vector<PackageGroup> groups = make_groups(folder, 10000);
-        ovik::bench::write_real_history(folder / "rollback.ovik", 240000);
-        state.ResumeTiming();
-        const std::vector<RenameOp> plan = plan_in_place(state, groups);
-        run_plan(state, folder, plan, RunOperation::Move);
-        state.PauseTiming();
-        fs::remove_all(folder);
-        state.ResumeTiming();
-    }
-}
+void BM_InPlaceRunOf10000FilesAfter24Runs(benchmark::State& state) { in_place_runs_of_10000_files(state, 240000); }
 BENCHMARK(BM_InPlaceRunOf10000FilesAfter24Runs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_UndoOfAnInPlaceRunOf10000Files(benchmark::State& state) {
