@@ -6,7 +6,6 @@
 #include "convention.hpp"
 #include "dialogs/essence_warning_actions.hpp"
 #include "events/scan_summary.hpp"
-#include "log/failure_log.hpp"
 #include "slash/slash_dialog.hpp"
 #include "state/grouped_scan.hpp"
 #include "wizard/wizard_steps.hpp"
@@ -49,19 +48,14 @@ void offer_project_dialog(AppState& state, const SourceJob* job, const NewMediaL
 
 NewMediaLookup read_new_media_lookup(const EffectContext& context) {
     NewMediaLookup lookup;
-    auto names = with_memory(context, [](MemoryConnection& memory) { return load_project_names(std::move(memory)); });
-    if (names) {
-        lookup.project_names = std::move(*names);
-    } else {
-        log_failure("could not read the project names", names.error());
-    }
-    auto signature = with_memory(
-        context, [](MemoryConnection& memory) { return get_media_signature(memory, default_project_name); });
-    if (signature) {
-        lookup.default_signature = std::move(*signature);
-    } else {
-        log_failure("could not read the default project's media signature", signature.error());
-    }
+    auto names = with_memory_logged(context, "could not read the project names", [](MemoryConnection& memory) {
+        return load_project_names(std::move(memory));
+    });
+    if (names) lookup.project_names = std::move(*names);
+    auto signature = with_memory_logged(
+        context, "could not read the default project's media signature",
+        [](MemoryConnection& memory) { return get_media_signature(memory, default_project_name); });
+    if (signature) lookup.default_signature = std::move(*signature);
     return lookup;
 }
 

@@ -10,10 +10,12 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "log/failure_log.hpp"
 #include "memory/mod.hpp"
 
 namespace ovik {
@@ -51,6 +53,15 @@ auto with_memory(const EffectContext& context, Operation&& operation)
     auto memory = context.open_memory();
     if (!memory) return std::unexpected(std::move(memory.error()));
     return operation(*memory);
+}
+
+// The same for a read or a write whose failure the user is not told of: the failure is logged as
+// "{what}: {reason}" and returned, so that the caller can still fall back.
+template <class Operation>
+auto with_memory_logged(const EffectContext& context, std::string_view what, Operation&& operation) {
+    auto result = with_memory(context, std::forward<Operation>(operation));
+    if (!result) log_failure(what, result.error());
+    return result;
 }
 
 // Carries out each effect in order, each on a connection of its own; a failure is logged and the

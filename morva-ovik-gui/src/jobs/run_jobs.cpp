@@ -75,10 +75,8 @@ void run_load_project_history_job(const JobSender& sender, const std::string& pr
     run_guarded(
         [&] {
             auto folders =
-                with_memory(context, [&](MemoryConnection& memory) { return list_project_folders(memory, project); });
-            if (!folders) {
-                log_failure(fmt::format("could not list the folders of the project {}", project), folders.error());
-            }
+                with_memory_logged(context, fmt::format("could not list the folders of the project {}", project),
+                                   [&](MemoryConnection& memory) { return list_project_folders(memory, project); });
             sender.send(job_event::HistoryLoaded{project, collect_run_history(folders ? *folders : Folders{})});
         },
         [&](const std::string& failure) {

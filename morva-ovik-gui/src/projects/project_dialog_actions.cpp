@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "log/failure_log.hpp"
 #include "memory/mod.hpp"
 #include "projects/project_selection.hpp"
 #include "text/utf8.hpp"
@@ -31,8 +30,7 @@ void edit_open_dialog(AppStore& store, Edit&& edit) {
 // A failure is logged as what it is, and then counts as not made, as a refusal does.
 template <class Change>
 bool change_projects(const EffectContext& context, std::string_view what, Change&& change) {
-    CoreResult<bool> changed = with_memory(context, change);
-    if (!changed) log_failure(what, changed.error());
+    const CoreResult<bool> changed = with_memory_logged(context, what, std::forward<Change>(change));
     return changed && *changed;
 }
 

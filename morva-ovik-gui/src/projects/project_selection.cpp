@@ -1,7 +1,6 @@
 #include "projects/project_selection.hpp"
 
 #include <algorithm>
-#include <string_view>
 
 #include <fmt/format.h>
 
@@ -45,13 +44,6 @@ void load_project_row(AppState& state, CoreResult<MemoryConnection>& memory, con
     state.settings.pattern = naming.pattern;
     state.settings.prefix = naming.prefix;
     state.settings.convention = naming.convention;
-}
-
-// One write on a connection of its own. The user is never told of a failed write (the working
-// copy keeps the edit and the next write stores it all again), so it is logged instead.
-template <class Write>
-void write_memory(const EffectContext& context, std::string_view what, Write&& write) {
-    if (CoreResult<void> written = with_memory(context, write); !written) log_failure(what, written.error());
 }
 
 // Whether the last project still exists: listed, or with remembered folders. A list that cannot be
@@ -99,8 +91,9 @@ void select_project(AppState& state, const std::optional<std::string>& project, 
     state.current_project = project;
     state.history.reset();
     apply_project_settings(state, project.value_or(default_project_name), context);
-    write_memory(context, "could not store the last project",
-                 [&](MemoryConnection& memory) { return set_last_project(memory, project); });
+    // A failed write is only logged: the next selection stores the last project again.
+    with_memory_logged(context, "could not store the last project",
+                       [&](MemoryConnection& memory) { return set_last_project(memory, project); });
 }
 
 void save_project(const AppState& state, const std::string& project, const EffectContext& context) {
@@ -109,8 +102,10 @@ void save_project(const AppState& state, const std::string& project, const Effec
     if (state.session_convention && state.session_convention->project == project) {
         row.convention = state.session_convention->stored;
     }
-    write_memory(context, fmt::format("could not store the settings of the project {}", project),
-                 [&](MemoryConnection& memory) { return save_project_settings(memory, project, row); });
+    // A failed write is only logged: the working copy keeps the edit, and the next write stores it
+    // all again.
+    with_memory_logged(context, fmt::format("could not store the settings of the project {}", project),
+                       [&](MemoryConnection& memory) { return save_project_settings(memory, project, row); });
 }
 
 void save_current_project(const AppState& state, const EffectContext& context) {
@@ -118,12 +113,9 @@ void save_current_project(const AppState& state, const EffectContext& context) {
 }
 
 std::vector<std::string> read_project_names(const EffectContext& context) {
-    auto names = with_memory(context, [](MemoryConnection& memory) { return list_project_names(memory); });
-    if (!names) {
-        log_failure("could not read the project names", names.error());
-        return {};
-    }
-    return std::move(*names);
+    auto names = with_memory_logged(context, "could not read the project names",
+                                    [](MemoryConnection& memory) { return list_project_names(memory); });
+    return names ? std::move(*names) : std::vector<std::string>{};
 }
 
 void list_projects(AppState& state, const EffectContext& context) {
