@@ -11,6 +11,7 @@
 #include "plan/rename_plan.hpp"
 #include "projects/project_selection.hpp"
 #include "rollback/rollback_points.hpp"
+#include "state/grouped_scan.hpp"
 
 namespace ovik {
 namespace {
@@ -137,7 +138,8 @@ void on_process(Controller& controller) {
         run_folder = std::move(*folder);
         // The action bar says so while it lasts (FoldersInUse), and Process acts once it is free.
         if (run_folder_in_flight(*state, run_folder)) return;
-        auto plan = build_rename_plan(*job->scan, settings, job->slash_choices);
+        // Planned from the grouping the scan job made, not grouped again on this thread.
+        auto plan = build_rename_plan(grouping_of(*job)->groups, settings, job->slash_choices);
         if (!plan || !plan->problems.empty() || plan->operations.empty()) {
             // The analysis is kept until what it is made from changes, and the disk is no part of
             // that: a file created at a planned name since would leave Process enabled and doing

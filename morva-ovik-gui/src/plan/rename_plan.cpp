@@ -96,13 +96,18 @@ std::expected<std::vector<RenameOp>, std::string> check_rename_operations(std::s
     return operations;
 }
 
-std::expected<RenamePlan, std::string> build_rename_plan(const ScanOutput& scan, const WorkingSettings& settings,
+std::expected<RenamePlan, std::string> build_rename_plan(std::span<const PackageGroup> groups,
+                                                         const WorkingSettings& settings,
                                                          const SlashChoices& slash_choices) {
-    const auto groups = group_files(scan.files, kResolutionThresholdMbps);
     auto operations = check_rename_operations(groups, settings, slash_choices);
     if (!operations) return std::unexpected(operations.error());
     auto problems = validate_plan(*operations);
     return RenamePlan{std::move(*operations), std::move(problems)};
+}
+
+std::expected<RenamePlan, std::string> build_rename_plan(const ScanOutput& scan, const WorkingSettings& settings,
+                                                         const SlashChoices& slash_choices) {
+    return build_rename_plan(group_files(scan.files, kResolutionThresholdMbps), settings, slash_choices);
 }
 
 }  // namespace ovik

@@ -41,7 +41,11 @@ struct RenamePlan {
     std::vector<std::string> problems;  // empty when the plan may run
 };
 
-// Groups the scanned files, plans them and checks the plan against the file system now.
+// Plans the grouped files and checks the plan against the file system now.
+std::expected<RenamePlan, std::string> build_rename_plan(std::span<const PackageGroup> groups,
+                                                         const WorkingSettings& settings,
+                                                         const SlashChoices& slash_choices);
+// The same for scanned files not grouped yet.
 std::expected<RenamePlan, std::string> build_rename_plan(const ScanOutput& scan, const WorkingSettings& settings,
                                                          const SlashChoices& slash_choices);
 
