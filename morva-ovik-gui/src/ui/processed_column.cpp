@@ -86,14 +86,11 @@ void add_card_body(Node& card, const ProcessedJobView& view, const Emit& emit) {
                               .attr_if(view.rollback_running || waits, "disabled")
                               .on(EventType::Click, emits(emit, column_action::RollbackRun{view.job_id}))
                               .add_text("Rollback");
-            Node actions = element("div").cls("result-actions");
+            if (waits) button.attr("title", folder_in_use_text);
+            Node actions = element("div").cls("result-actions").add(std::move(button));
             if (waits) {
-                button.attr("title", folder_in_use_text);
-                actions.add(std::move(button))
-                    .add(element("span").cls("summary-line").attr("style", "margin: 0; align-self: center;").add_text(
-                        folder_in_use_text));
-            } else {
-                actions.add(std::move(button));
+                actions.add(element("span").cls("summary-line").attr("style", "margin: 0; align-self: center;").add_text(
+                    folder_in_use_text));
             }
             card.add(std::move(actions));
         }

@@ -20,8 +20,7 @@ bool is_form_control(std::string_view tag) {
     return tag == "button" || tag == "input" || tag == "select" || tag == "textarea";
 }
 
-}  // namespace
-
+// The nodes from a top-level node down to the one with this id; empty when it is not in the tree.
 std::vector<const Node*> path_to(const std::vector<Node>& tree, NodeId id) {
     std::vector<const Node*> path;
     if (id == mount_id) return path;
@@ -31,6 +30,8 @@ std::vector<const Node*> path_to(const std::vector<Node>& tree, NodeId id) {
     return {};
 }
 
+// Whether the page must call preventDefault, decided on the same path with the same stops
+// (a context menu is always prevented: the program shows none).
 bool default_prevented(const std::vector<const Node*>& path, EventType type) {
     if (type == EventType::ContextMenu) return true;
     for (auto at = path.rbegin(); at != path.rend(); ++at) {
@@ -47,6 +48,7 @@ bool default_prevented(const std::vector<const Node*>& path, EventType type) {
     return false;
 }
 
+// Whether a click on the end of the path is swallowed by a disabled control on it.
 bool blocked_by_disabled(const std::vector<const Node*>& path, EventType type) {
     if (type != EventType::Click) return false;
     for (const Node* node : path) {
@@ -55,6 +57,8 @@ bool blocked_by_disabled(const std::vector<const Node*>& path, EventType type) {
     return false;
 }
 
+// The handlers that the event reaches, nearest first, copied so that they may change the state
+// (and so the tree) while they run.
 std::vector<Handler> handlers_for(const std::vector<const Node*>& path, EventType type) {
     std::vector<Handler> handlers;
     for (auto at = path.rbegin(); at != path.rend(); ++at) {
@@ -68,6 +72,8 @@ std::vector<Handler> handlers_for(const std::vector<const Node*>& path, EventTyp
     }
     return handlers;
 }
+
+}  // namespace
 
 Dispatched dispatch(const std::vector<Node>& tree, NodeId target, const UiEvent& event) {
     Dispatched result;

@@ -14,20 +14,6 @@
 
 namespace web_view {
 
-// The nodes from a top-level node down to the one with this id; empty when it is not in the tree.
-std::vector<const Node*> path_to(const std::vector<Node>& tree, NodeId id);
-
-// Whether the page must call preventDefault, decided on the same path with the same stops
-// (a context menu is always prevented: the program shows none).
-bool default_prevented(const std::vector<const Node*>& path, EventType type);
-
-// Whether a click on the end of the path is swallowed by a disabled control on it.
-bool blocked_by_disabled(const std::vector<const Node*>& path, EventType type);
-
-// The handlers that the event reaches, nearest first, copied so that they may change the state
-// (and so the tree) while they run.
-std::vector<Handler> handlers_for(const std::vector<const Node*>& path, EventType type);
-
 // What an event did, as the headless host reports it to tests.
 struct Dispatched {
     bool delivered = false;          // the target was in the tree and not blocked
