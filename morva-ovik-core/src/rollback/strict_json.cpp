@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,8 +41,8 @@ std::size_t count_newlines(std::string_view text) {
 // text held whole (history_read_bench): where the last one read stands (for an error the handler
 // finds, a repeated key) follows from where the cursor stands, and lines are counted only for a piece
 // left behind or when a position is asked for. A NUL byte ends
-// the text where it stands: no JSON text holds one, and the library's reader would take it for the
-// end of its input and accept whatever followed. A stretch of more than max_json_stretch characters
+// the text where it stands: no JSON text holds one, and a reader that stopped at it would accept
+// whatever followed. A stretch of more than max_json_stretch characters
 // between two events ends it too, found at the next event or, while it goes on, at the next piece.
 class PieceCursor {
 public:
@@ -101,7 +99,7 @@ private:
         }
         piece_offset_ += piece_size_;
         if (piece_offset_ - event_at_ > max_json_stretch) {
-            overlong_ = true;  // the library would keep the whole of a value this long
+            overlong_ = true;  // the reader keeps a value's text whole: one this long is refused
             piece_ = at_ = end_ = nullptr;
             piece_size_ = 0;
             return false;

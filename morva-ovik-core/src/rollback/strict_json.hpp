@@ -41,7 +41,7 @@ public:
 inline constexpr std::size_t max_object_keys = 64;
 
 // The most characters read between two events (one value, or the white space and punctuation
-// between two): a path or an error text takes a few KiB at most. The library keeps the text of a
+// between two): a path or an error text takes a few KiB at most. The reader keeps the text of a
 // value whole while it reads it, so a longer one is refused before it takes more memory, and a long
 // stretch of white space is refused early.
 inline constexpr std::size_t max_json_stretch = std::size_t{1} << 20;

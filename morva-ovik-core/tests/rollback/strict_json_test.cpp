@@ -110,7 +110,9 @@ std::optional<bool> expect_as_the_library(std::string_view text, const char* why
     const Reading b = library(text);
     if (differs_on_purpose(a, b)) return std::nullopt;
     EXPECT_EQ(a.accepted, b.accepted) << why << ": " << text << "\n ours: " << a.message << "\n library: " << b.message;
-    if (a.accepted && b.accepted) EXPECT_EQ(a.events, b.events) << why << ": " << text;
+    if (a.accepted && b.accepted) {
+        EXPECT_EQ(a.events, b.events) << why << ": " << text;
+    }
     return b.accepted;
 }
 
