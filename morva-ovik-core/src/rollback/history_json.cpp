@@ -1,6 +1,5 @@
 #include "rollback/history_json.hpp"
 
-#include <algorithm>
 #include <deque>
 #include <span>
 
@@ -24,7 +23,7 @@ constexpr std::size_t no_run = static_cast<std::size_t>(-1);
 
 // What a text kept in a record takes beside the record itself: nothing while it fits in the
 // string, else a block of the heap (the allocator's header, rounded up to 16 bytes).
-std::size_t text_cost(const std::string& text) {
+std::size_t text_cost(std::string_view text) {
     constexpr std::size_t in_place = 15;
     return text.size() <= in_place ? 0 : (text.size() + 1 + sizeof(std::size_t) + 15) & ~std::size_t{15};
 }
@@ -450,30 +449,49 @@ CoreResult<RollbackRecord> record_from_json(std::string_view text) {
     return record_from_json(text, budget);
 }
 
+namespace {
+
+// The runs of a history (`whole`) or the one run of a record. A text held whole goes through the
+// reader's own UTF-8 check; the pieces of a file are checked as they are read.
+template <class Text>
+CoreResult<std::vector<RollbackRecord>> runs_from_json(Text& text, bool whole, HistoryReadBudget& budget) {
+    HistoryBuilder builder(whole, budget);
+    if (auto read = read_strict_json(text, builder, max_nesting); !read) {
+        return std::unexpected(CoreError(JsonError{read.error()}));
+    }
+    return builder.take_runs();
+}
+
+template <class Text>
+CoreResult<RollbackHistory> history_from(Text& text, HistoryReadBudget& budget) {
+    auto runs = runs_from_json(text, true, budget);
+    if (!runs) return std::unexpected(std::move(runs.error()));
+    return RollbackHistory{std::move(*runs)};
+}
+
+template <class Text>
+CoreResult<RollbackRecord> record_from(Text& text, HistoryReadBudget& budget) {
+    auto runs = runs_from_json(text, false, budget);
+    if (!runs) return std::unexpected(std::move(runs.error()));
+    return std::move(runs->front());
+}
+
+}  // namespace
+
 CoreResult<RollbackHistory> history_from_json(std::string_view text, HistoryReadBudget& budget) {
-    WholeJsonText whole(text);
-    return history_from_json(whole, budget);
+    return history_from(text, budget);
 }
 
 CoreResult<RollbackRecord> record_from_json(std::string_view text, HistoryReadBudget& budget) {
-    WholeJsonText whole(text);
-    return record_from_json(whole, budget);
+    return record_from(text, budget);
 }
 
 CoreResult<RollbackHistory> history_from_json(JsonPieces& text, HistoryReadBudget& budget) {
-    HistoryBuilder builder(true, budget);
-    if (auto read = read_strict_json(text, builder, max_nesting); !read) {
-        return std::unexpected(CoreError(JsonError{read.error()}));
-    }
-    return RollbackHistory{builder.take_runs()};
+    return history_from(text, budget);
 }
 
 CoreResult<RollbackRecord> record_from_json(JsonPieces& text, HistoryReadBudget& budget) {
-    HistoryBuilder builder(false, budget);
-    if (auto read = read_strict_json(text, builder, max_nesting); !read) {
-        return std::unexpected(CoreError(JsonError{read.error()}));
-    }
-    return std::move(builder.take_runs().front());
+    return record_from(text, budget);
 }
 
 namespace {
@@ -481,7 +499,7 @@ namespace {
 std::size_t runs_cost(std::span<const RollbackRecord> runs) {
     std::size_t cost = 0;
     for (const RollbackRecord& run : runs) {
-        cost += run_cost + text_cost(run.created_utc) + text_cost(std::string(choice_text(run.operation)));
+        cost += run_cost + text_cost(run.created_utc) + text_cost(choice_text(run.operation));
         for (const RollbackEntry& entry : run.entries) {
             cost += entry_cost + text_cost(entry.original_path.native()) + text_cost(entry.new_path.native()) +
                     (entry.error ? text_cost(*entry.error) : 0);
