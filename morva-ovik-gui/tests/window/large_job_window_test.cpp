@@ -187,7 +187,8 @@ TEST_F(LargeJobWindow, TheRowsOfOnePackageOfTenThousandFilesSitWhereTheWholeCard
         )"));
         EXPECT_LT(rows["worst"].get<double>(), 0.5) << rows.dump();
         EXPECT_LT(rows["whole"].get<double>(), 0.5) << rows.dump();
-        EXPECT_LT(rows["rows"].get<int>(), 120) << rows.dump();
+        // Only the rows within the window's margin of the view are drawn, not the 10,000.
+        EXPECT_LT(rows["rows"].get<int>(), 320) << rows.dump();
         EXPECT_EQ(run(view_is_drawn), "true") << "at " << into;
     }
 }

@@ -27,16 +27,16 @@ struct WindowCase {
 };
 
 TEST(WindowedList, DrawsTheItemsWithinTheMarginOfThePartOnScreen) {
-    // 20-pixel items: the margin is 40 items. Items 0..9999 of 20 px with a 10 px gap: a 30 px pitch.
+    // 20-pixel items: the margin is 200 items. Items 0..9999 of 20 px with a 10 px gap: a 30 px pitch.
     const std::vector<WindowCase> cases = {
-        {"the top of the list", 10000, 20, 0, {0, 500}, 0, 65},
-        {"the middle: the margin above and below", 10000, 20, 0, {100000, 500}, 4960, 5065},
-        {"a part that begins inside an item draws it", 10000, 20, 0, {100010, 500}, 4960, 5066},
-        {"the end", 10000, 20, 0, {199500, 500}, 9935, 10000},
-        {"a list wholly below the view: its first items", 10000, 20, 0, {0, 0}, 0, 40},
-        {"a list wholly above the view: its last items", 10000, 20, 0, {200000, 0}, 9960, 10000},
-        {"gaps count between items", 10000, 20, 10, {300000, 600}, 9973, 10000},
-        {"gaps in the middle", 10000, 20, 10, {150000, 600}, 4973, 5047},
+        {"the top of the list", 10000, 20, 0, {0, 500}, 0, 225},
+        {"the middle: the margin above and below", 10000, 20, 0, {100000, 500}, 4800, 5225},
+        {"a part that begins inside an item draws it", 10000, 20, 0, {100010, 500}, 4800, 5226},
+        {"the end", 10000, 20, 0, {199500, 500}, 9775, 10000},
+        {"a list wholly below the view: its first items", 10000, 20, 0, {0, 0}, 0, 200},
+        {"a list wholly above the view: its last items", 10000, 20, 0, {200000, 0}, 9800, 10000},
+        {"gaps count between items", 10000, 20, 10, {300000, 600}, 9867, 10000},
+        {"gaps in the middle", 10000, 20, 10, {150000, 600}, 4867, 5154},
         {"one item is always drawn", 1, 5000, 0, {0, 0}, 0, 1},
         {"an empty list draws nothing", 0, 20, 0, {0, 500}, 0, 0},
         {"a list that fits draws every item", 30, 20, 10, {0, 900}, 0, 30},
@@ -71,11 +71,11 @@ TEST(WindowedList, SpacersTakeBackTheGapBesideThemAndAListThatFitsHasNone) {
     const auto children = windowed_children(long_list, {20000, 600});
     ASSERT_GE(children.size(), 3u);
     EXPECT_EQ(children.front().key, "window:before");
-    EXPECT_EQ(*children.front().attribute("style"), "height: 19200px; margin-bottom: -10px;");
+    EXPECT_EQ(*children.front().attribute("style"), "height: 16000px; margin-bottom: -10px;");
     EXPECT_EQ(*children.front().attribute("aria-hidden"), "true");
     EXPECT_EQ(children.back().key, "window:after");
-    EXPECT_EQ(*children.back().attribute("style"), "height: 18600px; margin-top: -10px;");
-    EXPECT_EQ(children[1].key, "480");
+    EXPECT_EQ(*children.back().attribute("style"), "height: 15400px; margin-top: -10px;");
+    EXPECT_EQ(children[1].key, "400");
 
     const auto short_list = list_of(12, [](std::size_t) { return 30.0; });
     const auto all = windowed_children(short_list, unreported_part);
@@ -112,14 +112,14 @@ TEST(WindowedList, TheRootDrawsTheWindowAgainForEachReportedPartAndKeepsTheRowsT
     const NodeId rows = host.document().by_class("rows").at(0);
     // Before the page reports, the top of a window's height is drawn.
     auto drawn = drawn_rows(host);
-    ASSERT_EQ(drawn.size(), 85u);
+    ASSERT_EQ(drawn.size(), 245u);
     EXPECT_EQ(drawn.front(), "row 0");
 
     host.scroll(rows, {100000, 500});
     drawn = drawn_rows(host);
     ASSERT_FALSE(drawn.empty());
-    EXPECT_EQ(drawn.front(), "row 4960");
-    EXPECT_EQ(drawn.back(), "row 5064");
+    EXPECT_EQ(drawn.front(), "row 4800");
+    EXPECT_EQ(drawn.back(), "row 5224");
     EXPECT_EQ(host.document().node(rows).listeners, "scroll");
 
     // A small step leaves the window as it is: the page has nothing to change.
@@ -131,8 +131,8 @@ TEST(WindowedList, TheRootDrawsTheWindowAgainForEachReportedPartAndKeepsTheRowsT
     // Nearer the edge, the window is drawn again around the part on screen, keeping the rows that
     // stay: the same elements, and their handlers work.
     host.scroll(rows, {100500, 500});
-    EXPECT_EQ(drawn_rows(host).front(), "row 4985");
-    EXPECT_EQ(drawn_rows(host).back(), "row 5089");
+    EXPECT_EQ(drawn_rows(host).front(), "row 4825");
+    EXPECT_EQ(drawn_rows(host).back(), "row 5249");
     EXPECT_EQ(host.document().by_key("5000").at(0), row_5000);
     host.click(row_5000);
     EXPECT_EQ(board.clicks, 5000);
@@ -147,7 +147,9 @@ TEST(WindowedList, TheRootDrawsTheWindowAgainForEachReportedPartAndKeepsTheRowsT
 TEST(WindowedList, AWindowIsKeptWhileThePartOnScreenKeepsTheSlackOfWhatWasDrawn) {
     // 1,000 items of 20 px: a list 20,000 px high.
     const auto list = list_of(1000, [](std::size_t) { return 20.0; });
-    const DrawnStretch drawn{1000 - window_margin, 1300 + window_margin};
+    // A part of 300 px at `at`, far enough from both ends that the margins fit inside the list.
+    constexpr double at = 10000;
+    const DrawnStretch drawn{at - window_margin, at + 300 + window_margin};
     struct Case {
         const char* why;
         VisiblePart visible;
@@ -155,23 +157,23 @@ TEST(WindowedList, AWindowIsKeptWhileThePartOnScreenKeepsTheSlackOfWhatWasDrawn)
         DrawnStretch expected;
     };
     const std::vector<Case> cases = {
-        {"nothing drawn yet: the margin around the part", {1000, 300}, std::nullopt, drawn},
-        {"the same part keeps the stretch", {1000, 300}, drawn, drawn},
-        {"a step that keeps the slack below", {1000 + window_margin - window_slack, 300}, drawn, drawn},
+        {"nothing drawn yet: the margin around the part", {at, 300}, std::nullopt, drawn},
+        {"the same part keeps the stretch", {at, 300}, drawn, drawn},
+        {"a step that keeps the slack below", {at + window_margin - window_slack, 300}, drawn, drawn},
         {"one pixel further draws anew",
-         {1001 + window_margin - window_slack, 300},
+         {at + 1 + window_margin - window_slack, 300},
          drawn,
-         {1001 - window_slack, 1301 + 2 * window_margin - window_slack}},
-        {"a step up that keeps the slack above", {1000 - window_margin + window_slack, 300}, drawn, drawn},
+         {at + 1 - window_slack, at + 301 + 2 * window_margin - window_slack}},
+        {"a step up that keeps the slack above", {at - window_margin + window_slack, 300}, drawn, drawn},
         {"one pixel further up draws anew",
-         {999 - window_margin + window_slack, 300},
+         {at - 1 - window_margin + window_slack, 300},
          drawn,
-         {999 - 2 * window_margin + window_slack, 1299 + window_slack}},
-        {"a stretch from the list's top holds however near the part comes to it", {0, 300}, DrawnStretch{-200, 1500},
-         DrawnStretch{-200, 1500}},
-        {"a stretch to the list's end holds there too", {19700, 300}, DrawnStretch{19000, 20000},
-         DrawnStretch{19000, 20000}},
-        {"a part far away draws anew", {15000, 300}, drawn, {15000 - window_margin, 15300 + window_margin}},
+         {at - 1 - 2 * window_margin + window_slack, at + 299 + window_slack}},
+        {"a stretch from the list's top holds however near the part comes to it", {0, 300},
+         DrawnStretch{-200, 300 + window_slack}, DrawnStretch{-200, 300 + window_slack}},
+        {"a stretch to the list's end holds there too", {19700, 300}, DrawnStretch{19700 - window_slack, 20000},
+         DrawnStretch{19700 - window_slack, 20000}},
+        {"a part far away draws anew", {at + 9000, 300}, drawn, {at + 9000 - window_margin, at + 9300 + window_margin}},
     };
     for (const auto& c : cases) EXPECT_EQ(stretch_for(list, c.visible, c.last), c.expected) << c.why;
 }

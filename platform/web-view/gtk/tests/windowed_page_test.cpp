@@ -38,22 +38,22 @@ std::string drawn(PageHarness& page) {
 
 TEST(WindowedPage, TheDrawnRowsFollowTheScrollAndSitWhereTheWholeListPutsThem) {
     PageHarness page(scroller_with_rows);
-    // The page's first report (the list's top 250 px on screen) draws the rows within 800 px of it.
+    // The page's first report (the list's top 250 px on screen) draws the rows within 4,000 px of it.
     const std::string count = "return String(document.querySelectorAll('#rows > div:not([aria-hidden])').length);";
     ASSERT_TRUE(spin_until([&] {
         page.settle();
-        return page.run(count) == "53";
+        return page.run(count) == "213";
     })) << page.run(count);
     EXPECT_EQ(drawn(page), "row 0|0|200000");
 
-    // Scrolled to row 5000: the rows from 800 px above to 800 px below the view.
+    // Scrolled to row 5000: the rows from 4,000 px above to 4,000 px below the view.
     page.run("document.getElementById('scroller').scrollTop = 100050; return '';");
     ASSERT_TRUE(spin_until([&] {
         page.settle();
-        return drawn(page).starts_with("row 4960|");
+        return drawn(page).starts_with("row 4800|");
     })) << drawn(page);
-    EXPECT_EQ(drawn(page), "row 4960|0|200000");
-    EXPECT_EQ(page.page_document().find("row 5100"), std::string::npos);
+    EXPECT_EQ(drawn(page), "row 4800|0|200000");
+    EXPECT_EQ(page.page_document().find("row 5300"), std::string::npos);
 
     // At the end, the last rows; the list keeps its whole height.
     page.run("document.getElementById('scroller').scrollTop = 1e9; return '';");
@@ -61,7 +61,7 @@ TEST(WindowedPage, TheDrawnRowsFollowTheScrollAndSitWhereTheWholeListPutsThem) {
         page.settle();
         return page.page_document().find("row 9999") != std::string::npos;
     }));
-    EXPECT_EQ(drawn(page), "row 9945|0|200000");
+    EXPECT_EQ(drawn(page), "row 9785|0|200000");
 }
 
 }  // namespace

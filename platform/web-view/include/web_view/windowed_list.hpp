@@ -12,14 +12,18 @@
 // after them likewise. A list that fits in its window gets no spacer at all: its children are its
 // items, as if it were not windowed.
 //
+// The margin is wide because of how WebKit paints. It keeps painted tiles for thousands of pixels
+// around the view, and any change of the list's layout within them (an item drawn or dropped, a
+// spacer's new height) makes it paint all of them again. With an 800 px margin, every redraw
+// repainted about 13 MB of tiles: a frame of 15 to 25 ms. From 4,000 px on, the changes fall
+// beyond those tiles, and a redraw repaints next to nothing (BM_ScrollTenThousandFiles).
+//
 // A window once drawn stays as it is while the part on screen keeps `window_slack` pixels of what
-// was drawn beyond each of its edges (or the drawn stretch reaches the list's end there): every
-// change of the list costs the page a layout and a repaint of what it shows, so a wheel step that
-// brings no change keeps its frame short (BM_ScrollTenThousandFiles). When the part comes nearer
-// the edge, the window is drawn again for `window_margin` around it: a step of at least the
-// margin less the slack. The slack is a trade: a window kept longer moves further when it moves,
-// and that one frame grows with it (a 400 px slack, a redraw every fourth wheel step, made the
-// longest frame about half as long again as one redraw every second step).
+// was drawn beyond each of its edges (or the drawn stretch reaches the list's end there): a wheel
+// step that brings no change costs the page no layout at all. When the part comes nearer the
+// edge, the window is drawn again for `window_margin` around it: a step of at least the margin
+// less the slack, every second wheel step. A redraw at every step, or at every fourth, made no
+// frame shorter.
 
 #include <cstddef>
 #include <optional>
@@ -29,11 +33,12 @@
 
 namespace web_view {
 
-// Items this far above and below the part on screen are drawn too, so that a wheel step or two
-// finds its rows already there while the page reports the new part.
-inline constexpr double window_margin = 800;
+// Items this far above and below the part on screen are drawn too: beyond the tiles WebKit keeps
+// painted around the view, and far enough that a fast scroll finds its rows already there while
+// the page reports the new part.
+inline constexpr double window_margin = 4000;
 // What must stay drawn beyond the part on screen for a window to be kept as it is.
-inline constexpr double window_slack = 600;
+inline constexpr double window_slack = 3800;
 // The part assumed on screen before the page has reported one: the top of a window's height.
 inline constexpr VisiblePart unreported_part{0, 900};
 
