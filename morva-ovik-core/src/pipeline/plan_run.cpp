@@ -73,9 +73,13 @@ CoreResult<std::vector<RenameOp>> plan_run(std::span<const PackageGroup> groups,
                                            const std::optional<std::filesystem::path>& destination, bool in_place) {
     auto targets = plan_targets(groups, namer, destination, in_place);
     if (!targets) return std::unexpected(std::move(targets.error()));
+    return rename_ops(groups, std::move(*targets));
+}
+
+std::vector<RenameOp> rename_ops(std::span<const PackageGroup> groups, std::vector<std::filesystem::path> targets) {
     std::vector<RenameOp> plan;
-    plan.reserve(targets->size());
-    auto target = targets->begin();
+    plan.reserve(targets.size());
+    auto target = targets.begin();
     for (const PackageGroup& group : groups) {
         for (const MxfFile& file : group.files) plan.push_back(RenameOp{file, std::move(*target++)});
     }

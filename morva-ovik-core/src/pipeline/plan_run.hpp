@@ -25,4 +25,8 @@ CoreResult<std::vector<std::filesystem::path>> plan_targets(std::span<const Pack
                                                             const std::optional<std::filesystem::path>& destination,
                                                             bool in_place);
 
+// The RenameOps of the groups' files and their targets, one target per file in plan_targets'
+// order: what plan_run returns, for callers that planned the targets themselves.
+std::vector<RenameOp> rename_ops(std::span<const PackageGroup> groups, std::vector<std::filesystem::path> targets);
+
 }  // namespace ovik

@@ -87,13 +87,7 @@ std::expected<std::vector<RenameOp>, std::string> check_rename_operations(std::s
                                                                           const SlashChoices& slash_choices) {
     auto targets = plan_rename_targets(groups, settings, slash_choices);
     if (!targets) return std::unexpected(std::move(targets.error()));
-    std::vector<RenameOp> operations;
-    operations.reserve(targets->size());
-    auto target = targets->begin();
-    for (const auto& group : groups) {
-        for (const auto& file : group.files) operations.push_back(RenameOp{file, std::move(*target++)});
-    }
-    return operations;
+    return rename_ops(groups, std::move(*targets));
 }
 
 std::expected<RenamePlan, std::string> build_rename_plan(std::span<const PackageGroup> groups,
