@@ -6,6 +6,8 @@
 #include "convention.hpp"
 #include "dialogs/essence_warning_actions.hpp"
 #include "events/scan_summary.hpp"
+#include "memory/mod.hpp"
+#include "projects/project_selection.hpp"
 #include "slash/slash_dialog.hpp"
 #include "state/grouped_scan.hpp"
 #include "wizard/wizard_steps.hpp"
@@ -48,10 +50,7 @@ void offer_project_dialog(AppState& state, const SourceJob* job, const NewMediaL
 
 NewMediaLookup read_new_media_lookup(const EffectContext& context) {
     NewMediaLookup lookup;
-    auto names = with_memory_logged(context, "could not read the project names", [](MemoryConnection& memory) {
-        return load_project_names(std::move(memory));
-    });
-    if (names) lookup.project_names = std::move(*names);
+    lookup.project_names = read_project_names(context);
     auto signature = with_memory_logged(
         context, "could not read the default project's media signature",
         [](MemoryConnection& memory) { return get_media_signature(memory, default_project_name); });
@@ -78,10 +77,6 @@ std::optional<WizardDialogState> unreadable_names_wizard(const WorkingSettings& 
                                             [&](const std::string& name) { return !name_is_readable(name, settings); });
     if (names.empty()) return std::nullopt;
     return build_wizard_step(job_id, scan, settings, std::move(names));
-}
-
-CoreResult<std::vector<std::string>> load_project_names(MemoryConnection connection) {
-    return list_project_names(connection);
 }
 
 }  // namespace ovik

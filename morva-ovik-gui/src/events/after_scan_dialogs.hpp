@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "events/effects.hpp"
-#include "memory/mod.hpp"
 #include "state/app_state.hpp"
 
 namespace ovik {
@@ -34,8 +33,5 @@ void open_after_scan_dialogs(AppState& state, JobId job_id, const NewMediaLookup
 // underscore layout nor the settings' convention reads; none in the naming mode "package_name".
 std::optional<WizardDialogState> unreadable_names_wizard(const WorkingSettings& settings, JobId job_id,
                                                          const ScanOutput& scan);
-
-// The stored project names; closes the connection.
-CoreResult<std::vector<std::string>> load_project_names(MemoryConnection connection);
 
 }  // namespace ovik

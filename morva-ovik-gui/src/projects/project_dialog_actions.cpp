@@ -11,15 +11,6 @@
 namespace ovik {
 namespace {
 
-// The job the set-up is offered for: the selected job when it was scanned, else the first scanned.
-std::optional<JobId> setup_job(const AppState& state) {
-    if (const auto* job = find_selected_job(state); job != nullptr && job->scan) return job->id;
-    for (const auto& job : state.jobs) {
-        if (job.scan) return job.id;
-    }
-    return std::nullopt;
-}
-
 template <class Edit>
 void edit_open_dialog(AppStore& store, Edit&& edit) {
     auto state = store.write();
@@ -58,8 +49,8 @@ void create_project(Controller& controller) {
     state->project_dialog.reset();
     select_project(*state, name, controller.effects);
     save_project(*state, name, controller.effects);
-    if (auto job_id = setup_job(*state)) {
-        state->setup_dialog = SetupDialogState{.project = name, .job_id = *job_id};
+    if (const SourceJob* job = find_scanned_job(*state)) {
+        state->setup_dialog = SetupDialogState{.project = name, .job_id = job->id};
     }
 }
 

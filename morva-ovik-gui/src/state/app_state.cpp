@@ -21,6 +21,12 @@ const SourceJob* find_selected_job(const AppState& state) {
     return state.selected_job ? find_job(state, *state.selected_job) : nullptr;
 }
 
+const SourceJob* find_scanned_job(const AppState& state) {
+    if (const auto* job = find_selected_job(state); job != nullptr && job->scan) return job;
+    auto first = std::find_if(state.jobs.begin(), state.jobs.end(), [](const SourceJob& job) { return job.scan.has_value(); });
+    return first == state.jobs.end() ? nullptr : &*first;
+}
+
 std::string current_project_name(const AppState& state) {
     return state.current_project.value_or(default_project_name);
 }

@@ -75,6 +75,9 @@ const SourceJob* find_job(const AppState& state, JobId id);
 // The selected job, or null when none is selected or the selected one is gone.
 SourceJob* find_selected_job(AppState& state);
 const SourceJob* find_selected_job(const AppState& state);
+// The job a dialog about scanned files is for: the selected job when it was scanned, else the
+// first scanned job; null when no job was scanned.
+const SourceJob* find_scanned_job(const AppState& state);
 
 // The stored name of the current project: its name, or "_default".
 std::string current_project_name(const AppState& state);

@@ -133,7 +133,7 @@ Node action_bar(const std::optional<std::string>& blocker, const Emit& emit) {
                                   .cls("btn")
                                   .cls("primary")
                                   .attr_if(blocker.has_value(), "disabled")
-                                  .on(EventType::Click, emits_column(emit, column_action::Process{}))
+                                  .on(EventType::Click, emits(emit, column_action::Process{}))
                                   .add_text("Process"));
 }
 

@@ -20,9 +20,6 @@ web_view::Node processed_column(const AppView& view);
 // A column's frame: div "column" with div "column-header" holding the h2 title.
 web_view::Node column_frame(const char* title);
 
-// The name the Analysis column still calls `emits` (ui_action.hpp) by.
-inline web_view::Handler emits_column(const Emit& emit, ColumnAction action) { return emits(emit, std::move(action)); }
-
 // The Analysis column's parts: the settings bar, what it shows of the selected job below the bar,
 // why "Process" is disabled (none when it is enabled; `run_folder_in_use`: another job works on
 // the run folder) and the action bar. The packages are windowed lists whose cards and rows are

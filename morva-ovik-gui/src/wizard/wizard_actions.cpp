@@ -9,12 +9,6 @@
 namespace ovik {
 namespace {
 
-const SourceJob* wizard_job(const AppState& state) {
-    if (const auto* job = find_selected_job(state); job != nullptr && job->scan) return job;
-    auto first = std::find_if(state.jobs.begin(), state.jobs.end(), [](const SourceJob& job) { return job.scan.has_value(); });
-    return first == state.jobs.end() ? nullptr : &*first;
-}
-
 const ScanOutput* scan_of(const AppState& state, JobId job_id) {
     const auto* job = find_job(state, job_id);
     return job != nullptr && job->scan ? &*job->scan : nullptr;
@@ -24,7 +18,7 @@ const ScanOutput* scan_of(const AppState& state, JobId job_id) {
 
 void open_wizard_dialog(AppStore& store) {
     auto state = store.write();
-    const SourceJob* job = wizard_job(*state);
+    const SourceJob* job = find_scanned_job(*state);
     if (job == nullptr) return;
     const WorkingSettings settings = clone_settings(state->settings);
     auto names = wizard_candidate_names(*job->scan, settings);
