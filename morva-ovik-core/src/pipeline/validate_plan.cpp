@@ -11,19 +11,9 @@
 namespace ovik {
 
 std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations) {
-    std::vector<TargetPresence> presence;
-    return validate_plan(operations, presence);
-}
-
-std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations, std::vector<TargetPresence>& presence) {
-    presence.clear();
-    presence.reserve(operations.size());
     std::vector<CheckedTarget> checked;
     checked.reserve(operations.size());
-    for (const RenameOp& op : operations) {
-        presence.push_back(target_presence(op.target));
-        checked.push_back(CheckedTarget{&op.file.path, &op.target, presence.back()});
-    }
+    for (const RenameOp& op : operations) checked.push_back(CheckedTarget{&op.file.path, &op.target, target_presence(op.target)});
     return plan_problems(checked);
 }
 

@@ -14,11 +14,8 @@ namespace ovik {
 // earlier target. Reads the file system at the time of the call; changes nothing.
 std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations);
 
-// What validate_plan saw at each operation's target, in operation order.
+// What is at a target (target_presence).
 enum class TargetPresence : unsigned char { Absent, Present, Link };
-
-// validate_plan that also gives what it saw at each target, so a caller needs no second look.
-std::vector<std::string> validate_plan(const std::vector<RenameOp>& operations, std::vector<TargetPresence>& presence);
 
 // What is at the target now, the link itself and not its end: a link counts even when it leads
 // nowhere, since the operation would refuse it anyway.

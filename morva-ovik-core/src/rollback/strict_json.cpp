@@ -497,6 +497,20 @@ private:
     std::string token_;  // the string being read; its room is kept for the next one
 };
 
+// A text held whole, as one piece.
+class WholeJsonText final : public JsonPieces {
+public:
+    explicit WholeJsonText(std::string_view text) : text_(text) {}
+    std::string_view next_piece() override {
+        const std::string_view piece = text_;
+        text_ = {};
+        return piece;
+    }
+
+private:
+    std::string_view text_;
+};
+
 }  // namespace
 
 const char* json_kind_word(JsonValueKind kind) {

@@ -57,20 +57,6 @@ public:
     virtual std::string_view next_piece() = 0;
 };
 
-// A text held whole, as one piece.
-class WholeJsonText final : public JsonPieces {
-public:
-    explicit WholeJsonText(std::string_view text) : text_(text) {}
-    std::string_view next_piece() override {
-        const std::string_view piece = text_;
-        text_ = {};
-        return piece;
-    }
-
-private:
-    std::string_view text_;
-};
-
 // Reads the text, handing each event to `events`; objects and arrays nested deeper than `max_depth`
 // stop the reading at once. A fault of the text reads "syntax error at line L, column C: " and what
 // was found where something else was expected.

@@ -60,8 +60,9 @@ TEST(ValidatePlan, ProblemsFromTargetsLookedAtBeforeAreThoseOfTheWholeCheck) {
     const std::vector<RenameOp> plan{rename_op(dir / "a.mxf", dir / "T.mxf"), rename_op(dir / "b.mxf", dir / "taken.mxf"),
                                      rename_op(dir / "c.mxf", (dir / "T.mxf").string() + "/"),
                                      rename_op(dir / "d.mxf", dir / "link.mxf"), rename_op(dir / "e.mxf", dir / "T.mxf")};
+    const auto whole = validate_plan(plan);
     std::vector<TargetPresence> seen;
-    const auto whole = validate_plan(plan, seen);
+    for (const RenameOp& op : plan) seen.push_back(target_presence(op.target));
     EXPECT_THAT(seen, ElementsAre(TargetPresence::Absent, TargetPresence::Present, TargetPresence::Absent,
                                   TargetPresence::Link, TargetPresence::Absent));
     std::vector<CheckedTarget> checked;

@@ -10,6 +10,7 @@
 // a tag's definitions) is answered here, inline: those are the walk's commonest questions.
 
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <span>
@@ -146,6 +147,14 @@ private:
         state_[index] = group ? State::Open : State::Done;
         return group;
     }
+
+    // The InstanceUID in a reference's 16 bytes, and the set of this file it names, if any.
+    static Uuid instance_id(Bytes sixteen) {
+        Uuid id;
+        std::memcpy(id.data(), sixteen.data(), id.size());
+        return id;
+    }
+    std::optional<std::size_t> set_named(const Uuid& id) const { return header_.by_instance.find(id); }
 
     // Asked for every set and value: the message is made only when the limit is passed.
     bool too_deep(std::size_t depth) const { return depth > options_.max_depth; }

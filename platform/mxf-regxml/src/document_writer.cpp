@@ -4,9 +4,9 @@
 #include "document_writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "document_walk.hpp"
@@ -185,9 +185,7 @@ Leaf DocumentWalk::value_text(const smpte::TypeDefinition* type, Bytes bytes, bo
     const smpte::TypeDefinition* resolved = lookups_.resolve(type);
     if (resolved && resolved->kind == TypeKind::WeakReference && special_type(resolved->id) == Special::None &&
         bytes.size() == 16) {
-        Uuid id;
-        std::memcpy(id.data(), bytes.data(), 16);
-        const std::optional<std::size_t> found = header_.by_instance.find(id);
+        const std::optional<std::size_t> found = set_named(instance_id(bytes));
         if (found && identifier_text(*found, text)) return Leaf::Written;
     }
     return leaf_text(lookups_, type, bytes, little, text);
@@ -367,9 +365,8 @@ std::expected<bool, ConvertError> DocumentWalk::write_indirect(Bytes bytes, std:
 }
 
 std::expected<void, ConvertError> DocumentWalk::write_reference(Bytes id_bytes, std::size_t depth) {
-    Uuid id;
-    std::memcpy(id.data(), id_bytes.data(), 16);
-    const std::optional<std::size_t> found = header_.by_instance.find(id);
+    const Uuid id = instance_id(id_bytes);
+    const std::optional<std::size_t> found = set_named(id);
     if (!found) {
         if (comments_taken()) xml_->comment("Missing set " + smpte::uuid_urn(id), depth);
         return {};

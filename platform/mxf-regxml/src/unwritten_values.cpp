@@ -4,7 +4,6 @@
 // The core leaves out a header's Dictionary this way, hundreds of sets read at a byte a property
 // (ReadMxf in morva_ovik_core_bench).
 
-#include <cstring>
 #include <optional>
 
 #include "document_walk.hpp"
@@ -96,9 +95,7 @@ std::expected<void, ConvertError> DocumentWalk::check_unwritten(UnwrittenCheck c
 }
 
 std::expected<void, ConvertError> DocumentWalk::check_reference(Bytes id_bytes, std::size_t depth) {
-    Uuid id;
-    std::memcpy(id.data(), id_bytes.data(), 16);
-    const std::optional<std::size_t> found = header_.by_instance.find(id);
+    const std::optional<std::size_t> found = set_named(instance_id(id_bytes));
     if (!found) return {};
     return check_set(*found, depth);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // POSIX file descriptors for every layer: an owner that closes, and a write that writes everything.
-// The core's histories and copies and the updater's installer file write through these.
+// The core's histories and copies, the updater's installer file and the converter's file reader
+// hold their descriptors through these.
 
 #include <string_view>
 
