@@ -74,16 +74,10 @@ std::vector<web_view::NodeId> AppHarness::in(web_view::NodeId root, std::string_
     return out;
 }
 
-web_view::FireResult AppHarness::click(web_view::NodeId id) {
-    auto result = host.click(id);
-    host.flush();
-    return result;
-}
+web_view::FireResult AppHarness::click(web_view::NodeId id) { return host.click(id); }
 
 web_view::FireResult AppHarness::drop(std::vector<std::filesystem::path> folders) {
-    auto result = host.drop(doc().by_class("dropzone").at(0), std::move(folders));
-    host.flush();
-    return result;
+    return host.drop(doc().by_class("dropzone").at(0), std::move(folders));
 }
 
 }  // namespace ovik::ui::testing

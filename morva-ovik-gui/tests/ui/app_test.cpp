@@ -48,8 +48,7 @@ TEST(App, IconsAreHiddenFromScreenReadersAndEveryButtonHasAName) {
     state.selected_job = 1;
     state.settings.mode = NamingMode::Variables;
     AppHarness app(state);
-    app.host.click(app.titled("About Morva | Ovik"));  // the maker's About dialog with its close icon
-    app.host.flush();
+    app.click(app.titled("About Morva | Ovik"));  // the maker's About dialog with its close icon
     const auto& doc = app.doc();
 
     auto icons = doc.by_class("material-icons");

@@ -74,7 +74,7 @@ TEST(Header, ShowsDefaultOrTheProjectName) {
     }
 }
 
-TEST(Header, TheBrandAndTheAboutButtonAreAsSpecified) {
+TEST(Header, TheBrandAndTheAboutButtonShowTheirTextsAndIcon) {
     AppHarness app(AppState{});
     const auto& doc = app.doc();
     const auto brand = doc.by_class("brand-row").at(0);

@@ -12,7 +12,6 @@ namespace ovik::ui {
 namespace {
 
 using testing::job;
-using testing::test_assets;
 
 // The window with an offer from the update check the test plays.
 struct MakerHarness : testing::AppHarness {

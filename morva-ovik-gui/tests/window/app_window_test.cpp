@@ -44,11 +44,8 @@ TEST_F(AppWindowTest, HasItsTitleIconAndSizes) {
 }
 
 TEST_F(AppWindowTest, ThePageShowsTheHeaderWithoutDeveloperTools) {
-    std::optional<std::string> brand;
-    window->host().call_page("return document.querySelector('.brand-row').textContent;", "",
-                             [&](std::expected<std::string, std::string> r) { brand = r.value_or("error"); });
-    ASSERT_TRUE(spin_until([&] { return brand.has_value(); }));
-    EXPECT_EQ(brand->substr(0, 12), "Morva|Ovik|D");
+    const std::string brand = run("return document.querySelector('.brand-row').textContent;");
+    EXPECT_EQ(brand.substr(0, 12), "Morva|Ovik|D");
     EXPECT_FALSE(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(window->host().view())));
 }
 

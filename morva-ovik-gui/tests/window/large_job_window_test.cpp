@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <expected>
-#include <optional>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -45,7 +42,6 @@ void add_clip(ScanOutput& scan, const std::filesystem::path& folder, std::size_t
 
 class LargeJobWindow : public testing::ShownWindowTest {
 protected:
-
     // Selects a ready job of these files, in the variables mode.
     void show_job(ScanOutput scan) {
         {
@@ -245,10 +241,7 @@ TEST_F(LargeJobWindow, SixtyKeysTypedAtFiftyASecondIntoPatternAreAllKept) {
 
     // The pointer over the window gives it the keyboard (no window manager here); the field is
     // emptied and focused as a user would.
-    int origin_x = 0, origin_y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(window->host().widget()), &origin_x, &origin_y);
-    XTestFakeMotionEvent(x, -1, origin_x + 700, origin_y + 450, CurrentTime);
-    XFlush(x);
+    web_view_gtk::testing::move_pointer_to(x, window->host().widget(), 700, 450);
     const std::string pattern_field = "[...document.querySelectorAll('.settings-bar label')]"
                                       ".find(l => l.firstChild.textContent === 'Pattern').querySelector('input')";
     run("const f = " + pattern_field + "; f.focus(); f.value = '';"

@@ -8,10 +8,8 @@
 #include <cairo.h>
 
 #include <cstdlib>
-#include <expected>
 #include <filesystem>
 #include <memory>
-#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -40,11 +38,8 @@ void screenshot(web_view_gtk::GtkHost& host, const std::string& name) {
     const char* dir = std::getenv("OVIK_SCREENSHOT_DIR");
     if (dir == nullptr || *dir == '\0') return;
     // What the page was given is painted once its fonts are in and two frames have passed.
-    std::optional<std::expected<std::string, std::string>> painted;
-    host.call_page("return document.fonts.ready.then(() => new Promise(done => "
-                   "requestAnimationFrame(() => requestAnimationFrame(() => done('')))));",
-                   "", [&](std::expected<std::string, std::string> r) { painted = std::move(r); });
-    ASSERT_TRUE(spin_until([&] { return painted.has_value(); })) << "the page never painted";
+    web_view_gtk::testing::run_in_page(host, "return document.fonts.ready.then(() => new Promise(done => "
+                                             "requestAnimationFrame(() => requestAnimationFrame(() => done('')))));");
     std::filesystem::create_directories(dir);
     struct Shot {
         std::string path;

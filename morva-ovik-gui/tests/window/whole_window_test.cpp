@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <expected>
-#include <optional>
 #include <thread>
 
 #include "support/controller_harness.hpp"
@@ -37,7 +35,6 @@ const std::vector<std::string> cama = {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf",
 
 class WholeWindow : public testing::ShownWindowTest {
 protected:
-
     // The texts of the elements the selector finds, joined by "|".
     std::string texts(const std::string& selector) {
         return run("return [...document.querySelectorAll(arg)].map(e => e.textContent).join('|');", selector);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace web_view {
 
 Root::Root(Component component, Surface& surface, Scheduler scheduler)
@@ -25,7 +24,7 @@ void Root::render() {
                                    PageReports{.values = &reported_, .windows = &windows_, .windowed = &windowed});
     tree_ = std::move(fresh);
     reported_.clear();
-    // Parts of windowed nodes that are gone are forgotten; the ids are never used again.
+    // The window states of windowed nodes that are gone are forgotten; the ids are never used again.
     if (windows_.size() > windowed.size()) {
         WindowStates kept;
         for (NodeId id : windowed) {

@@ -42,7 +42,8 @@ public:
     FireResult drag(NodeId target, EventType type);
     FireResult drop(NodeId target, std::vector<std::filesystem::path> paths);
     // What the page reports when the user scrolls: the part of a windowed node on screen (there is
-    // no layout here, so the test says which part); the node's window is drawn again for it.
+    // no layout here, so the test says which part); the node's window is drawn again when the part
+    // nears the edge of what was drawn (stretch_for).
     FireResult scroll(NodeId target, VisiblePart visible);
 
     // The single node with this key / the first innermost element with this text; throws

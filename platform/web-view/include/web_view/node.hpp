@@ -170,7 +170,7 @@ struct Node {
     }
     // The node's children are the items of a long list near the part of the node on screen: the
     // page reports that part as the user scrolls (and after every render), and the root draws the
-    // window again. A list that fits in the window has exactly its items as children. Replaces
+    // window again when the part nears the edge of what it drew (windowed_list.hpp). A list that fits in the window has exactly its items as children. Replaces
     // children added before; the node must not take memo_children.
     Node& window(WindowedList list) &;
     Node&& window(WindowedList list) && { return std::move(window(std::move(list))); }
