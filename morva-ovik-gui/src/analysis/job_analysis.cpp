@@ -93,15 +93,22 @@ JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, 
         groups.size(), [&](std::size_t i) { return groups[i].files.size(); }, reading_threads(), files_per_part);
     struct PlannedPart {
         std::expected<std::vector<std::filesystem::path>, std::string> targets;
-        std::vector<TargetPresence> seen;
+        std::vector<CheckedTarget> checked;  // the part's operations: its files, targets and what is there
     };
     std::vector<PlannedPart> planned(parts.size() - 1);
     run_split(parts, [&](std::size_t part, std::size_t first, std::size_t last) {
         auto& out = planned[part];
         out.targets = plan_rename_targets(std::span(groups).subspan(first, last - first), settings, slash_choices);
-        if (!check_targets || !out.targets) return;
-        out.seen.reserve(out.targets->size());
-        for (const auto& target : *out.targets) out.seen.push_back(target_presence(target));
+        if (!out.targets) return;
+        out.checked.reserve(out.targets->size());
+        auto target = out.targets->begin();
+        for (std::size_t g = first; g < last; ++g) {
+            for (const auto& file : groups[g].files) {
+                out.checked.push_back(CheckedTarget{&file.path, &*target,
+                                                    check_targets ? target_presence(*target) : TargetPresence::Absent});
+                ++target;
+            }
+        }
     });
     for (auto& part : planned) {
         if (!part.targets) {
@@ -109,19 +116,10 @@ JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, 
             return analysis;
         }
     }
-    // Every operation in plan order: its file's path, its target and what is there.
+    // Every operation in plan order.
     std::vector<CheckedTarget> operations;
     operations.reserve(scan.files.size());
-    {
-        std::size_t g = 0, file = 0;
-        for (const auto& part : planned) {
-            for (std::size_t i = 0; i < part.targets->size(); ++i) {
-                while (file == groups[g].files.size()) ++g, file = 0;
-                operations.push_back(CheckedTarget{&groups[g].files[file++].path, &(*part.targets)[i],
-                                                   check_targets ? part.seen[i] : TargetPresence::Absent});
-            }
-        }
-    }
+    for (const auto& part : planned) operations.insert(operations.end(), part.checked.begin(), part.checked.end());
     std::vector<std::size_t> sharing;
     if (check_targets) analysis.conflicts = plan_problems(operations, &sharing);
     const auto gap_index = index_gaps(grouped.gaps);
