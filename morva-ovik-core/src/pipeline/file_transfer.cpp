@@ -84,8 +84,8 @@ int move_no_replace(const std::filesystem::path& source, const std::filesystem::
     return move_no_replace_at(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str());
 }
 
-int copy_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {
-    OwnedFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+int copy_no_replace_at(int source_folder, const char* source, int target_folder, const char* target) {
+    OwnedFd in(::openat(source_folder, source, O_RDONLY | O_CLOEXEC));
     if (!in.is_open()) return errno;
     struct stat info {};
     if (::fstat(in.get(), &info) != 0) return errno;
@@ -94,11 +94,11 @@ int copy_no_replace(const std::filesystem::path& source, const std::filesystem::
     // A taken name is refused before any byte is copied; the final rename refuses it again, for a
     // file that appears in the meantime.
     struct stat existing {};
-    if (::lstat(target.c_str(), &existing) == 0) return EEXIST;
+    if (::fstatat(target_folder, target, &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
     if (errno != ENOENT) return errno;
 
-    std::filesystem::path partial;
-    OwnedFd out(create_partial_copy(folder_of(target), info.st_mode & 0777, partial));
+    std::string partial;
+    OwnedFd out(create_partial_copy(target_folder, info.st_mode & 0777, partial));
     if (!out.is_open()) return errno;  // nothing created
     int error = copy_bytes(in.get(), out.get());
     if (error == 0) {
@@ -107,17 +107,24 @@ int copy_no_replace(const std::filesystem::path& source, const std::filesystem::
         // On disk before it gets its name: after a crash the name holds the whole file or nothing.
         if (::fsync(out.get()) != 0) error = errno;
     }
-    if (error == 0) error = move_no_replace(partial, target);
+    if (error == 0) error = move_no_replace_at(target_folder, partial.c_str(), target_folder, target);
     // The lock goes with the descriptor, after the rename: the file is never unlocked under the
     // partial name while it is still ours.
     const int closed = out.close();
     if (error == 0 && closed != 0) {
         // A delayed write error after the rename: the named file may be incomplete, and it is ours.
-        ::unlink(target.c_str());
+        ::unlinkat(target_folder, target, 0);
         return closed;
     }
-    if (error != 0) ::unlink(partial.c_str());  // the file is ours: O_EXCL created it
+    if (error != 0) ::unlinkat(target_folder, partial.c_str(), 0);  // the file is ours: O_EXCL created it
     return error;
+}
+
+int copy_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {
+    const std::filesystem::path folder = folder_of(target);
+    const OwnedFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.is_open()) return errno;
+    return copy_no_replace_at(AT_FDCWD, source.c_str(), opened.get(), target.filename().c_str());
 }
 
 }  // namespace ovik

@@ -18,5 +18,8 @@ int move_no_replace_at(int source_folder, const char* source, int target_folder,
 // an existing target is refused (EEXIST). A copy that fails removes its partial file; one cut off by
 // a crash leaves only the partial file, which the next run into the folder removes.
 int copy_no_replace(const std::filesystem::path& source, const std::filesystem::path& target);
+// The same with each name taken in an opened folder (or AT_FDCWD): the partial copy is made, and
+// named, in the target's opened folder.
+int copy_no_replace_at(int source_folder, const char* source, int target_folder, const char* target);
 
 }  // namespace ovik

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dir_walker/walker.hpp"
+#include "rollback/set_aside_names.hpp"
 #include "text/ascii_case.hpp"
 
 namespace ovik {
@@ -20,7 +21,11 @@ CoreResult<std::vector<std::filesystem::path>> find_mxf_files(const std::filesys
     dir_walker::walk(
         folder,
         [&](const dir_walker::Entry& entry) {
-            if (entry.is_regular_file && has_mxf_extension(entry.path)) found.push_back(entry.path);
+            // A copy that an undo set aside to delete is no media of the folder's, whatever it holds.
+            if (entry.is_regular_file && has_mxf_extension(entry.path) &&
+                !is_set_aside_name(entry.path.filename().native())) {
+                found.push_back(entry.path);
+            }
         },
         [](const dir_walker::WalkError&) {});
     // path's ordering compares element by element, each by its bytes: "a" sorts before "a-b".

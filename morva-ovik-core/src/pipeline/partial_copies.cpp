@@ -1,6 +1,5 @@
 #include "pipeline/partial_copies.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "posix/descriptors.hpp"
+#include "posix/folder_walk.hpp"
 
 namespace ovik {
 namespace {
@@ -76,11 +76,11 @@ bool is_partial_copy_name(std::string_view name) {
     return true;
 }
 
-int create_partial_copy(const std::filesystem::path& folder, mode_t mode, std::filesystem::path& made) {
+int create_partial_copy(int folder, mode_t mode, std::string& made) {
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        const std::filesystem::path candidate = folder / random_file_name(prefix, suffix);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        std::string candidate = random_file_name(prefix, suffix);
+        const int fd = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return -1;
@@ -96,22 +96,24 @@ int create_partial_copy(const std::filesystem::path& folder, mode_t mode, std::f
             ::close(fd);
             continue;
         }
-        made = candidate;
+        made = std::move(candidate);
         return fd;
     }
     errno = EEXIST;
     return -1;
 }
 
-int remove_partial_copies(const std::filesystem::path& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return 0;
+int remove_partial_copies(int folder) {
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (is_partial_copy_name(entry->d_name) && remove_if_abandoned(::dirfd(dir), entry->d_name)) ++removed;
-    }
-    ::closedir(dir);
+    list_folder(folder, [&](const char* name) {
+        if (is_partial_copy_name(name) && remove_if_abandoned(folder, name)) ++removed;
+    });
     return removed;
+}
+
+int remove_partial_copies(const std::filesystem::path& folder) {
+    const OwnedFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return opened.is_open() ? remove_partial_copies(opened.get()) : 0;
 }
 
 }  // namespace ovik

@@ -20,13 +20,15 @@ std::string random_file_name(std::string_view head, std::string_view tail);
 // True only for names of exactly our pattern.
 bool is_partial_copy_name(std::string_view name);
 
-// Creates a new partial copy file in `folder` (never an existing one), locks it and returns its
-// descriptor, writing its path into `made`; or -1 with errno set.
-int create_partial_copy(const std::filesystem::path& folder, mode_t mode, std::filesystem::path& made);
+// Creates a new partial copy file in the opened folder `folder` (never an existing one), locks it and
+// returns its descriptor, writing its name into `made`; or -1 with errno set.
+int create_partial_copy(int folder, mode_t mode, std::string& made);
 
-// Removes the folder's partial copies whose writer is gone: regular files of our pattern that no one
-// holds locked. Anything else, links and folders of that name included, is left alone; a folder that
-// cannot be read removes nothing. Returns how many were removed.
+// Removes the partial copies whose writer is gone from the opened folder `folder` (or the folder a
+// path names): regular files of our pattern that no one holds locked. Anything else, links and
+// folders of that name included, is left alone; a folder that cannot be read removes nothing.
+// Returns how many were removed.
+int remove_partial_copies(int folder);
 int remove_partial_copies(const std::filesystem::path& folder);
 
 }  // namespace ovik

@@ -11,18 +11,23 @@
 #include "rollback/history_json.hpp"
 #include "rollback/history_lock.hpp"
 #include "rollback/run_entries.hpp"
+#include "rollback/set_aside_copies.hpp"
 
 namespace ovik {
 namespace {
 
-void remove_leftovers_in_target_folders(const std::vector<RenameOp>& operations) {
+// The target folders below the held run folder are reached from it; others by their paths.
+void remove_leftovers_in_target_folders(const OpenedFolder& run_folder, const std::vector<RenameOp>& operations) {
     std::unordered_set<std::filesystem::path, SamePathHash, SamePathEqual> folders;
     for (const RenameOp& op : operations) {
         std::filesystem::path folder = folder_of(op.target);
-        if (!folders.contains(folder)) {
+        if (folders.contains(folder)) continue;
+        if (!written_below(run_folder, op.target)) {
             remove_partial_copies(folder);
-            folders.insert(std::move(folder));
+        } else if (auto place = reach_below(run_folder, op.target)) {
+            remove_partial_copies(place->parent.get());
         }
+        folders.insert(std::move(folder));
     }
 }
 
@@ -31,10 +36,10 @@ void remove_leftovers_in_target_folders(const std::vector<RenameOp>& operations)
 // large one costs more than the writing) nor flushes it (see WriteDurability). A checkpoint that
 // cannot be written is tried again at the next one; only the final save reports its failure.
 // Returns the size of the text it wrote, or tried to write.
-std::size_t save_checkpoint(const std::filesystem::path& history_file, const RollbackHistory& history) {
+std::size_t save_checkpoint(const OpenedFolder& run_folder, const RollbackHistory& history) {
     auto text = readable_history_text(history);
     if (!text) return 0;
-    write_history_text(history_file, *text, WriteDurability::TextOnly);
+    write_history_text(run_folder.fd.get(), history_file_name, *text, WriteDurability::TextOnly);
     return text->size();
 }
 
@@ -52,24 +57,29 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
     pairs.reserve(operations.size());
     for (const RenameOp& op : operations) pairs.emplace_back(op.file.path, op.target);
 
+    // The run folder is opened once: its lock, its history, its saves and the files written below it
+    // all reach that folder, whatever its path names meanwhile.
+    auto held = hold_folder(run_folder);
+    if (!held) return std::unexpected(held.error());
     // The run's read-change-write of the history spans many calls: hold the folder's history
     // throughout, so that no other run or rollback of this folder interleaves.
-    auto lock = lock_history(run_folder);
+    auto lock = lock_history(*held);
     if (!lock) return std::unexpected(lock.error());
     // Whatever an earlier run cut off by a crash left half-written goes first.
-    remove_abandoned_history_temporaries(run_folder);
-    remove_leftovers_in_target_folders(operations);
-    auto rollback_file = record_run(run_folder, pairs, operation);
-    if (!rollback_file) return std::unexpected(rollback_file.error());
-    auto history = load_history(run_folder);
+    remove_abandoned_history_temporaries(held->fd.get());
+    remove_leftovers_in_target_folders(*held, operations);
+    auto history = load_history(*held);
     if (!history) return std::unexpected(history.error());
-    if (history->runs.empty()) {
-        return std::unexpected(CoreError::io(
-            fmt::format("the rollback history of {} lost the run just recorded", display_path(run_folder))));
+    // So do the deletes of copies that an undo of this folder began and did not end.
+    PerformedRun result;
+    ContentComparer compare;
+    for (const RollbackOutcome& settled : finish_set_aside_copies(*held, *history, compare)) {
+        if (settled.error) result.problems.push_back(*settled.error);
     }
+    auto rollback_file = record_run(*held, *history, pairs, operation);
+    if (!rollback_file) return std::unexpected(rollback_file.error());
     RollbackRecord& run = history->runs.back();
 
-    PerformedRun result;
     result.rollback_file = std::move(*rollback_file);
     result.run_index = history->runs.size() - 1;
     const std::uint64_t total = operations.size();
@@ -79,7 +89,7 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
     std::chrono::steady_clock::duration last_save_took{0};
     std::size_t last_save_bytes = 0;
     for (const RenameOp& op : operations) {
-        auto applied = apply_operation(op.file.path, op.target, operation);
+        auto applied = apply_operation(*held, op.file.path, op.target, operation);
         std::optional<std::string> error;
         if (applied) {
             result.succeeded.emplace_back(op.file.path, op.target);
@@ -95,7 +105,7 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
                          (last_save_bytes < checkpoints.large_history_bytes || since_save >= 4 * last_save_took);
         if (due && done < total) {  // the last file's mark goes with the final save
             const auto started = std::chrono::steady_clock::now();
-            last_save_bytes = save_checkpoint(result.rollback_file, *history);
+            last_save_bytes = save_checkpoint(*held, *history);
             unsaved = 0;
             last_save = std::chrono::steady_clock::now();
             last_save_took = last_save - started;
@@ -103,7 +113,7 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
     }
     // The files have been copied or moved by now: a history that cannot be saved must not hide
     // which file went where, so the result still comes back with the failure as its first problem.
-    if (auto saved = save_history(run_folder, *history); !saved) result.problems.push_back(saved.error().text());
+    if (auto saved = save_history(*held, *history); !saved) result.problems.push_back(saved.error().text());
     auto problems = verify_run(run);
     result.problems.insert(result.problems.end(), problems.begin(), problems.end());
     result.run = run;

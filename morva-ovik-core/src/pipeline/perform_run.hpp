@@ -38,7 +38,9 @@ struct PerformedRun {
     std::filesystem::path rollback_file;                                // the history file written
     std::vector<PathPair> succeeded;                                    // (source, target), plan order
     std::vector<std::pair<std::filesystem::path, std::string>> failed;  // (source, error text)
-    std::vector<std::string> problems;  // a failed final save first, then what the check found
+    // What the start could not settle of a copy an earlier undo set aside, a failed final save, then
+    // what the check found.
+    std::vector<std::string> problems;
     RollbackRecord run;                 // the run as last marked
     std::size_t run_index = 0;          // its position among the runs of the folder's history
 };

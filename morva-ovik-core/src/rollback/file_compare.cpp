@@ -27,19 +27,20 @@ ssize_t read_at(int fd, char* buffer, std::size_t size, off_t offset) {
 
 }  // namespace
 
-bool same_content(int a, int b) {
+bool ContentComparer::same(int a, int b) {
     struct stat sa {}, sb {};
     if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return false;
     if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
-    constexpr std::size_t chunk = std::size_t{1} << 20;
-    const auto left = std::make_unique<char[]>(chunk);
-    const auto right = std::make_unique<char[]>(chunk);
+    if (!left_) {
+        left_ = std::make_unique_for_overwrite<char[]>(piece);
+        right_ = std::make_unique_for_overwrite<char[]>(piece);
+    }
     for (off_t offset = 0;;) {
-        const ssize_t n = read_at(a, left.get(), chunk, offset);
-        const ssize_t m = read_at(b, right.get(), chunk, offset);
+        const ssize_t n = read_at(a, left_.get(), piece, offset);
+        const ssize_t m = read_at(b, right_.get(), piece, offset);
         if (n < 0 || m < 0 || n != m) return false;
         if (n == 0) return true;
-        if (std::memcmp(left.get(), right.get(), static_cast<std::size_t>(n)) != 0) return false;
+        if (std::memcmp(left_.get(), right_.get(), static_cast<std::size_t>(n)) != 0) return false;
         offset += n;
     }
 }

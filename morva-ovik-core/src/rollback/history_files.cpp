@@ -1,5 +1,7 @@
 #include "rollback/history_files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "pipeline/path_text.hpp"
+#include "posix/system_errors.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
 #include "rollback/history_lock.hpp"
@@ -19,43 +22,50 @@ bool is_rollback_file_name(std::string_view name) {
     return name.size() >= 14 && name.starts_with("rollback-") && name.ends_with(".ovik");
 }
 
+CoreResult<std::vector<std::string>> list_rollback_files(const OpenedFolder& folder) {
+    std::vector<std::string> names;
+    const int error = list_folder(folder.fd.get(), [&](const char* name) {
+        if (is_rollback_file_name(lossy_utf8(name))) names.emplace_back(name);
+    });
+    if (error != 0) return std::unexpected(errno_error(error));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 CoreResult<std::vector<std::filesystem::path>> list_rollback_files(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) return std::unexpected(CoreError(error));
+    auto held = hold_folder(folder);
+    if (!held) return std::unexpected(held.error());
+    auto names = list_rollback_files(*held);
+    if (!names) return std::unexpected(names.error());
     std::vector<std::filesystem::path> files;
-    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-        if (error) return std::unexpected(CoreError(error));
-        const std::string name = lossy_utf8(it->path().filename().native());
-        if (is_rollback_file_name(name)) files.push_back(it->path());
-    }
-    if (error) return std::unexpected(CoreError(error));
-    std::stable_sort(files.begin(), files.end());
+    files.reserve(names->size());
+    for (const std::string& name : *names) files.push_back(folder / name);
     return files;
 }
 
-CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder) {
+CoreResult<RollbackHistory> load_history(const OpenedFolder& folder) {
     auto files = list_rollback_files(folder);
     if (!files) return std::unexpected(files.error());
     if (files->size() > max_history_files) {
         return std::unexpected(CoreError::io(fmt::format("{} holds {} rollback files, more than the {} a history may have",
-                                                         display_path(folder), files->size(), max_history_files)));
+                                                         display_path(folder.path), files->size(), max_history_files)));
     }
     // One budget for the whole folder: many files are read no further than one large one.
     std::size_t budget = max_history_bytes;
     HistoryReadBudget records;
     RollbackHistory history;
-    for (const std::filesystem::path& file : *files) {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        if (!error && size > budget && budget < max_history_bytes) {
+    for (const std::string& name : *files) {
+        const std::filesystem::path file = folder.path / name;
+        struct stat info {};
+        if (::fstatat(folder.fd.get(), name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<std::uintmax_t>(info.st_size) > budget && budget < max_history_bytes) {
             return std::unexpected(CoreError::io(fmt::format("the rollback files of {} hold more than {} MiB together",
-                                                             display_path(folder), max_history_bytes >> 20)));
+                                                             display_path(folder.path), max_history_bytes >> 20)));
         }
-        auto text = HistoryFileText::open(file, budget);
+        auto text = HistoryFileText::open_at(folder.fd.get(), name, file, budget);
         if (!text) return std::unexpected(text.error());
         CoreResult<void> read;
-        if (file.filename() == history_file_name) {
+        if (name == history_file_name) {
             auto whole = history_from_json(*text, records);
             if (whole && history.runs.empty()) {
                 history.runs = std::move(whole->runs);
@@ -77,20 +87,27 @@ CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder) {
     return history;
 }
 
+CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder) {
+    auto held = hold_folder(folder);
+    if (!held) return std::unexpected(held.error());
+    return load_history(*held);
+}
+
 namespace {
 
-CoreResult<std::filesystem::path> save_history_text(const std::filesystem::path& folder, const std::string& text) {
-    const std::filesystem::path target = folder / history_file_name;
+CoreResult<std::filesystem::path> save_history_text(const OpenedFolder& folder, const std::string& text) {
     auto lock = lock_history(folder);
     if (!lock) return std::unexpected(lock.error());
-    if (auto written = write_history_text(target, text); !written) return std::unexpected(written.error());
+    if (auto written = write_history_text(folder.fd.get(), history_file_name, text); !written) {
+        return std::unexpected(written.error());
+    }
     auto files = list_rollback_files(folder);
     if (!files) return std::unexpected(files.error());
-    for (const std::filesystem::path& file : *files) {
-        // unlink, not remove: a folder that happens to carry a rollback file's name stays.
-        if (!same_path(file, target)) ::unlink(file.c_str());
+    for (const std::string& name : *files) {
+        // unlinkat without AT_REMOVEDIR: a folder that happens to carry a rollback file's name stays.
+        if (name != history_file_name) ::unlinkat(folder.fd.get(), name.c_str(), 0);
     }
-    return target;
+    return folder.path / history_file_name;
 }
 
 // Whether the history with a new run leaves room for what marking it and undoing it later may add.
@@ -109,30 +126,51 @@ CoreResult<void> admit_run(const std::filesystem::path& folder, const RollbackHi
 
 }  // namespace
 
-CoreResult<std::filesystem::path> save_history(const std::filesystem::path& folder, const RollbackHistory& history) {
+CoreResult<std::filesystem::path> save_history(const OpenedFolder& folder, const RollbackHistory& history) {
     auto text = readable_history_text(history);
     if (!text) return std::unexpected(text.error());
     return save_history_text(folder, *text);
 }
 
-CoreResult<std::filesystem::path> record_run(const std::filesystem::path& folder, const std::vector<PathPair>& files,
-                                             RunOperation operation) {
+CoreResult<std::filesystem::path> save_history(const std::filesystem::path& folder, const RollbackHistory& history) {
+    auto held = hold_folder(folder);
+    if (!held) return std::unexpected(held.error());
+    return save_history(*held, history);
+}
+
+CoreResult<std::filesystem::path> record_run(const OpenedFolder& folder, RollbackHistory& history,
+                                             const std::vector<PathPair>& files, RunOperation operation) {
     auto lock = lock_history(folder);
     if (!lock) return std::unexpected(lock.error());
-    auto history = load_history(folder);
-    if (!history) return std::unexpected(history.error());
     RollbackRecord run{utc_now_text(), operation, {}};
     run.entries.reserve(files.size());
     for (const auto& [before, after] : files) {
         run.entries.push_back(RollbackEntry{before, after, RollbackStatus::Planned, std::nullopt});
     }
-    history->runs.push_back(std::move(run));
+    history.runs.push_back(std::move(run));
     // Refused here, before any file is touched: a history that grew past what the reader takes would
     // leave every run of the folder beyond undoing.
-    auto text = history_to_json(*history);
-    if (!text) return std::unexpected(text.error());
-    if (auto admitted = admit_run(folder, *history, text->size()); !admitted) return std::unexpected(admitted.error());
-    return save_history_text(folder, *text);
+    auto text = history_to_json(history);
+    auto refuse = [&](CoreError error) -> CoreResult<std::filesystem::path> {
+        history.runs.pop_back();
+        return std::unexpected(std::move(error));
+    };
+    if (!text) return refuse(text.error());
+    if (auto admitted = admit_run(folder.path, history, text->size()); !admitted) return refuse(admitted.error());
+    auto saved = save_history_text(folder, *text);
+    if (!saved) return refuse(saved.error());
+    return saved;
+}
+
+CoreResult<std::filesystem::path> record_run(const std::filesystem::path& folder, const std::vector<PathPair>& files,
+                                             RunOperation operation) {
+    auto held = hold_folder(folder);
+    if (!held) return std::unexpected(held.error());
+    auto lock = lock_history(*held);
+    if (!lock) return std::unexpected(lock.error());
+    auto history = load_history(*held);
+    if (!history) return std::unexpected(history.error());
+    return record_run(*held, *history, files, operation);
 }
 
 }  // namespace ovik

@@ -1,8 +1,6 @@
 #include "rollback/history_io.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +9,11 @@
 
 #include <fmt/format.h>
 
+#include "pipeline/partial_copies.hpp"
 #include "pipeline/path_text.hpp"
 #include "posix/descriptors.hpp"
 #include "posix/system_errors.hpp"
+#include "posix/folder_walk.hpp"
 
 namespace ovik {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view temporary_prefix = ".rollback.ovik.tmp-";
 
 bool is_temporary_name(std::string_view name) {
-    // mkostemp's six letters or digits
+    // random_file_name's six letters or digits
     if (name.size() != temporary_prefix.size() + 6 || !name.starts_with(temporary_prefix)) return false;
     for (char c : name.substr(temporary_prefix.size())) {
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
@@ -59,13 +59,21 @@ std::size_t complete_prefix(std::string_view text) {
 HistoryFileText::HistoryFileText(std::filesystem::path file, OwnedFd fd, std::size_t limit)
     : file_(std::move(file)), fd_(std::move(fd)), limit_(limit), buffer_(piece_size) {}
 
-CoreResult<HistoryFileText> HistoryFileText::open(const std::filesystem::path& file, std::size_t limit) {
+CoreError unreadable_history(const std::filesystem::path& file, const std::string& cause) {
+    return CoreError::io(fmt::format("{} cannot be read as a rollback history ({}): no run or rollback can use its "
+                                     "folder's history until it is moved out of the folder",
+                                     display_path(file), cause));
+}
+
+CoreResult<HistoryFileText> HistoryFileText::open_at(int folder, const std::string& name,
+                                                     const std::filesystem::path& file, std::size_t limit) {
     // O_NONBLOCK: opening a pipe must not wait for a writer. Only regular files are read.
-    OwnedFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.is_open()) return std::unexpected(errno_error());
+    OwnedFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.is_open()) return std::unexpected(unreadable_history(file, errno_text(errno)));
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return std::unexpected(errno_error());
-    if (!S_ISREG(info.st_mode)) return std::unexpected(errno_error(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
+    if (::fstat(fd.get(), &info) != 0) return std::unexpected(unreadable_history(file, errno_text(errno)));
+    if (S_ISDIR(info.st_mode)) return std::unexpected(unreadable_history(file, "it is a folder"));
+    if (!S_ISREG(info.st_mode)) return std::unexpected(unreadable_history(file, "it is not a regular file"));
     if (static_cast<std::uint64_t>(info.st_size) > limit) return std::unexpected(too_large(file, limit));
     return HistoryFileText(file, std::move(fd), limit);
 }
@@ -83,7 +91,7 @@ std::string_view HistoryFileText::next_piece() {
         }
         if (n < 0) {
             if (errno == EINTR) continue;
-            failure_ = errno_error();
+            failure_ = unreadable_history(file_, errno_text(errno));
             return {};
         }
         filled += static_cast<std::size_t>(n);
@@ -99,7 +107,7 @@ std::string_view HistoryFileText::next_piece() {
     carried_ = filled - piece_end_;
     const std::string_view piece(buffer_.data(), piece_end_);
     if (!is_valid_utf8(piece)) {
-        failure_ = CoreError::io("stream did not contain valid UTF-8");
+        failure_ = unreadable_history(file_, "it is not UTF-8 text");
         return {};
     }
     if (piece.empty()) ended_ = true;
@@ -108,7 +116,7 @@ std::string_view HistoryFileText::next_piece() {
 
 void HistoryFileText::rewind() {
     if (::lseek(fd_.get(), 0, SEEK_SET) != 0) {
-        failure_ = errno_error();
+        failure_ = unreadable_history(file_, errno_text(errno));
         return;
     }
     piece_end_ = carried_ = read_ = 0;
@@ -116,17 +124,21 @@ void HistoryFileText::rewind() {
     failure_.reset();
 }
 
-CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text,
+CoreResult<void> write_history_text(int folder, const std::string& name, std::string_view text,
                                     WriteDurability durability) {
-    const std::filesystem::path folder = folder_of(target);
-    std::string temporary = (folder / (std::string(temporary_prefix) + "XXXXXX")).native();
-    OwnedFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.is_open()) return std::unexpected(errno_error());
+    std::string temporary;
+    OwnedFd fd;
+    for (int attempt = 0; attempt < 100 && !fd.is_open(); ++attempt) {
+        temporary = random_file_name(temporary_prefix, "");
+        fd = OwnedFd(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.is_open() && errno != EEXIST) return std::unexpected(errno_error());
+    }
+    if (!fd.is_open()) return std::unexpected(errno_error(EEXIST));
     auto fail = [&](int error) -> CoreResult<void> {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
         return std::unexpected(errno_error(error));
     };
-    ::fchmod(fd.get(), 0644);
+    ::fchmod(fd.get(), 0644);  // made just now, by us (O_EXCL)
     int error = write_all(fd.get(), text);
     if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
     if (error != 0) {
@@ -134,25 +146,21 @@ CoreResult<void> write_history_text(const std::filesystem::path& target, std::st
         return fail(error);
     }
     if (const int closed = fd.close(); closed != 0) return fail(closed);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+    if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) return fail(errno);
     if (durability == WriteDurability::TextOnly) return {};
     // Make the rename itself durable; a folder that cannot be synced still holds the whole file.
-    const OwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.is_open()) ::fsync(dir.get());
+    ::fsync(folder);
     return {};
 }
 
-int remove_abandoned_history_temporaries(const std::filesystem::path& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return 0;
+int remove_abandoned_history_temporaries(int folder) {
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!is_temporary_name(entry->d_name)) continue;
+    list_folder(folder, [&](const char* name) {
+        if (!is_temporary_name(name)) return;
         struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
-    }
-    ::closedir(dir);
+        if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return;
+        if (::unlinkat(folder, name, 0) == 0) ++removed;
+    });
     return removed;
 }
 

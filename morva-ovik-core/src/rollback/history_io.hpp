@@ -27,8 +27,11 @@ inline constexpr std::size_t max_history_bytes = std::size_t{128} * 1024 * 1024;
 // reading costs follows what the records take (history_read_bench).
 class HistoryFileText final : public JsonPieces {
 public:
-    // Io when the file cannot be opened, is no regular file or holds more than `limit` bytes.
-    static CoreResult<HistoryFileText> open(const std::filesystem::path& file, std::size_t limit = max_history_bytes);
+    // The file `name` of the opened folder `folder`; `file` is its path as messages show it. Io when
+    // the file cannot be opened, is no regular file or holds more than `limit` bytes; each such text
+    // names the file and says what to do (refusal_text).
+    static CoreResult<HistoryFileText> open_at(int folder, const std::string& name, const std::filesystem::path& file,
+                                               std::size_t limit = max_history_bytes);
 
     std::string_view next_piece() override;
     // What ended the text before its end: a read error, bytes that are not UTF-8, or more than
@@ -58,16 +61,20 @@ private:
 // holds the previous whole text, which the next checkpoint or the final save replaces.
 enum class WriteDurability { Settled, TextOnly };
 
-// Writes the text to a temporary file in the target's folder, flushes it to disk and renames it over
-// the target, so the target holds either its old content or the whole new text, never a part.
-// The temporary file's name begins with "." and matches no rollback file name.
-CoreResult<void> write_history_text(const std::filesystem::path& target, std::string_view text,
+// Writes the text to a temporary file in the opened folder `folder`, flushes it to disk and renames it
+// over the file `name` there, so that file holds either its old content or the whole new text, never
+// a part. The temporary file's name begins with "." and matches no rollback file name.
+CoreResult<void> write_history_text(int folder, const std::string& name, std::string_view text,
                                     WriteDurability durability = WriteDurability::Settled);
 
 // Removes the temporary files of history writes that were cut off (by a crash or a kill) from the
-// folder: regular files named ".rollback.ovik.tmp-" and six letters or digits, nothing else. Every
-// write makes its temporary file while holding the folder's history lock, so only a caller holding
-// that lock may call this: no write is then under way. Returns how many were removed.
-int remove_abandoned_history_temporaries(const std::filesystem::path& folder);
+// opened folder: regular files named ".rollback.ovik.tmp-" and six letters or digits, nothing else.
+// Every write makes its temporary file while holding the folder's history lock, so only a caller
+// holding that lock may call this: no write is then under way. Returns how many were removed.
+int remove_abandoned_history_temporaries(int folder);
+
+// A history file that cannot be read blocks every run and rollback of its folder; the refusal names
+// the file, why, and what to do: "{file} cannot be read as a rollback history ({cause}): ...".
+CoreError unreadable_history(const std::filesystem::path& file, const std::string& cause);
 
 }  // namespace ovik

@@ -37,25 +37,20 @@ std::map<std::pair<dev_t, ino_t>, HistoryLock::Slot*>& registry() {
     return slots;
 }
 
-int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int system_open(int folder, const char* name, int flags, mode_t mode) { return ::openat(folder, name, flags, mode); }
 
 // Readable by everyone; writable by whoever may write the folder.
-mode_t lock_file_mode(const std::filesystem::path& folder) {
-    struct stat info {};
-    const mode_t writers = ::stat(folder.c_str(), &info) == 0 ? info.st_mode & 0022 : 0;
-    return 0644 | writers;
-}
+mode_t lock_file_mode(const OpenedFolder& folder) { return 0644 | (folder.identity.st_mode & 0022); }
 
 // Makes the lock file with its mode set before it has a name, so that no other user's instance
 // finds it under the umask's narrower mode: -1 with errno set when it cannot be made that way (the
 // file system has no unnamed files), EEXIST when another instance made it first.
-int make_lock_file_whole(const std::filesystem::path& folder, const std::filesystem::path& lock_file, mode_t mode,
-                         LockFileOpener open_file) {
-    const int fd = open_file(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+int make_lock_file_whole(const OpenedFolder& folder, mode_t mode, LockFileOpener open_file) {
+    const int fd = open_file(folder.fd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
-    ::fchmod(fd, mode);
+    ::fchmod(fd, mode);  // the file was made just now, by us
     const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, lock_file.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+    if (::linkat(AT_FDCWD, unnamed.c_str(), folder.fd.get(), history_lock_file_name, AT_SYMLINK_FOLLOW) == 0) return fd;
     const int error = errno;
     ::close(fd);
     errno = error;
@@ -68,7 +63,7 @@ CoreError lock_file_error(const std::filesystem::path& lock_file, const std::str
                                      display_path(lock_file), what));
 }
 
-CoreResult<int> take_file_lock(const std::filesystem::path& folder) {
+CoreResult<int> take_file_lock(const OpenedFolder& folder) {
     auto fd = open_lock_file(folder, system_open);
     if (!fd) return fd;
     while (::flock(*fd, LOCK_EX) != 0) {
@@ -82,16 +77,17 @@ CoreResult<int> take_file_lock(const std::filesystem::path& folder) {
 
 }  // namespace
 
-CoreResult<int> open_lock_file(const std::filesystem::path& folder, LockFileOpener open_file) {
-    const std::filesystem::path lock_file = folder / history_lock_file_name;
+CoreResult<int> open_lock_file(const OpenedFolder& folder, LockFileOpener open_file) {
+    const std::filesystem::path lock_file = folder.path / history_lock_file_name;
+    const int at = folder.fd.get();
     // Twice at most: a lock file that another instance makes between our two tries is opened then.
     for (int attempt = 0; attempt < 2; ++attempt) {
         // A file that another user made may be readable only: flock needs no write access, and every
         // instance must lock this same file. O_NONBLOCK: a FIFO of that name must not keep the
         // opener waiting.
-        int fd = open_file(lock_file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+        int fd = open_file(at, history_lock_file_name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
         if (fd < 0 && errno != ENOENT) {
-            fd = open_file(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+            fd = open_file(at, history_lock_file_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
         }
         if (fd >= 0) {
             struct stat info {};
@@ -99,11 +95,13 @@ CoreResult<int> open_lock_file(const std::filesystem::path& folder, LockFileOpen
                 ::close(fd);
                 return std::unexpected(lock_file_error(lock_file, "is not a regular file"));
             }
-            // One that an earlier version made under a narrow umask is widened by its owner.
-            const mode_t mode = lock_file_mode(folder);
-            if (info.st_uid == ::geteuid() && (info.st_mode & mode) != mode) {
-                ::fchmod(fd, (info.st_mode & 07777) | mode);
+            // Another name for the same file (a hard link planted in a shared folder) makes it some
+            // other file of somebody's: locking it would tie this folder to wherever that file lives.
+            if (info.st_nlink != 1) {
+                ::close(fd);
+                return std::unexpected(lock_file_error(lock_file, "has other names (hard links)"));
             }
+            // Whoever made it, its mode stays as it is: only read access is needed to lock it.
             return fd;
         }
         if (errno != ENOENT) {
@@ -111,14 +109,14 @@ CoreResult<int> open_lock_file(const std::filesystem::path& folder, LockFileOpen
         }
 
         const mode_t mode = lock_file_mode(folder);
-        fd = make_lock_file_whole(folder, lock_file, mode, open_file);
+        fd = make_lock_file_whole(folder, mode, open_file);
         if (fd >= 0) return fd;
         if (errno == EEXIST) continue;
         // No unnamed files here (FAT, some network file systems): made under its name, then given
         // its mode.
-        fd = open_file(lock_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd = open_file(at, history_lock_file_name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
-            ::fchmod(fd, mode);  // a file system without permission bits refuses, and needs none
+            ::fchmod(fd, mode);  // ours, made just now; a file system without permission bits refuses
             return fd;
         }
         if (errno == EEXIST) continue;
@@ -156,11 +154,8 @@ void HistoryLock::release() noexcept {
     }
 }
 
-CoreResult<HistoryLock> lock_history(const std::filesystem::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return std::unexpected(CoreError(errno_code()));
-    if (!S_ISDIR(info.st_mode)) return std::unexpected(CoreError(std::make_error_code(std::errc::not_a_directory)));
-    const std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
+CoreResult<HistoryLock> lock_history(const OpenedFolder& folder) {
+    const std::pair<dev_t, ino_t> identity{folder.identity.st_dev, folder.identity.st_ino};
     const std::thread::id me = std::this_thread::get_id();
 
     std::unique_lock guard(registry_mutex);
@@ -187,6 +182,12 @@ CoreResult<HistoryLock> lock_history(const std::filesystem::path& folder) {
     guard.lock();
     slot->fd = *fd;
     return HistoryLock(slot);
+}
+
+CoreResult<HistoryLock> lock_history(const std::filesystem::path& folder) {
+    auto held = hold_folder(folder);
+    if (!held) return std::unexpected(held.error());
+    return lock_history(*held);
 }
 
 }  // namespace ovik

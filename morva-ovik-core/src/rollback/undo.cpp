@@ -15,11 +15,13 @@
 #include "posix/descriptors.hpp"
 #include "posix/system_errors.hpp"
 #include "rollback/file_compare.hpp"
-#include "rollback/folder_walk.hpp"
+#include "posix/folder_walk.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
 #include "rollback/history_lock.hpp"
+#include "rollback/set_aside_copies.hpp"
+#include "rollback/set_aside_names.hpp"
 
 namespace ovik {
 namespace {
@@ -28,13 +30,15 @@ namespace fs = std::filesystem;
 
 using Failure = std::optional<std::string>;  // the failure text; nothing when the file is back
 
-// Where an undo may act: the history's own folder first, then the other folders of the job, each
-// opened once for the whole undo. A folder that cannot be opened is left out.
+// Where an undo may act: the history's own folder, held by the caller for the whole undo, then the
+// other folders of the job, each opened once for the whole undo. A folder that cannot be opened is
+// left out. The comparer's buffers serve every copy of the undo.
 struct UndoFolders {
-    std::optional<OpenedFolder> history;
+    const OpenedFolder& history;
     std::vector<OpenedFolder> job;
+    ContentComparer compare;
 
-    UndoFolders(const fs::path& history_folder, const JobFolders& job_folders) : history(open_folder(history_folder)) {
+    UndoFolders(const OpenedFolder& history_folder, const JobFolders& job_folders) : history(history_folder) {
         for (const fs::path& folder : job_folders) {
             if (auto opened = open_folder(folder)) job.push_back(std::move(*opened));
         }
@@ -42,9 +46,7 @@ struct UndoFolders {
 
     // The path's place in one of the folders' trees, the history's first.
     std::optional<PlaceInFolder> place_of(const fs::path& path) const {
-        if (history) {
-            if (auto place = place_below(*history, path)) return place;
-        }
+        if (auto place = place_below(history, path)) return place;
         for (const OpenedFolder& folder : job) {
             if (auto place = place_below(folder, path)) return place;
         }
@@ -86,10 +88,11 @@ Failure delete_compared(const PlaceInFolder& place, int compared, const fs::path
     std::string aside;
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        aside = random_file_name(".ovik-undo-", ".mxf");
+        aside = set_aside_name(place.name);
         error = move_no_replace_at(folder, place.name.c_str(), folder, aside.c_str());
     }
     if (error != 0) return errno_text(error);
+    if (undo_hooks::after_set_aside != nullptr) undo_hooks::after_set_aside();
     struct stat moved {};
     if (::fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && same_identity(moved, expected)) {
         if (::unlinkat(folder, aside.c_str(), 0) == 0) return std::nullopt;
@@ -104,13 +107,10 @@ Failure delete_compared(const PlaceInFolder& place, int compared, const fs::path
 }
 
 // Deletes the copy at `current` when it is a true copy of `original` lying in the history's tree.
-Failure undo_copy(const fs::path& original, const fs::path& current, const UndoFolders& folders) {
+Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders& folders) {
     struct stat now {};
     if (::lstat(current.c_str(), &now) != 0) return fmt::format("{} does not exist", display_path(current));
-    if (!folders.history) {
-        return fmt::format("refusing to undo {}: the history's folder cannot be opened", display_path(current));
-    }
-    const auto place = place_below(*folders.history, current);
+    const auto place = place_below(folders.history, current);
     if (!place) {
         return fmt::format("refusing to undo {}: it is not in the history's folder or below it", display_path(current));
     }
@@ -135,7 +135,7 @@ Failure undo_copy(const fs::path& original, const fs::path& current, const UndoF
         return fmt::format("refusing to undo {}: it is the same file as {}", display_path(current),
                            display_path(original));
     }
-    if (!same_content(copy.get(), source.get())) {
+    if (!folders.compare.same(copy.get(), source.get())) {
         return fmt::format("refusing to undo {}: it is not a copy of {} (their contents differ)", display_path(current),
                            display_path(original));
     }
@@ -174,7 +174,7 @@ Failure undo_move(const fs::path& original, const fs::path& current, const UndoF
     return std::nullopt;
 }
 
-Failure undo_done(const RollbackEntry& entry, bool copy, const UndoFolders& folders) {
+Failure undo_done(const RollbackEntry& entry, bool copy, UndoFolders& folders) {
     const fs::path original = entry.original_path.path();
     const fs::path current = entry.new_path.path();
     if (auto refused = untrusted_paths(original, current)) return refused;
@@ -189,7 +189,7 @@ struct PlannedUndo {
     bool in_place = false;   // nothing to undo, and its file is at its original place
 };
 
-PlannedUndo undo_planned(const RollbackEntry& entry, bool copy, const UndoFolders& folders) {
+PlannedUndo undo_planned(const RollbackEntry& entry, bool copy, UndoFolders& folders) {
     const fs::path original = entry.original_path.path();
     const fs::path current = entry.new_path.path();
     const Failure refused = untrusted_paths(original, current);
@@ -228,11 +228,15 @@ std::optional<std::size_t> find_run(const std::vector<RollbackRecord>& runs, con
 
 }  // namespace
 
-std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
-                                       const fs::path& history_folder, const JobFolders& job_folders) {
+namespace undo_hooks {
+void (*after_set_aside)() = nullptr;
+}
+
+namespace {
+
+std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::size_t from, UndoFolders& folders) {
     std::vector<RollbackOutcome> outcomes;
     if (from >= runs.size()) return outcomes;
-    const UndoFolders folders(history_folder, job_folders);
     for (std::size_t r = runs.size(); r > from; --r) {
         RollbackRecord& run = runs[r - 1];
         const bool copy = run.operation == RunOperation::Copy;
@@ -267,25 +271,70 @@ std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::s
     return outcomes;
 }
 
-CoreResult<std::vector<RollbackOutcome>> rollback_run(const fs::path& folder, std::size_t from,
+// The copies an earlier undo of the history's folder set aside and did not get to delete are
+// settled first (set_aside_copies.hpp); their outcomes lead the list.
+std::vector<RollbackOutcome> finish_then_undo(std::vector<RollbackRecord>& runs, std::size_t from,
+                                              UndoFolders& folders) {
+    RollbackHistory history{std::move(runs)};
+    std::vector<RollbackOutcome> outcomes = finish_set_aside_copies(folders.history, history, folders.compare);
+    runs = std::move(history.runs);
+    std::vector<RollbackOutcome> undone = undo_with(runs, from, folders);
+    outcomes.insert(outcomes.end(), std::make_move_iterator(undone.begin()), std::make_move_iterator(undone.end()));
+    return outcomes;
+}
+
+}  // namespace
+
+std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
+                                       const OpenedFolder& history_folder, const JobFolders& job_folders) {
+    UndoFolders folders(history_folder, job_folders);
+    return undo_with(runs, from, folders);
+}
+
+std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
+                                       const fs::path& history_folder, const JobFolders& job_folders) {
+    auto held = hold_folder(history_folder);
+    if (!held) {
+        // Nothing can be reached in a folder that cannot be opened: every entry fails as an entry
+        // outside it would.
+        OpenedFolder nowhere;
+        nowhere.path = history_folder;
+        UndoFolders folders(nowhere, job_folders);
+        return undo_with(runs, from, folders);
+    }
+    return undo_runs(runs, from, *held, job_folders);
+}
+
+CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder, std::size_t from,
                                                       const JobFolders& job_folders) {
     auto lock = lock_history(folder);
     if (!lock) return std::unexpected(lock.error());
     auto history = load_history(folder);
     if (!history) return std::unexpected(history.error());
-    std::vector<RollbackOutcome> outcomes = undo_runs(history->runs, from, folder, job_folders);
+    UndoFolders folders(folder, job_folders);
+    std::vector<RollbackOutcome> outcomes = finish_then_undo(history->runs, from, folders);
     if (auto saved = save_history(folder, *history); !saved) return std::unexpected(saved.error());
     return outcomes;
 }
 
+CoreResult<std::vector<RollbackOutcome>> rollback_run(const fs::path& folder, std::size_t from,
+                                                      const JobFolders& job_folders) {
+    auto held = hold_folder(folder);
+    if (!held) return std::unexpected(held.error());
+    return rollback_run(*held, from, job_folders);
+}
+
 CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, const std::optional<RecordedRun>& from,
                                                        const JobFolders& job_folders) {
-    const fs::path folder = folder_of(file);
-    auto lock = lock_history(folder);
+    auto held = hold_folder(folder_of(file));
+    if (!held) return std::unexpected(held.error());
+    const std::string name = file.filename().native();
+    auto lock = lock_history(*held);
     if (!lock) return std::unexpected(lock.error());
-    auto text = HistoryFileText::open(file);
+    auto text = HistoryFileText::open_at(held->fd.get(), name, file);
     if (!text) return std::unexpected(text.error());
 
+    UndoFolders folders(*held, job_folders);
     std::vector<RollbackOutcome> outcomes;
     CoreResult<std::string> written = std::string();
     HistoryReadBudget budget;
@@ -301,7 +350,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
             }
             first = *found;
         }
-        outcomes = undo_runs(history->runs, first, folder, job_folders);
+        outcomes = finish_then_undo(history->runs, first, folders);
         written = readable_history_text(*history);
     } else {
         text->rewind();
@@ -310,11 +359,11 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
         if (text->failure()) return std::unexpected(*text->failure());
         if (!record) return std::unexpected(record.error());
         std::vector<RollbackRecord> runs{std::move(*record)};
-        outcomes = undo_runs(runs, 0, folder, job_folders);
+        outcomes = finish_then_undo(runs, 0, folders);
         written = readable_record_text(runs.front());
     }
     if (!written) return std::unexpected(written.error());
-    if (auto saved = write_history_text(file, *written); !saved) return std::unexpected(saved.error());
+    if (auto saved = write_history_text(held->fd.get(), name, *written); !saved) return std::unexpected(saved.error());
     return outcomes;
 }
 

@@ -12,9 +12,11 @@
 // - A copy is deleted only when it lies in the history's own folder or below it, when it is a regular
 //   file (never a link), and when it still holds exactly the bytes of its original, which must exist
 //   and be another file. The delete takes the file that was compared: its name is first moved aside
-//   to a hidden name of its own, and only a file that is still the one compared is deleted there;
-//   anything else is put back and reported (undo_race_test). So no file outside the folder is ever
-//   deleted, and no clip that is not a true copy of another.
+//   to a hidden name of its own that carries its old one (set_aside_names.hpp), and only a file that
+//   is still the one compared is deleted there; anything else is put back and reported
+//   (undo_race_test). So no file outside the folder is ever deleted, and no clip that is not a true
+//   copy of another. A copy left set aside by an undo that was killed is finished by the next undo
+//   or run of the folder (set_aside_copies.hpp).
 // - A move is put back only when both its new path and its original lie in those folders, and only to
 //   a place where nothing is: nothing is ever replaced. The file or link found at the new path is
 //   renamed itself, never followed, as the run renamed it.
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "core_error.hpp"
+#include "posix/folder_walk.hpp"
 #include "rollback/records.hpp"
 
 namespace ovik {
@@ -63,21 +66,35 @@ using JobFolders = std::vector<std::filesystem::path>;
 
 // Undoes the runs from position `from` to the last, newest run first and each run's entries last
 // first; Done entries, and Planned entries that a stopped run left behind, are attempted.
-// `history_folder` is the folder of the history file the runs were read from. Never fails as a whole:
-// every attempt gives one outcome.
+// `history_folder` is the folder of the history file the runs were read from, held by the caller.
+// Never fails as a whole: every attempt gives one outcome.
+std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
+                                       const OpenedFolder& history_folder, const JobFolders& job_folders = {});
+// The same with the folder opened once here.
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
                                        const std::filesystem::path& history_folder, const JobFolders& job_folders = {});
 
-// Loads the folder's history, undoes its runs from position `from` on and saves it (in every case).
+// Loads the folder's history, finishes the copies an earlier undo set aside (set_aside_copies.hpp),
+// undoes its runs from position `from` on and saves it (in every case): all of it in the one folder
+// held, which the path form opens once.
+CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder, std::size_t from,
+                                                      const JobFolders& job_folders = {});
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const std::filesystem::path& folder, std::size_t from,
                                                       const JobFolders& job_folders = {});
 
 // Undoes runs of one rollback file and writes it back in the form it was read. Touches no other
 // rollback file. A whole history is undone from `from` (that run and every later one; without it,
 // every run); a run that is no longer in the file fails with Io and nothing is undone. A file of the
-// older per-run layout holds one run, which is undone whatever `from` says.
+// older per-run layout holds one run, which is undone whatever `from` says. The file's folder is
+// opened once and held throughout, as by rollback_run.
 CoreResult<std::vector<RollbackOutcome>> rollback_file(const std::filesystem::path& file,
                                                        const std::optional<RecordedRun>& from = std::nullopt,
                                                        const JobFolders& job_folders = {});
+
+// For tests: called, when set, right after an undo has moved a copy to its hidden name and before it
+// deletes it there, the moment a kill leaves the copy set aside.
+namespace undo_hooks {
+extern void (*after_set_aside)();
+}
 
 }  // namespace ovik

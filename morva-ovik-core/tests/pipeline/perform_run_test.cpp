@@ -97,21 +97,26 @@ TEST(PerformRun, AFinalSaveThatFailsKeepsTheMarksOfTheLastCheckpoint) {
     ScratchFolder dir;
     const fs::path run_folder = dir / "run";
     fs::create_directories(run_folder);
+    fs::create_directories(dir / "moved");
+    fs::create_directories(dir / "blocker" / "inside");
     std::vector<RenameOp> plan;
     for (const char* name : {"a", "b", "c"}) {
         write_file(run_folder / (std::string(name) + ".mxf"), name);
         plan.push_back(rename_op(run_folder / (std::string(name) + ".mxf"), run_folder / (std::string(name) + "_V01.mxf")));
     }
-    // The last operation takes the run folder itself away, so the final save cannot be written.
-    plan.push_back(rename_op(run_folder, dir / "moved"));
-    const auto performed = perform_run(run_folder, plan, RunOperation::Move, {}, {1, std::chrono::hours(1)});
+    // The last two operations take the history file away and put a folder in its place, so the
+    // final save cannot be written; the checkpoint after the first three went with the file.
+    plan.push_back(rename_op(run_folder / "rollback.ovik", dir / "moved" / "rollback.ovik"));
+    plan.push_back(rename_op(dir / "blocker", run_folder / "rollback.ovik"));
+    const auto performed = perform_run(run_folder, plan, RunOperation::Move, {}, {3, std::chrono::hours(1)});
     ASSERT_TRUE(performed.has_value());
     ASSERT_FALSE(performed->problems.empty());
     EXPECT_EQ(performed->problems[0].rfind("IO error: ", 0), 0U) << performed->problems[0];
-    EXPECT_EQ(performed->succeeded.size(), 4U);
-    // The history went with the folder and says where each moved file is.
-    EXPECT_THAT(statuses_on_disk(dir / "moved"), ElementsAre(RollbackStatus::Done, RollbackStatus::Done,
-                                                             RollbackStatus::Done, RollbackStatus::Planned));
+    EXPECT_EQ(performed->succeeded.size(), 5U);
+    // The history file that was moved says where each file it had marked is.
+    EXPECT_THAT(statuses_on_disk(dir / "moved"),
+                ElementsAre(RollbackStatus::Done, RollbackStatus::Done, RollbackStatus::Done, RollbackStatus::Planned,
+                            RollbackStatus::Planned));
 }
 
 TEST(PerformRun, ARunRemovesOnlyAbandonedPartialCopiesFromItsTargetFolders) {

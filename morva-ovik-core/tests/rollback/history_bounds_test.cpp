@@ -136,6 +136,9 @@ TEST(HistoryBounds, AHistoryFileIsReadAPieceAtATimeAsIfWhole) {
     ASSERT_TRUE(loaded.has_value()) << loaded.error().text();
     EXPECT_EQ(*loaded, history);
 
+    const std::string not_utf8 = "IO error: " + (dir / "rollback.ovik").string() +
+                                 " cannot be read as a rollback history (it is not UTF-8 text): no run or rollback can "
+                                 "use its folder's history until it is moved out of the folder";
     // The text ends with its closing brace alone on the last line.
     const std::size_t last_line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     const std::string open = text.substr(0, text.size() - 1);
@@ -149,8 +152,8 @@ TEST(HistoryBounds, AHistoryFileIsReadAPieceAtATimeAsIfWhole) {
          fmt::format("JSON parsing error: duplicate key \"runs\" at line {}, column 8", last_line)},
         {"a NUL byte far down", text + std::string(1, '\0') + "{}",
          fmt::format("JSON parsing error: unexpected NUL byte at line {}, column 2", last_line)},
-        {"a byte that is no UTF-8 far down", open + "\xC0}", "IO error: stream did not contain valid UTF-8"},
-        {"a character cut at the end", open + "}\xE6\x9D", "IO error: stream did not contain valid UTF-8"},
+        {"a byte that is no UTF-8 far down", open + "\xC0}", not_utf8},
+        {"a character cut at the end", open + "}\xE6\x9D", not_utf8},
     };
     for (const Case& c : cases) {
         write_file(dir / "rollback.ovik", c.text);

@@ -128,7 +128,9 @@ TEST(HistoryFiles, DamagedHistoryFailsEveryLoadAndEveryNewRunWithoutTouchingMedi
         {"not JSON", "hello", CoreError::Kind::Json, "syntax error"},
         {"byte-order mark", "\xEF\xBB\xBF{\"runs\": []}", CoreError::Kind::Json, "byte-order mark"},
         {"duplicate key", "{\"runs\": [], \"runs\": []}", CoreError::Kind::Json, "duplicate key \"runs\""},
-        {"not UTF-8", "{\"runs\": [], \"x\": \"\xC0\xAF\"}", CoreError::Kind::Io, "IO error: stream did not contain valid UTF-8"},
+        {"not UTF-8", "{\"runs\": [], \"x\": \"\xC0\xAF\"}", CoreError::Kind::Io,
+         "rollback.ovik cannot be read as a rollback history (it is not UTF-8 text): no run or rollback can use its "
+         "folder's history until it is moved out of the folder"},
     };
     for (const Case& c : cases) {
         ScratchFolder dir;
@@ -142,6 +144,43 @@ TEST(HistoryFiles, DamagedHistoryFailsEveryLoadAndEveryNewRunWithoutTouchingMedi
         ASSERT_FALSE(recorded.has_value()) << c.name;
         EXPECT_EQ(recorded.error(), loaded.error()) << c.name;
         EXPECT_EQ(read_file(dir / "rollback.ovik"), c.content) << c.name;
+        EXPECT_EQ(read_file(dir / "a.mxf"), "media") << c.name;
+    }
+}
+
+TEST(HistoryFiles, AHistoryThatCannotBeReadIsRefusedNamingTheFileAndWhatToDo) {
+    // Each blocks every run and rollback of its folder, so the refusal says which file and what to do.
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const fs::path&)> arrange;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"a folder", "rollback.ovik", [](const fs::path& p) { fs::create_directory(p); }, "it is a folder"},
+        {"a FIFO", "rollback.ovik", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is not a regular file"},
+        {"a link to a device", "rollback-1.ovik", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+         "it is not a regular file"},
+        {"a dangling link", "rollback-2.ovik", [](const fs::path& p) { fs::create_symlink("/nonexistent/x", p); },
+         "No such file or directory"},
+        {"bytes that are no UTF-8", "rollback.ovik", [](const fs::path& p) { write_file(p, "{\"runs\": [\"\xFF\"]}"); },
+         "it is not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder dir;
+        write_file(dir / "a.mxf", "media");
+        c.arrange(dir / c.file);
+        const std::string expected = "IO error: " + (dir / c.file).string() + " cannot be read as a rollback history (" +
+                                     c.cause +
+                                     "): no run or rollback can use its folder's history until it is moved out of the "
+                                     "folder";
+        const auto loaded = load_history(dir.path());
+        ASSERT_FALSE(loaded.has_value()) << c.name;
+        EXPECT_EQ(loaded.error().text(), expected) << c.name;
+        const auto recorded = record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, RunOperation::Move);
+        ASSERT_FALSE(recorded.has_value()) << c.name;
+        EXPECT_EQ(recorded.error().text(), expected) << c.name;
         EXPECT_EQ(read_file(dir / "a.mxf"), "media") << c.name;
     }
 }
@@ -317,15 +356,21 @@ TEST(HistoryLock, IsReentrantOnOneThreadAndHeldAgainstOtherInstances) {
 
 // Stands for a lock file that another user made (mode 0644): this user may open it for reading only.
 // The tests run as root, which no permission bit refuses, so the open itself refuses write access.
-int open_without_write_access(const char* path, int flags, mode_t mode) {
+int open_without_write_access(int folder, const char* name, int flags, mode_t mode) {
     if ((flags & O_ACCMODE) != O_RDONLY) {
         errno = EACCES;
         return -1;
     }
-    return ::open(path, flags, mode);
+    return ::openat(folder, name, flags, mode);
 }
 
-int open_as_owner(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int open_as_owner(int folder, const char* name, int flags, mode_t mode) { return ::openat(folder, name, flags, mode); }
+
+OpenedFolder opened_folder(const fs::path& folder) {
+    auto opened = hold_folder(folder);
+    if (!opened) throw std::runtime_error(opened.error().text());
+    return std::move(*opened);
+}
 
 TEST(HistoryLock, ALockFileThatThisUserCanOnlyReadStillKeepsTheInstancesApart) {
     ScratchFolder dir;
@@ -336,7 +381,7 @@ TEST(HistoryLock, ALockFileThatThisUserCanOnlyReadStillKeepsTheInstancesApart) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // This user's instance takes the lock through the only descriptor it can get, and keeps it.
-        const int fd = open_lock_file(dir.path(), open_without_write_access).value_or(-1);
+        const int fd = open_lock_file(opened_folder(dir.path()), open_without_write_access).value_or(-1);
         struct stat opened {}, lock_file {};
         const bool on_the_lock_file = fd >= 0 && ::fstat(fd, &opened) == 0 &&
                                       ::stat((dir / ".rollback.ovik.lock").c_str(), &lock_file) == 0 &&
@@ -353,7 +398,7 @@ TEST(HistoryLock, ALockFileThatThisUserCanOnlyReadStillKeepsTheInstancesApart) {
     EXPECT_EQ(held, 'y') << "the lock was not taken on the lock file";
 
     // The owner's instance is refused while the other holds it, and a run of its waits.
-    const int fd = open_lock_file(dir.path(), open_as_owner).value_or(-1);
+    const int fd = open_lock_file(opened_folder(dir.path()), open_as_owner).value_or(-1);
     ASSERT_GE(fd, 0);
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
     ::close(fd);
@@ -394,34 +439,35 @@ TEST(HistoryLock, TheLockFileIsMadeSoThatEveryoneWhoMayWriteTheFolderCanOpenItWh
         ASSERT_EQ(::stat((dir / ".rollback.ovik.lock").c_str(), &info), 0) << c.name;
         EXPECT_EQ(info.st_mode & 07777, c.lock_file) << c.name;
     }
-    // One that an earlier version left at 0600 is widened by its owner.
+    // One that is there already is locked as it is: its mode is never changed, not even by its owner
+    // (a file found under that name may be any file of the user's).
     ScratchFolder dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
     write_file(dir / ".rollback.ovik.lock", "");
     ASSERT_EQ(::chmod((dir / ".rollback.ovik.lock").c_str(), 0600), 0);
     ASSERT_TRUE(record_run(dir.path(), {{dir / "a.mxf", dir / "b.mxf"}}, RunOperation::Move).has_value());
     struct stat info {};
     ASSERT_EQ(::stat((dir / ".rollback.ovik.lock").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0644);
+    EXPECT_EQ(info.st_mode & 07777, 0600);
 }
 
 // Stands for a lock file that another user made with a mode that lets no one else in (0600): this
 // user cannot open it at all, which permission bits cannot show a test running as root.
-int open_refused(const char* path, int flags, mode_t mode) {
-    if (std::string_view(path).ends_with("/.rollback.ovik.lock") && (flags & O_CREAT) == 0) {
+int open_refused(int folder, const char* name, int flags, mode_t mode) {
+    if (std::string_view(name) == ".rollback.ovik.lock" && (flags & O_CREAT) == 0) {
         errno = EACCES;
         return -1;
     }
-    return ::open(path, flags, mode);
+    return ::openat(folder, name, flags, mode);
 }
 
 // Stands for a folder in which this user may make no file.
-int open_without_making(const char* path, int flags, mode_t mode) {
+int open_without_making(int folder, const char* name, int flags, mode_t mode) {
     if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
         errno = EACCES;
         return -1;
     }
-    return ::open(path, flags, mode);
+    return ::openat(folder, name, flags, mode);
 }
 
 TEST(HistoryLock, ALockFileThatCannotBeOpenedRefusesTheRunInsteadOfLockingSomethingElse) {
@@ -430,35 +476,48 @@ TEST(HistoryLock, ALockFileThatCannotBeOpenedRefusesTheRunInsteadOfLockingSometh
     {
         ScratchFolder dir;
         write_file(dir / ".rollback.ovik.lock", "");
-        const auto opened = open_lock_file(dir.path(), open_refused);
+        const auto opened = open_lock_file(opened_folder(dir.path()), open_refused);
         ASSERT_FALSE(opened.has_value());
         EXPECT_EQ(opened.error().text(), "IO error: the lock file " + (dir / ".rollback.ovik.lock").string() +
                                              " cannot be opened: Permission denied" + what_to_do);
     }
     {
         ScratchFolder dir;
-        const auto opened = open_lock_file(dir.path(), open_without_making);
+        const auto opened = open_lock_file(opened_folder(dir.path()), open_without_making);
         ASSERT_FALSE(opened.has_value());
         EXPECT_EQ(opened.error().text(), "IO error: the lock file " + (dir / ".rollback.ovik.lock").string() +
                                              " cannot be made: Permission denied");
         EXPECT_FALSE(exists_no_follow(dir / ".rollback.ovik.lock"));
     }
-    // What the system itself refuses: a dangling link and a folder in the lock file's place. The run
-    // is refused before anything is written or moved.
+    // What a neighbour who may write the folder can plant in the lock file's place, or what the
+    // system itself refuses. The run is refused before anything is written or moved, and the user's
+    // own file that a link or a hard link leads to keeps its mode and its bytes.
     struct Case {
         const char* name;
-        std::function<void(const fs::path&)> arrange;
+        std::function<void(const fs::path& lock, const fs::path& private_file)> arrange;
         std::string message;
     };
     const Case cases[] = {
-        {"a dangling link", [](const fs::path& lock) { fs::create_symlink("/nonexistent/lock", lock); },
+        {"a dangling link", [](const fs::path& lock, const fs::path&) { fs::create_symlink("/nonexistent/lock", lock); },
          " cannot be opened: Too many levels of symbolic links"},
-        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, " is not a regular file"},
+        {"a link to the user's file",
+         [](const fs::path& lock, const fs::path& private_file) { fs::create_symlink(private_file, lock); },
+         " cannot be opened: Too many levels of symbolic links"},
+        {"a hard link to the user's file",
+         [](const fs::path& lock, const fs::path& private_file) { fs::create_hard_link(private_file, lock); },
+         " has other names (hard links)"},
+        {"a FIFO", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); },
+         " is not a regular file"},
+        {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, " is not a regular file"},
     };
     for (const Case& c : cases) {
         ScratchFolder dir;
+        ScratchFolder home;
+        write_file(home / "secrets", "private");
+        ASSERT_EQ(::chmod((home / "secrets").c_str(), 0600), 0);
         write_file(dir / "A001.mxf", "media");
-        c.arrange(dir / ".rollback.ovik.lock");
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // a shared folder: widening would be 0666
+        c.arrange(dir / ".rollback.ovik.lock", home / "secrets");
         const auto recorded = record_run(dir.path(), {{dir / "A001.mxf", dir / "Show.mxf"}}, RunOperation::Move);
         ASSERT_FALSE(recorded.has_value()) << c.name;
         EXPECT_EQ(recorded.error().text(),
@@ -467,7 +526,28 @@ TEST(HistoryLock, ALockFileThatCannotBeOpenedRefusesTheRunInsteadOfLockingSometh
         EXPECT_FALSE(exists_no_follow(dir / "rollback.ovik")) << c.name;
         EXPECT_FALSE(rollback_run(dir.path(), 0).has_value()) << c.name;
         EXPECT_EQ(read_file(dir / "A001.mxf"), "media") << c.name;
+        struct stat info {};
+        ASSERT_EQ(::stat((home / "secrets").c_str(), &info), 0) << c.name;
+        EXPECT_EQ(info.st_mode & 07777, 0600) << c.name;
+        EXPECT_EQ(read_file(home / "secrets"), "private") << c.name;
     }
+}
+
+TEST(HistoryLock, AnotherUsersLockFileIsLockedAsItIsAndNeverChanged) {
+    // The other user's instance made it; this one only needs to read it to lock it.
+    ScratchFolder dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const fs::path lock = dir / ".rollback.ovik.lock";
+    write_file(lock, "");
+    ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    write_file(dir / "A001.mxf", "media");
+    ASSERT_TRUE(record_run(dir.path(), {{dir / "A001.mxf", dir / "Show.mxf"}}, RunOperation::Move).has_value());
+    struct stat info {};
+    ASSERT_EQ(::stat(lock.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_nlink, 1u);
 }
 
 }  // namespace

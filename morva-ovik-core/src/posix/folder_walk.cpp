@@ -1,0 +1,129 @@
+#include "posix/folder_walk.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <vector>
+
+#include "posix/system_errors.hpp"
+
+namespace ovik {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Walks `components` down from `root`; the errno value of the step that failed when one of them is
+// "..", a link or no folder.
+std::expected<OwnedFd, int> walk_down(const OpenedFolder& root, const std::vector<fs::path>& components,
+                                      std::size_t first) {
+    OwnedFd at(::fcntl(root.fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!at.is_open()) return std::unexpected(errno);
+    for (std::size_t i = first; i < components.size(); ++i) {
+        const std::string& name = components[i].native();
+        if (name.empty() || name == ".") continue;
+        if (name == ".." || name.find('/') != std::string::npos) return std::unexpected(EACCES);
+        OwnedFd next(::openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.is_open()) return std::unexpected(errno);
+        at = std::move(next);
+    }
+    return at;
+}
+
+// The path's components that carry a name: no root "/", no empty or "." ones.
+std::vector<std::string> named_components(const fs::path& path) {
+    std::vector<std::string> names;
+    for (const fs::path& part : path.relative_path()) {
+        if (!part.empty() && part != ".") names.push_back(part.native());
+    }
+    return names;
+}
+
+}  // namespace
+
+std::optional<OpenedFolder> open_folder(const fs::path& folder) {
+    auto held = hold_folder(folder);
+    if (!held) return std::nullopt;
+    return std::move(*held);
+}
+
+CoreResult<OpenedFolder> hold_folder(const fs::path& folder) {
+    OpenedFolder opened;
+    opened.path = folder;
+    opened.fd = OwnedFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.fd.is_open() || ::fstat(opened.fd.get(), &opened.identity) != 0) {
+        return std::unexpected(errno_error());
+    }
+    return opened;
+}
+
+std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const fs::path& path) {
+    const fs::path name = path.filename();
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    const fs::path folder = path.parent_path();
+    // The usual case, a file right in the folder, spelt as the folder was named: the folder's own
+    // descriptor, with no walk (runs_bench, BM_UndoOfAnInPlaceRunOf10000Files: an undo looks up two
+    // paths per file).
+    if (!folder.empty() && folder.native() == root.path.native()) {
+        OwnedFd at(::fcntl(root.fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!at.is_open()) return std::nullopt;
+        return PlaceInFolder{std::move(at), name.native()};
+    }
+    const std::vector<fs::path> components(folder.begin(), folder.end());
+    // Shortest leading part first. Which part names the root only decides where the walk starts: the
+    // walk itself begins at the root's own descriptor, so whatever it reaches lies below the root.
+    fs::path prefix;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        prefix /= components[i];
+        struct stat info {};
+        if (::stat(prefix.c_str(), &info) != 0 || !same_identity(info, root.identity)) continue;
+        if (auto parent = walk_down(root, components, i + 1)) return PlaceInFolder{std::move(*parent), name.native()};
+    }
+    return std::nullopt;
+}
+
+bool written_below(const OpenedFolder& root, const fs::path& path) {
+    if (root.path.is_absolute() != path.is_absolute()) return false;
+    const std::vector<std::string> folder = named_components(root.path);
+    const std::vector<std::string> whole = named_components(path);
+    return whole.size() > folder.size() && std::equal(folder.begin(), folder.end(), whole.begin());
+}
+
+std::expected<PlaceInFolder, int> reach_below(const OpenedFolder& root, const fs::path& path) {
+    const std::vector<std::string> folder = named_components(root.path);
+    const std::vector<std::string> whole = named_components(path);
+    if (whole.size() <= folder.size()) return std::unexpected(EINVAL);
+    const std::vector<fs::path> below(whole.begin() + static_cast<std::ptrdiff_t>(folder.size()), whole.end() - 1);
+    const std::string& name = whole.back();
+    if (name == "..") return std::unexpected(EACCES);
+    auto parent = walk_down(root, below, 0);
+    if (!parent) return std::unexpected(parent.error());
+    return PlaceInFolder{std::move(*parent), name};
+}
+
+int list_folder(int folder, const std::function<void(const char* name)>& each) {
+    // A duplicate of `folder` would share its reading position: a second listing through one would
+    // start at the end. "." opened below the folder is the folder itself, with a position of its own.
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return errno;
+    DIR* dir = ::fdopendir(listed);
+    if (dir == nullptr) {
+        const int error = errno;
+        ::close(listed);
+        return error;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") each(entry->d_name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    return error;
+}
+
+}  // namespace ovik

@@ -1,0 +1,119 @@
+#include "rollback/set_aside_copies.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "pipeline/file_transfer.hpp"
+#include "pipeline/path_text.hpp"
+#include "posix/descriptors.hpp"
+#include "rollback/set_aside_names.hpp"
+
+namespace ovik {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool name_is_free(int folder, const std::string& name) {
+    struct stat info {};
+    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+// Whether the entry's new path names `name` right in the held folder: the folder the path's text
+// leads to is the held one (by identity), so another spelling of the folder's path counts too.
+bool lies_in(const OpenedFolder& folder, const RollbackEntry& entry, std::string& name) {
+    const auto place = place_below(folder, entry.new_path.path());
+    if (!place) return false;
+    struct stat parent {};
+    if (::fstat(place->parent.get(), &parent) != 0 || !same_identity(parent, folder.identity)) return false;
+    name = place->name;
+    return true;
+}
+
+// The Done copy entry the set-aside file `aside` (opened as `file`) was set aside for: newest run
+// first, the entry's new name free, and, where the hidden name carries the old one, that name. With
+// `by_bytes` the file must also still hold exactly the original's bytes.
+RollbackEntry* entry_set_aside(const OpenedFolder& folder, RollbackHistory& history,
+                               const std::optional<std::string>& old_name, int file, bool by_bytes,
+                               ContentComparer& compare) {
+    struct stat aside {};
+    if (::fstat(file, &aside) != 0) return nullptr;
+    for (auto run = history.runs.rbegin(); run != history.runs.rend(); ++run) {
+        if (run->operation != RunOperation::Copy) continue;
+        for (auto entry = run->entries.rbegin(); entry != run->entries.rend(); ++entry) {
+            if (entry->status != RollbackStatus::Done) continue;
+            std::string name;
+            if (!lies_in(folder, *entry, name) || (old_name && name != *old_name)) continue;
+            if (!name_is_free(folder.fd.get(), name)) continue;
+            if (!by_bytes) return &*entry;
+            const OwnedFd original(::open(entry->original_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            struct stat info {};
+            if (!original.is_open() || ::fstat(original.get(), &info) != 0 || same_identity(info, aside)) continue;
+            if (compare.same(file, original.get())) return &*entry;
+        }
+    }
+    return nullptr;
+}
+
+RollbackOutcome left_alone(const fs::path& shown, RollbackEntry* entry, const std::string& why) {
+    const std::string text = fmt::format(
+        "{} is a copy that an undo set aside to delete and was stopped before it could: {}; it is left under that "
+        "name (delete it or give it back its name yourself)",
+        display_path(shown), why);
+    if (entry == nullptr) return RollbackOutcome{RollbackEntry{"", shown, RollbackStatus::Done, text}, text};
+    entry->error = text;
+    return RollbackOutcome{*entry, text};
+}
+
+}  // namespace
+
+std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder, RollbackHistory& history,
+                                                     ContentComparer& compare) {
+    std::vector<std::string> asides;
+    list_folder(folder.fd.get(), [&](const char* name) {
+        if (is_set_aside_name(name)) asides.emplace_back(name);
+    });
+    std::vector<RollbackOutcome> outcomes;
+    const int at = folder.fd.get();
+    for (const std::string& aside : asides) {
+        const fs::path shown = folder.path / aside;
+        struct stat listed {};
+        // Only a regular file is opened at all: a link is never followed, a FIFO never waited on.
+        if (::fstatat(at, aside.c_str(), &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode)) continue;
+        const OwnedFd file(::openat(at, aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        if (!file.is_open() || ::fstat(file.get(), &opened) != 0 || !same_identity(opened, listed)) continue;
+        const std::optional<std::string> old_name = name_before_set_aside(aside);
+
+        if (RollbackEntry* entry = entry_set_aside(folder, history, old_name, file.get(), true, compare)) {
+            // The file deleted is the one compared: nothing took its hidden name in between.
+            struct stat now {};
+            if (::fstatat(at, aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_identity(now, opened) &&
+                ::unlinkat(at, aside.c_str(), 0) == 0) {
+                entry->status = RollbackStatus::RolledBack;
+                entry->error.reset();
+                outcomes.push_back(RollbackOutcome{*entry, std::nullopt});
+            } else {
+                outcomes.push_back(left_alone(shown, entry, "it changed while it was being checked"));
+            }
+            continue;
+        }
+        RollbackEntry* named = old_name ? entry_set_aside(folder, history, old_name, file.get(), false, compare) : nullptr;
+        if (old_name && name_is_free(at, *old_name) &&
+            move_no_replace_at(at, aside.c_str(), at, old_name->c_str()) == 0) {
+            continue;  // back under its name: an undo judges it as it judges any copy
+        }
+        outcomes.push_back(left_alone(shown, named,
+                                      old_name ? fmt::format("it is no longer a copy of its original, and its name {} "
+                                                             "is taken",
+                                                             display_path(*old_name))
+                                               : "no run of the folder's history names a copy it still equals"));
+    }
+    return outcomes;
+}
+
+}  // namespace ovik
