@@ -1,5 +1,5 @@
 // Speed of whole runs: an in-place run of 10,000 files (plan, check, record, move, save, verify) and
-// its undo, and the copy of a few large files against the system's cp.
+// its undo, the undo of many small copies, and the copy of a few large files against the system's cp.
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +110,27 @@ void BM_UndoOfAnInPlaceRunOf10000Files(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoOfAnInPlaceRunOf10000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The undo of a copy run of 500 small files into a destination: each copy is compared with its
+// original before it is deleted, so what one comparison costs beyond reading the bytes shows here.
+void BM_UndoOfACopyRunOf500SmallFiles(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path source = make_scratch_folder("ovik-bench-undo-source");
+        const fs::path destination = make_scratch_folder("ovik-bench-undo-copies");
+        auto plan = plan_run(make_groups(source, 500), package_namer(), destination, false);
+        if (!plan) state.SkipWithError("plan_run failed");
+        run_plan(state, destination, plan ? *plan : std::vector<RenameOp>{}, RunOperation::Copy);
+        state.ResumeTiming();
+        auto outcomes = rollback_run(destination, 0);
+        if (!outcomes || outcomes->size() != 500) state.SkipWithError("undo failed");
+        state.PauseTiming();
+        fs::remove_all(source);
+        fs::remove_all(destination);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoOfACopyRunOf500SmallFiles)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 constexpr int large_files = 3;
 constexpr std::size_t large_size = std::size_t{256} * 1024 * 1024;

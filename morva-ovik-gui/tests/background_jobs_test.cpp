@@ -167,18 +167,22 @@ TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
     const auto run_folder = temp / "run";
     std::filesystem::create_directories(run_folder);
     testing::write_file(run_folder / "a.mxf", "a");
+    std::filesystem::create_directories(temp / "blocker" / "inside");
     Events events;
-    // The second move takes the run folder itself away, so the history can no longer be saved.
+    // The later moves take the history file away and put a folder in its place, so the history can
+    // no longer be saved.
     run_process_job(*events.sender, 5,
-                    {rename_op(run_folder / "a.mxf", run_folder / "A.mxf"), rename_op(run_folder, temp / "moved")},
+                    {rename_op(run_folder / "a.mxf", run_folder / "A.mxf"),
+                     rename_op(run_folder / "rollback.ovik", temp / "moved.ovik"),
+                     rename_op(temp / "blocker", run_folder / "rollback.ovik")},
                     RunOperation::Move, run_folder);
     const auto got = events.take();
-    ASSERT_EQ(got.size(), 3U);
-    const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got[2]).result);
-    EXPECT_EQ(report.succeeded.size(), 2U);
+    ASSERT_EQ(got.size(), 4U);
+    const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got[3]).result);
+    EXPECT_EQ(report.succeeded.size(), 3U);
     ASSERT_FALSE(report.problems.empty());
     EXPECT_EQ(report.problems[0].rfind("IO error: ", 0), 0U) << report.problems[0];
-    EXPECT_TRUE(std::filesystem::exists(temp / "moved" / "A.mxf"));
+    EXPECT_TRUE(std::filesystem::exists(run_folder / "A.mxf"));
 }
 
 TEST(ProcessJob, EventsToAGoneReceiverAreDroppedAndTheFilesAreStillDone) {

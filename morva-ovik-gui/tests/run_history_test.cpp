@@ -132,7 +132,12 @@ TEST(RollbackPoints, FoldersWithoutRunsAreLeftOutAndARefusedHistoryIsNamedWithIt
     testing::write_file(broken / "rollback.ovik", "[]");
     EXPECT_FALSE(rollback_points_of_folder(empty_history).has_value());
     EXPECT_FALSE(rollback_points_of_folder(temp / "missing").has_value());
-    const RollbackFolder refused{std::nullopt, broken, {}, "JSON parsing error: the history must be an object, found an array"};
+    const RollbackFolder refused{std::nullopt, broken, {},
+                                 "JSON parsing error: " + (broken / "rollback.ovik").string() +
+                                     " is not a rollback history the program can read (the history must be an object, "
+                                     "found an array): no run or rollback can use its folder's history until it is "
+                                     "moved out of the folder",
+                                 identity_of(broken)};
     EXPECT_EQ(rollback_points_of_folder(broken), refused);
     const auto folders = collect_rollback_folders({broken, empty_history, with_runs, temp / "missing"});
     ASSERT_EQ(folders.size(), 2U);

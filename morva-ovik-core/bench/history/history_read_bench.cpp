@@ -21,6 +21,7 @@
 #include "rollback/history_files.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
+#include "rollback/strict_json.hpp"
 #include "support/real_history.hpp"
 #include "test_support/files.hpp"
 #include "test_support/scratch_folder.hpp"
@@ -101,7 +102,18 @@ BENCHMARK(BM_ReadRealHistory)->Arg(1000)->Arg(10000)->Arg(25000)->Arg(250000)->U
 
 // Hostile histories, each as large as the reader allows, or of as many files: what the worst of
 // each shape costs before it is read whole or refused.
-enum Hostile { DeepNesting, ManyScalars, ManyKeys, TinyEntries, TinyRuns, ManyPathParts, ManyFiles, WhiteSpace, TooLarge };
+enum Hostile {
+    DeepNesting,
+    ManyScalars,
+    ManyKeys,
+    LongKeys,
+    TinyEntries,
+    TinyRuns,
+    ManyPathParts,
+    ManyFiles,
+    WhiteSpace,
+    TooLarge
+};
 
 void BM_ReadHostileHistory(benchmark::State& state, Hostile kind) {
     const fs::path folder = make_scratch_folder("ovik-history-hostile");
@@ -116,6 +128,18 @@ void BM_ReadHostileHistory(benchmark::State& state, Hostile kind) {
             std::string text = R"({"runs": [], "x": {"k": 0)";
             for (std::size_t i = 0; text.size() < cap - 64; ++i) text += R"(, "k)" + std::to_string(i) + R"(": 0)";
             write_file(file, text + "}}");
+            break;
+        }
+        case LongKeys: {
+            // Every level of nesting holds seven distinct keys as long as a value may be, all kept
+            // until their object ends.
+            const std::size_t key_length = max_json_stretch - 64;
+            std::string text = R"({"runs": [])";
+            for (int level = 1; level < 16; ++level) {
+                text += R"(, "x": {"a": 0)";
+                for (char k = 'b'; k < 'b' + 7; ++k) text += ", \"" + std::string(key_length, k) + "\": 0";
+            }
+            write_file(file, text + std::string(15, '}') + "}");
             break;
         }
         case TinyEntries:
@@ -150,6 +174,7 @@ void BM_ReadHostileHistory(benchmark::State& state, Hostile kind) {
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, deep_nesting, DeepNesting)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, many_scalars, ManyScalars)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, many_keys, ManyKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadHostileHistory, long_keys, LongKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, tiny_entries, TinyEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, tiny_runs, TinyRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadHostileHistory, many_path_parts, ManyPathParts)->Unit(benchmark::kMillisecond);

@@ -45,7 +45,7 @@ std::size_t save_checkpoint(const OpenedFolder& run_folder, const RollbackHistor
 
 }  // namespace
 
-CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, const std::vector<RenameOp>& operations,
+CoreResult<PerformedRun> perform_run(const NamedFolder& run_folder, const std::vector<RenameOp>& operations,
                                      const TextChoice<RunOperation>& choice, const RunProgress& progress,
                                      const CheckpointPolicy& checkpoints) {
     if (!choice) {
@@ -81,6 +81,7 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
     RollbackRecord& run = history->runs.back();
 
     result.rollback_file = std::move(*rollback_file);
+    result.run_folder = held->folder_identity();
     result.run_index = history->runs.size() - 1;
     const std::uint64_t total = operations.size();
     std::uint64_t done = 0;
@@ -114,7 +115,7 @@ CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, co
     // The files have been copied or moved by now: a history that cannot be saved must not hide
     // which file went where, so the result still comes back with the failure as its first problem.
     if (auto saved = save_history(*held, *history); !saved) result.problems.push_back(saved.error().text());
-    auto problems = verify_run(run);
+    auto problems = verify_run(run, &*held);
     result.problems.insert(result.problems.end(), problems.begin(), problems.end());
     result.run = run;
     return result;

@@ -17,6 +17,7 @@
 #include "core_error.hpp"
 #include "pipeline/rename_op.hpp"
 #include "pipeline/run_operation.hpp"
+#include "posix/folder_walk.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/records.hpp"
 
@@ -43,6 +44,7 @@ struct PerformedRun {
     std::vector<std::string> problems;
     RollbackRecord run;                 // the run as last marked
     std::size_t run_index = 0;          // its position among the runs of the folder's history
+    FolderIdentity run_folder;          // the folder the run held
 };
 
 // Told after each file: how many are done, of how many.
@@ -51,10 +53,11 @@ using RunProgress = std::function<void(std::uint64_t done, std::uint64_t total)>
 // An operation that arrived as unknown text fails with the naming-pattern error
 // "Invalid operation: {} (expected copy or move)" before anything is written. Failing to take the
 // folder's history, to record the run or to read it back fails the whole run before any file is
-// touched. Once files have been copied or moved the run always returns them: a final save that fails
+// touched, and so does a run folder whose identity is known and that is not that folder any more. Once
+// files have been copied or moved the run always returns them: a final save that fails
 // becomes the first problem. Partial copies left in a target folder by an earlier copy that died are
 // removed before the run starts.
-CoreResult<PerformedRun> perform_run(const std::filesystem::path& run_folder, const std::vector<RenameOp>& operations,
+CoreResult<PerformedRun> perform_run(const NamedFolder& run_folder, const std::vector<RenameOp>& operations,
                                      const TextChoice<RunOperation>& operation, const RunProgress& progress = {},
                                      const CheckpointPolicy& checkpoints = {});
 

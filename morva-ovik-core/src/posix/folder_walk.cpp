@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "pipeline/path_text.hpp"
 #include "posix/system_errors.hpp"
 
 namespace ovik {
@@ -49,12 +52,26 @@ std::optional<OpenedFolder> open_folder(const fs::path& folder) {
     return std::move(*held);
 }
 
-CoreResult<OpenedFolder> hold_folder(const fs::path& folder) {
+std::optional<FolderIdentity> identity_of(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
+CoreResult<OpenedFolder> hold_folder(const NamedFolder& named) {
+    const fs::path& folder = named.path;
+    const std::optional<FolderIdentity>& expected = named.identity;
     OpenedFolder opened;
     opened.path = folder;
     opened.fd = OwnedFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.fd.is_open() || ::fstat(opened.fd.get(), &opened.identity) != 0) {
         return std::unexpected(errno_error());
+    }
+    if (expected && opened.folder_identity() != *expected) {
+        return std::unexpected(CoreError::io(
+            fmt::format("{} is no longer the folder it was when it was added (it was moved, replaced or swapped for a "
+                        "link); add it again to work on it",
+                        display_path(folder))));
     }
     return opened;
 }
@@ -62,18 +79,18 @@ CoreResult<OpenedFolder> hold_folder(const fs::path& folder) {
 std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const fs::path& path) {
     const fs::path name = path.filename();
     if (name.empty() || name == "." || name == "..") return std::nullopt;
-    const fs::path folder = path.parent_path();
-    // The usual case, a file right in the folder, spelt as the folder was named: the folder's own
-    // descriptor, with no walk (runs_bench, BM_UndoOfAnInPlaceRunOf10000Files: an undo looks up two
-    // paths per file).
-    if (!folder.empty() && folder.native() == root.path.native()) {
-        OwnedFd at(::fcntl(root.fd.get(), F_DUPFD_CLOEXEC, 0));
-        if (!at.is_open()) return std::nullopt;
-        return PlaceInFolder{std::move(at), name.native()};
+    // The usual case: the path is written with the root's own path in front. It is walked from the
+    // root's descriptor at once, whatever that path names by now.
+    if (written_below(root, path)) {
+        auto place = reach_below(root, path);
+        if (!place) return std::nullopt;
+        return std::move(*place);
     }
+    // Another spelling of the root (through a link, say): some leading part of the path must name
+    // the root itself now. Which part only decides where the walk starts: the walk itself begins at
+    // the root's own descriptor, so whatever it reaches lies below the root.
+    const fs::path folder = path.parent_path();
     const std::vector<fs::path> components(folder.begin(), folder.end());
-    // Shortest leading part first. Which part names the root only decides where the walk starts: the
-    // walk itself begins at the root's own descriptor, so whatever it reaches lies below the root.
     fs::path prefix;
     for (std::size_t i = 0; i < components.size(); ++i) {
         prefix /= components[i];

@@ -18,19 +18,45 @@
 
 namespace ovik {
 
+// Which folder a path named when it was looked at: its device and inode. A job keeps its folders'
+// identities from the moment they were added, and a run or an undo that holds a folder later checks
+// that it holds that same folder: a folder swapped for a link in between (by a neighbour who may
+// write the folder above it) is then refused instead of acted in.
+struct FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool operator==(const FolderIdentity&) const = default;
+};
+// A folder as a job names it: its path, and the identity it had when it was added, when that is
+// known. A plain path converts to one whose identity is not known (and so not checked).
+struct NamedFolder {
+    NamedFolder(std::filesystem::path folder, std::optional<FolderIdentity> known = std::nullopt)  // NOLINT
+        : path(std::move(folder)), identity(known) {}
+
+    std::filesystem::path path;
+    std::optional<FolderIdentity> identity;
+};
+
+// The identity of the folder the path names now (links followed); nothing when it names none.
+std::optional<FolderIdentity> identity_of(const std::filesystem::path& folder);
+
 // The folder a path names, opened (links in its own path are followed: it is the folder the user or
 // the run chose), with its identity. Nothing when it cannot be opened as a folder.
 struct OpenedFolder {
     OwnedFd fd;
     struct stat identity {};
     std::filesystem::path path;  // as it was given
+
+    FolderIdentity folder_identity() const { return FolderIdentity{identity.st_dev, identity.st_ino}; }
 };
 std::optional<OpenedFolder> open_folder(const std::filesystem::path& folder);
 // The same, failing with the system's reason (Io) when the path names no folder that can be opened.
 // An operation on a folder's history holds the folder this way from its first step to its last and
 // acts relative to it: its path is never resolved again, so a folder swapped for a link meanwhile
 // changes nothing outside.
-CoreResult<OpenedFolder> hold_folder(const std::filesystem::path& folder);
+// A folder whose identity is known and that is not that one any more fails with Io, saying so.
+CoreResult<OpenedFolder> hold_folder(const NamedFolder& folder);
 
 // Where a path's last component lives: its folder, opened, and the component's name.
 struct PlaceInFolder {
@@ -38,10 +64,10 @@ struct PlaceInFolder {
     std::string name;
 };
 
-// Finds `path` in `root`'s tree: some leading part of the path's folder must be `root` itself (by
-// identity), and the rest is walked down from `root` component by component, each opened without
-// following links; "..", or a component that is a link or no folder, ends the walk. Nothing when the
-// path does not lie in the tree that way.
+// Finds `path` in `root`'s tree: the path is written below the root's own path (written_below), or
+// some leading part of the path's folder is `root` itself (by identity); the rest is walked down from
+// `root` component by component, each opened without following links; "..", or a component that is
+// a link or no folder, ends the walk. Nothing when the path does not lie in the tree that way.
 std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const std::filesystem::path& path);
 
 // Whether the path's text puts it in `root`'s tree: the root's path as it was given, component by

@@ -81,7 +81,7 @@ CoreResult<RollbackHistory> load_history(const OpenedFolder& folder) {
         }
         // A file that could not be read whole stopped the reader early: that is its fault.
         if (text->failure()) return std::unexpected(*text->failure());
-        if (!read) return std::unexpected(read.error());
+        if (!read) return std::unexpected(not_a_history(file, read.error()));
         budget -= text->bytes_read();
     }
     return history;

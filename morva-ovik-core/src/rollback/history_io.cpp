@@ -65,6 +65,13 @@ CoreError unreadable_history(const std::filesystem::path& file, const std::strin
                                      display_path(file), cause));
 }
 
+CoreError not_a_history(const std::filesystem::path& file, const CoreError& error) {
+    if (error.kind() != CoreError::Kind::Json) return error;
+    return CoreError(JsonError{fmt::format("{} is not a rollback history the program can read ({}): no run or rollback "
+                                           "can use its folder's history until it is moved out of the folder",
+                                           display_path(file), error.cause())});
+}
+
 CoreResult<HistoryFileText> HistoryFileText::open_at(int folder, const std::string& name,
                                                      const std::filesystem::path& file, std::size_t limit) {
     // O_NONBLOCK: opening a pipe must not wait for a writer. Only regular files are read.

@@ -76,5 +76,8 @@ int remove_abandoned_history_temporaries(int folder);
 // A history file that cannot be read blocks every run and rollback of its folder; the refusal names
 // the file, why, and what to do: "{file} cannot be read as a rollback history ({cause}): ...".
 CoreError unreadable_history(const std::filesystem::path& file, const std::string& cause);
+// The same for a file that was read but is no history: a Json error, "{file} is not a rollback
+// history the program can read ({the reader's message}): ...". Other errors pass unchanged.
+CoreError not_a_history(const std::filesystem::path& file, const CoreError& error);
 
 }  // namespace ovik

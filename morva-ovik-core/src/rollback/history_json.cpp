@@ -59,12 +59,24 @@ public:
     }
     bool key(std::string& name) override {
         // A copy: the reader's own string keeps the room it has grown for the values to come.
-        frames_.back().key.assign(name);
+        Frame& frame = frames_.back();
+        frame.key.assign(name);
+        // The keys of the open objects are held until their objects end (here, and by the reader,
+        // which checks them for repeats): together with the records they stay within the budget.
+        // Sixteen levels of seven distinct keys of 1 MiB each once held 112 MiB beside it.
+        const std::size_t held = 2 * text_cost(name);
+        frame.keys_held += held;
+        keys_held_ += held;
+        if (keys_held_ > budget_.bytes_left) {
+            return fail(fmt::format("the rollback history would take more than {} MiB of memory",
+                                    max_history_record_bytes >> 20));
+        }
         return true;
     }
     bool end_object() override {
         const Frame frame = std::move(frames_.back());
         frames_.pop_back();
+        keys_held_ -= frame.keys_held;
         const char* missing = nullptr;
         if (frame.role == Role::History) {
             if (!(frame.seen & runs_key)) missing = "runs";
@@ -104,6 +116,7 @@ private:
         std::string key;           // an object's key whose value comes next
         unsigned seen = 0;         // the keys of the record already given
         std::size_t count = 0;     // an array's elements so far
+        std::size_t keys_held = 0;  // what the object's keys take while it is open
     };
 
     std::string where(const Frame& frame) const {
@@ -128,7 +141,7 @@ private:
 
     // Counts what a record is about to take against the budget; false (with the reason) past it.
     bool charge(std::size_t bytes) {
-        if (bytes <= budget_.bytes_left) {
+        if (bytes + keys_held_ <= budget_.bytes_left) {
             budget_.bytes_left -= bytes;
             return true;
         }
@@ -261,6 +274,7 @@ private:
 
     bool whole_;
     HistoryReadBudget& budget_;
+    std::size_t keys_held_ = 0;  // by the open objects, out of what the budget has left
     // Gathered in blocks and moved into a list of their exact number once complete: a list grown by
     // doubling holds three times what it lists while it moves, and twice as much afterwards.
     std::deque<RollbackRecord> runs_;

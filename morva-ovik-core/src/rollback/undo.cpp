@@ -40,6 +40,9 @@ struct UndoFolders {
 
     UndoFolders(const OpenedFolder& history_folder, const JobFolders& job_folders) : history(history_folder) {
         for (const fs::path& folder : job_folders) {
+            // The history's folder is held already: opening it again by its path could reach
+            // whatever that path names by now.
+            if (same_path(folder, history.path)) continue;
             if (auto opened = open_folder(folder)) job.push_back(std::move(*opened));
         }
     }
@@ -52,7 +55,27 @@ struct UndoFolders {
         }
         return std::nullopt;
     }
+
+    // Whether something has that name, links not followed: looked at where the undo would act on
+    // it, through the folders it holds, else by its path (which it then never acts on).
+    bool has(const fs::path& path) const {
+        struct stat info {};
+        if (const auto place = place_of(path)) {
+            return ::fstatat(place->parent.get(), place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+        return ::lstat(path.c_str(), &info) == 0;
+    }
 };
+
+// The original of a copy, opened for reading: through the folders the undo holds where it lies in
+// them (a folder swapped for a link meanwhile must not offer another file's bytes as the
+// original's), else by its path. Links are followed, as a run copies the file a link names.
+OwnedFd open_original(const fs::path& original, const UndoFolders& folders) {
+    if (const auto place = folders.place_of(original)) {
+        return OwnedFd(::openat(place->parent.get(), place->name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    return OwnedFd(::open(original.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
 
 // The checks every undo makes before it looks at the disk.
 Failure untrusted_paths(const fs::path& original, const fs::path& current) {
@@ -109,9 +132,9 @@ Failure delete_compared(const PlaceInFolder& place, int compared, const fs::path
 // Deletes the copy at `current` when it is a true copy of `original` lying in the history's tree.
 Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders& folders) {
     struct stat now {};
-    if (::lstat(current.c_str(), &now) != 0) return fmt::format("{} does not exist", display_path(current));
     const auto place = place_below(folders.history, current);
     if (!place) {
+        if (!folders.has(current)) return fmt::format("{} does not exist", display_path(current));
         return fmt::format("refusing to undo {}: it is not in the history's folder or below it", display_path(current));
     }
     const int parent = place->parent.get();
@@ -125,7 +148,7 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
     if (!copy.is_open() || ::fstat(copy.get(), &copied) != 0) return errno_text(errno);
 
     // The original is read only; it may be a link, as a run copies the file a link names.
-    const OwnedFd source(::open(original.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const OwnedFd source = open_original(original, folders);
     struct stat before {};
     if (!source.is_open() || ::fstat(source.get(), &before) != 0 || !S_ISREG(before.st_mode)) {
         return fmt::format("original {} no longer exists; keeping {}, the only copy left", display_path(original),
@@ -145,9 +168,9 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
 // Renames the file or link at `current` back to `original`, never replacing anything there.
 Failure undo_move(const fs::path& original, const fs::path& current, const UndoFolders& folders) {
     struct stat now {};
-    if (::lstat(current.c_str(), &now) != 0) return fmt::format("{} does not exist", display_path(current));
     const auto from = folders.place_of(current);
     if (!from) {
+        if (!folders.has(current)) return fmt::format("{} does not exist", display_path(current));
         return fmt::format("refusing to undo {}: it is not in the history's folder or another folder of the job",
                            display_path(current));
     }
@@ -194,8 +217,9 @@ PlannedUndo undo_planned(const RollbackEntry& entry, bool copy, UndoFolders& fol
     const fs::path current = entry.new_path.path();
     const Failure refused = untrusted_paths(original, current);
     struct stat info {};
-    const bool original_there = !refused && ::lstat(original.c_str(), &info) == 0;
-    if (same_path(original, current) || ::lstat(current.c_str(), &info) != 0) {
+    const bool original_there = !refused && folders.has(original);
+    const bool current_there = refused ? ::lstat(current.c_str(), &info) == 0 : folders.has(current);
+    if (same_path(original, current) || !current_there) {
         return PlannedUndo{false, std::nullopt, original_there};  // never copied or moved, or back already
     }
     if (refused) return PlannedUndo{true, refused};
@@ -317,7 +341,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder
     return outcomes;
 }
 
-CoreResult<std::vector<RollbackOutcome>> rollback_run(const fs::path& folder, std::size_t from,
+CoreResult<std::vector<RollbackOutcome>> rollback_run(const NamedFolder& folder, std::size_t from,
                                                       const JobFolders& job_folders) {
     auto held = hold_folder(folder);
     if (!held) return std::unexpected(held.error());
@@ -326,7 +350,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_run(const fs::path& folder, st
 
 CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, const std::optional<RecordedRun>& from,
                                                        const JobFolders& job_folders) {
-    auto held = hold_folder(folder_of(file));
+    auto held = hold_folder(NamedFolder(folder_of(file), from ? from->folder : std::nullopt));
     if (!held) return std::unexpected(held.error());
     const std::string name = file.filename().native();
     auto lock = lock_history(*held);

@@ -56,6 +56,7 @@ struct RecordedRun {
     std::string created_utc;
     TextChoice<RunOperation> operation = no_choice<RunOperation>();
     std::size_t entries = 0;
+    std::optional<FolderIdentity> folder;  // the run folder the run held, which its undo must hold too
 
     bool operator==(const RecordedRun&) const = default;
 };
@@ -79,14 +80,14 @@ std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::s
 // held, which the path form opens once.
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder, std::size_t from,
                                                       const JobFolders& job_folders = {});
-CoreResult<std::vector<RollbackOutcome>> rollback_run(const std::filesystem::path& folder, std::size_t from,
+CoreResult<std::vector<RollbackOutcome>> rollback_run(const NamedFolder& folder, std::size_t from,
                                                       const JobFolders& job_folders = {});
 
 // Undoes runs of one rollback file and writes it back in the form it was read. Touches no other
 // rollback file. A whole history is undone from `from` (that run and every later one; without it,
 // every run); a run that is no longer in the file fails with Io and nothing is undone. A file of the
 // older per-run layout holds one run, which is undone whatever `from` says. The file's folder is
-// opened once and held throughout, as by rollback_run.
+// opened once and held throughout, as by rollback_run; it must be the folder `from` was recorded in.
 CoreResult<std::vector<RollbackOutcome>> rollback_file(const std::filesystem::path& file,
                                                        const std::optional<RecordedRun>& from = std::nullopt,
                                                        const JobFolders& job_folders = {});

@@ -28,13 +28,17 @@ TEST(FindMxfFiles, KeepsRegularFilesWithTheMxfExtensionInAnyCase) {
     ScratchFolder dir;
     fs::create_directories(dir / "sub");
     fs::create_directories(dir / "clips.mxf");
+    // Copies an undo set aside to delete (".ovik-undo-…") are no media, whichever form their name has;
+    // names that only look a little like them are.
     for (const char* name : {"b.mxf", "A.MXF", "sub/c.Mxf", "notes.txt", ".mxf", "clip.mxf.bak", "trailing.",
-                             "clips.mxf/inner.mxf", "mxf", "x.mxff"}) {
+                             "clips.mxf/inner.mxf", "mxf", "x.mxff", ".ovik-undo-Ab12Cd-clip.mxf",
+                             "sub/.ovik-undo-Ab12Cd.mxf", ".ovik-undo-Ab1-clip.mxf", ".ovik-undo-Ab12Cd.MXF"}) {
         write_file(dir / name, "x");
     }
     const auto found = find_mxf_files(dir.path());
     ASSERT_TRUE(found.has_value());
-    EXPECT_THAT(relative(*found, dir.path()), ElementsAre("A.MXF", "b.mxf", "clips.mxf/inner.mxf", "sub/c.Mxf"));
+    EXPECT_THAT(relative(*found, dir.path()), ElementsAre(".ovik-undo-Ab1-clip.mxf", ".ovik-undo-Ab12Cd.MXF", "A.MXF",
+                                                          "b.mxf", "clips.mxf/inner.mxf", "sub/c.Mxf"));
 }
 
 TEST(FindMxfFiles, SortsComponentByComponent) {

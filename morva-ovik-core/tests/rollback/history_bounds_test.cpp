@@ -139,6 +139,11 @@ TEST(HistoryBounds, AHistoryFileIsReadAPieceAtATimeAsIfWhole) {
     const std::string not_utf8 = "IO error: " + (dir / "rollback.ovik").string() +
                                  " cannot be read as a rollback history (it is not UTF-8 text): no run or rollback can "
                                  "use its folder's history until it is moved out of the folder";
+    const auto not_a_history = [&](const std::string& cause) {
+        return "JSON parsing error: " + (dir / "rollback.ovik").string() +
+               " is not a rollback history the program can read (" + cause +
+               "): no run or rollback can use its folder's history until it is moved out of the folder";
+    };
     // The text ends with its closing brace alone on the last line.
     const std::size_t last_line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     const std::string open = text.substr(0, text.size() - 1);
@@ -149,9 +154,9 @@ TEST(HistoryBounds, AHistoryFileIsReadAPieceAtATimeAsIfWhole) {
     };
     const Case cases[] = {
         {"a repeated key far down", open + ", \"runs\": []}",
-         fmt::format("JSON parsing error: duplicate key \"runs\" at line {}, column 8", last_line)},
+         not_a_history(fmt::format("duplicate key \"runs\" at line {}, column 8", last_line))},
         {"a NUL byte far down", text + std::string(1, '\0') + "{}",
-         fmt::format("JSON parsing error: unexpected NUL byte at line {}, column 2", last_line)},
+         not_a_history(fmt::format("unexpected NUL byte at line {}, column 2", last_line))},
         {"a byte that is no UTF-8 far down", open + "\xC0}", not_utf8},
         {"a character cut at the end", open + "}\xE6\x9D", not_utf8},
     };
@@ -183,6 +188,24 @@ TEST(HistoryBounds, AValueOrWhiteSpaceLongerThanAnyHistoryHoldsIsRefusedEarly) {
         EXPECT_THAT(refused.error().cause(), HasSubstr("a value or white space longer than 1024 KiB at line 1"))
             << c.name;
     }
+}
+
+TEST(HistoryBounds, TheKeysHeldByOpenObjectsCountAgainstTheRecordsBudget) {
+    // Three levels of three distinct keys of 100 KiB each: the reader holds every one of them until
+    // its object ends. Within a budget that leaves room for them the text reads; in a smaller one
+    // it is refused, as a text of records that size would be.
+    std::string text = R"({"runs": [])";
+    for (int level = 0; level < 3; ++level) {
+        text += R"(, "x": {"a": 0)";
+        for (char k = 'b'; k < 'e'; ++k) text += ", \"" + std::string(100 * 1024, k) + "\": 0";
+    }
+    text += "}}}}";
+    HistoryReadBudget roomy{std::size_t{8} << 20};
+    EXPECT_TRUE(history_from_json(text, roomy).has_value());
+    HistoryReadBudget tight{std::size_t{1} << 20};
+    const auto refused = history_from_json(text, tight);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_THAT(refused.error().text(), HasSubstr("would take more than 128 MiB of memory"));
 }
 
 }  // namespace

@@ -262,7 +262,10 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "JSON parsing error: the rollback history would take more than 128 MiB of memory");
+                  "JSON parsing error: " + (dir / "rollback-b.ovik").string() +
+                      " is not a rollback history the program can read (the rollback history would take more than "
+                      "128 MiB of memory): no run or rollback can use its folder's history until it is moved out of "
+                      "the folder");
     }
     {
         ScratchFolder dir;

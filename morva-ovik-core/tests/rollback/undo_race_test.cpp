@@ -2,9 +2,6 @@
 // swaps something in a loop (a folder for a link to another folder, or the checked copy with another
 // clip) while the undo runs, then kills it and checks that nothing outside the folder changed and
 // that no clip was lost.
-//
-// fork() in a test: the child only makes system calls and leaves by being killed, touching nothing
-// of the test framework; these tests start no threads of their own.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 
 #include "rollback/history_files.hpp"
 #include "rollback/undo.hpp"
+#include "support/swapping_child.hpp"
 #include "test_support/files.hpp"
 #include "test_support/scratch_folder.hpp"
 
@@ -28,57 +27,14 @@ namespace ovik {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::contents;
 using testing::exists_no_follow;
+using testing::exchange;
+using testing::SwappingChild;
 using testing::read_file;
+using ::testing::HasSubstr;
 using testing::ScratchFolder;
 using testing::write_file;
-
-// Runs `swap` in a loop in a child process until the returned guard kills it. The child has begun
-// swapping when this returns.
-class SwappingChild {
-public:
-    explicit SwappingChild(const std::function<void()>& swap) {
-        int ready[2];
-        if (::pipe(ready) != 0) throw std::runtime_error("pipe failed");
-        child_ = ::fork();
-        if (child_ < 0) throw std::runtime_error("fork failed");
-        if (child_ == 0) {
-            ::close(ready[0]);
-            swap();
-            if (::write(ready[1], "y", 1) != 1) ::_exit(1);
-            // Bounded, should the test die before it kills the child.
-            for (long i = 0; i < 100'000'000; ++i) swap();
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char started = 0;
-        const bool ok = ::read(ready[0], &started, 1) == 1;
-        ::close(ready[0]);
-        if (!ok) throw std::runtime_error("the swapping child did not start");
-    }
-    ~SwappingChild() {
-        ::kill(child_, SIGKILL);
-        ::waitpid(child_, nullptr, 0);
-    }
-    SwappingChild(const SwappingChild&) = delete;
-    SwappingChild& operator=(const SwappingChild&) = delete;
-
-private:
-    pid_t child_ = -1;
-};
-
-// Every file below the folder with its content, links not followed.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-    std::map<std::string, std::string> seen;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->is_symlink()) {
-            seen[fs::relative(it->path(), folder).string()] = "link";
-        } else if (it->is_regular_file()) {
-            seen[fs::relative(it->path(), folder).string()] = read_file(it->path());
-        }
-    }
-    return seen;
-}
 
 RollbackEntry done(const fs::path& from, const fs::path& to) {
     return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
@@ -161,6 +117,70 @@ TEST(UndoRace, AClipSwappedInAfterTheLastCheckIsNeverDeleted) {
             << "round " << round;
         EXPECT_EQ(read_file(dir / "orig.mxf"), "the bytes") << "round " << round;
     }
+}
+
+// The dropped folder itself, in a folder a neighbour may write, is exchanged with a link to another
+// folder of the user's again and again while it is undone. That other folder holds files under the
+// names a crafted history points at, and a history of the user's own. The undo holds the dropped
+// folder once and checks that it is the one that was added: whatever the timing, the other folder
+// never changes, the undo always ends, and our own files are under one of their names.
+TEST(UndoRace, TheDroppedFolderSwappedForALinkDuringItsUndoChangesNothingOutsideAndAlwaysEnds) {
+    constexpr int rounds = 40;
+    constexpr int files = 500;
+    constexpr int ours = 20;
+    int refused = 0, undone = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ScratchFolder parent;
+        const fs::path drop = parent / "drop", other = parent / "other", link = parent / "link";
+        fs::create_directories(drop);
+        fs::create_directories(other);
+        fs::create_directory_symlink(other, link);
+        RollbackRecord crafted{"t", RunOperation::Move, {}};
+        RollbackRecord users_own{"t", RunOperation::Move, {}};
+        for (int i = 0; i < files; ++i) {
+            const std::string n = std::to_string(i);
+            write_file(other / ("file" + n + ".mxf"), "user " + n);
+            crafted.entries.push_back(done(drop / ("renamed" + n + ".mxf"), drop / ("file" + n + ".mxf")));
+            users_own.entries.push_back(done(other / ("orig" + n + ".mxf"), other / ("file" + n + ".mxf")));
+        }
+        for (int k = 0; k < ours; ++k) {
+            const std::string n = std::to_string(k);
+            write_file(drop / ("new" + n + ".mxf"), "ours " + n);
+            crafted.entries.push_back(done(drop / ("old" + n + ".mxf"), drop / ("new" + n + ".mxf")));
+        }
+        ASSERT_TRUE(save_history(other, RollbackHistory{{users_own}}).has_value());
+        ASSERT_TRUE(save_history(drop, RollbackHistory{{crafted}}).has_value());
+        const auto outside = contents(other);
+        const auto added = identity_of(drop);  // as the job saw it when the folder was dropped
+        ASSERT_TRUE(added.has_value());
+
+        const std::string a = drop.string(), b = link.string();
+        CoreResult<std::vector<RollbackOutcome>> result = std::vector<RollbackOutcome>{};
+        {
+            const SwappingChild child([&] { exchange(a, b); });
+            result = rollback_run(NamedFolder(drop, added), 0);
+        }
+        if (fs::is_symlink(drop)) exchange(a, b);
+
+        EXPECT_EQ(contents(other), outside) << "round " << round;
+        if (!result) {
+            EXPECT_THAT(result.error().text(), HasSubstr("is no longer the folder it was when it was added"));
+            ++refused;
+        } else {
+            ++undone;
+        }
+        const auto inside = contents(drop);
+        for (int k = 0; k < ours; ++k) {
+            const std::string n = std::to_string(k);
+            const bool old_name = inside.contains("old" + n + ".mxf"), new_name = inside.contains("new" + n + ".mxf");
+            ASSERT_NE(old_name, new_name) << "round " << round << ", file " << n;
+            EXPECT_EQ(inside.at((old_name ? "old" : "new") + n + ".mxf"), "ours " + n);
+            if (result) EXPECT_TRUE(old_name) << "round " << round << ", file " << n;
+        }
+    }
+    // Both ends happen under the race; the rounds' outcomes are in the test's output.
+    std::cout << "[ rounds ] " << rounds << ": " << undone << " undone in the dropped folder, " << refused
+              << " refused as swapped\n";
 }
 
 }  // namespace

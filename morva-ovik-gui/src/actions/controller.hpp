@@ -42,6 +42,8 @@ void on_process(Controller& controller);
 // Where a run of the job with these settings records its history: renaming in place, the job's
 // first folder; else the destination. None without one.
 std::optional<std::filesystem::path> run_folder_of(const SourceJob& job, const WorkingSettings& settings);
+// The identity that folder had when it was added or chosen, when known.
+std::optional<FolderIdentity> run_folder_identity_of(const SourceJob& job, const WorkingSettings& settings);
 
 // The Processed column's "Rollback" of a Done job's run, unless a job is working on its folder.
 void on_rollback_run(Controller& controller, JobId job_id);

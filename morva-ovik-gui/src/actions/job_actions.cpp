@@ -74,6 +74,11 @@ std::optional<std::filesystem::path> run_folder_of(const SourceJob& job, const W
     return settings.destination;
 }
 
+std::optional<FolderIdentity> run_folder_identity_of(const SourceJob& job, const WorkingSettings& settings) {
+    if (!settings.in_place) return settings.destination_identity;
+    return job.folder_identities.empty() ? std::nullopt : job.folder_identities.front();
+}
+
 void apply_final_events(Controller& controller, std::vector<JobEvent> events) {
     for (auto& event : events) apply_job_event(controller.state, std::move(event), controller.effects);
 }
@@ -89,6 +94,7 @@ void add_source_folder(Controller& controller, const std::vector<std::filesystem
         SourceJob job;
         job.id = job_id;
         job.folders = folders;
+        for (const auto& folder : folders) job.folder_identities.push_back(identity_of(folder));
         job.status = has_history ? JobStatus{job_status::RollbackFileFound{}} : JobStatus{job_status::Analyzing{0, 0}};
         state->jobs.push_back(std::move(job));
         state->selected_job = job_id;
@@ -125,6 +131,7 @@ void on_process(Controller& controller) {
     std::vector<RenameOp> operations;
     TextChoice<RunOperation> operation;
     std::filesystem::path run_folder;
+    std::optional<FolderIdentity> run_folder_identity;
     std::string project;
     {
         auto state = controller.state.write();
@@ -136,6 +143,7 @@ void on_process(Controller& controller) {
         auto folder = run_folder_of(*job, settings);
         if (!folder) return;
         run_folder = std::move(*folder);
+        run_folder_identity = run_folder_identity_of(*job, settings);
         // The action bar says so while it lasts (FoldersInUse), and Process acts once it is free.
         if (run_folder_in_flight(*state, run_folder)) return;
         // Planned from the grouping the scan job made, not grouped again on this thread.
@@ -157,8 +165,9 @@ void on_process(Controller& controller) {
     // Remembered before the run starts: a run that is cut off (the program killed part-way) is still
     // in the project's history, and can be found and undone there.
     carry_out_effects({effect::RememberRunFolder{project, run_folder}}, controller.effects);
-    finish_spawn(controller, spawn_process_job(controller.runner, controller.sender, job_id, std::move(operations),
-                                                     std::move(operation), std::move(run_folder)));
+    finish_spawn(controller,
+                 spawn_process_job(controller.runner, controller.sender, job_id, std::move(operations),
+                                   std::move(operation), NamedFolder(std::move(run_folder), run_folder_identity)));
 }
 
 void on_rollback_run(Controller& controller, JobId job_id) {

@@ -48,6 +48,7 @@ void set_operation(Controller& controller, TextChoice<RunOperation> operation) {
 }
 void set_destination(AppStore& store, std::optional<std::filesystem::path> destination) {
     auto state = store.write();
+    state->settings.destination_identity = destination ? identity_of(*destination) : std::nullopt;
     state->settings.destination = std::move(destination);
 }
 

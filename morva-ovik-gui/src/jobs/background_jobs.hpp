@@ -36,7 +36,7 @@ void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
                       const std::optional<RecordedRun>& from = std::nullopt, const Folders& job_folders = {});
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                     const TextChoice<RunOperation>& operation, const std::filesystem::path& run_folder);
+                     const TextChoice<RunOperation>& operation, const NamedFolder& run_folder);
 // Reads the project's folders through the context, then their run histories. A memory that fails is
 // logged and loads an empty history.
 void run_load_project_history_job(const JobSender& sender, const std::string& project, const EffectContext& context);
@@ -49,7 +49,7 @@ SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, 
                                Folders job_folders = {});
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
-                              std::filesystem::path run_folder);
+                              NamedFolder run_folder);
 SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project,
                               EffectContext context);
 SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,

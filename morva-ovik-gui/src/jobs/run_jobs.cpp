@@ -17,7 +17,7 @@ job_event::ProcessFinished process_failure(JobId job_id, const CoreError& error)
 
 job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
                                        const TextChoice<RunOperation>& operation,
-                                       const std::filesystem::path& run_folder) {
+                                       const NamedFolder& run_folder) {
     auto performed = perform_run(run_folder, operations, operation, [&](std::uint64_t done, std::uint64_t total) {
         sender.send(job_event::ProcessProgress{job_id, done, total});
     });
@@ -26,7 +26,7 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
     report.rollback_file = std::move(performed->rollback_file);
     report.operation = *operation;  // a run that took place had a known operation
     report.recorded_run = RecordedRun{performed->run_index, performed->run.created_utc, performed->run.operation,
-                                      performed->run.entries.size()};
+                                      performed->run.entries.size(), performed->run_folder};
     report.succeeded = std::move(performed->succeeded);
     report.failed = std::move(performed->failed);
     report.problems = std::move(performed->problems);
@@ -36,7 +36,7 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
 }  // namespace
 
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                     const TextChoice<RunOperation>& operation, const std::filesystem::path& run_folder) {
+                     const TextChoice<RunOperation>& operation, const NamedFolder& run_folder) {
     run_guarded([&] { sender.send(process_run(sender, job_id, operations, operation, run_folder)); },
                 [&](const std::string& failure) { sender.send(job_event::ProcessFinished{job_id, failure}); });
 }

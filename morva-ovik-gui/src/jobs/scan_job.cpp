@@ -57,7 +57,7 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
             std::optional<std::string> first_error;
             for (const auto& folder : folders) {
                 if (!folder.chosen) continue;
-                auto outcomes = rollback_run(folder.folder, *folder.chosen, job_folders);
+                auto outcomes = rollback_run(NamedFolder(folder.folder, folder.identity), *folder.chosen, job_folders);
                 if (!outcomes) {
                     ++failed;
                     if (!first_error) {

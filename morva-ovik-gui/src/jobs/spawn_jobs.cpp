@@ -40,7 +40,7 @@ SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, 
 
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
-                              std::filesystem::path run_folder) {
+                              NamedFolder run_folder) {
     return start(
         runner,
         [sender = std::move(sender), job_id, operations = std::move(operations), operation = std::move(operation),

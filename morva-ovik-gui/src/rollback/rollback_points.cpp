@@ -26,14 +26,18 @@ RollbackPoint point_of(const RollbackRecord& run) {
 std::optional<RollbackFolder> rollback_points_of_folder(const std::filesystem::path& folder) {
     // A folder that cannot be listed has no history to speak of (its scan finds nothing either); one
     // whose rollback files cannot be read must not pass for a folder without history.
-    const auto files = list_rollback_files(folder);
+    // Held once: the points shown are those of the folder whose identity the undo then insists on.
+    const auto held = hold_folder(folder);
+    if (!held) return std::nullopt;
+    const auto files = list_rollback_files(*held);
     if (!files || files->empty()) return std::nullopt;
-    auto history = load_history(folder);
-    if (!history) return RollbackFolder{std::nullopt, folder, {}, history.error().text()};
+    auto history = load_history(*held);
+    if (!history) return RollbackFolder{std::nullopt, folder, {}, history.error().text(), held->folder_identity()};
     if (history->runs.empty()) return std::nullopt;
     RollbackFolder result;
     result.chosen = 0;
     result.folder = folder;
+    result.identity = held->folder_identity();
     result.points.reserve(history->runs.size());
     for (const auto& run : history->runs) result.points.push_back(point_of(run));
     return result;

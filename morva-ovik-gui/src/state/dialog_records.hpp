@@ -32,6 +32,7 @@ struct RollbackFolder {
     // Why the folder's history could not be read: it then has no points and nothing is chosen, and
     // the dialog says so rather than passing the folder over in silence.
     std::optional<std::string> refused;
+    std::optional<FolderIdentity> identity;  // of the folder the points were read from; the undo acts there only
     bool operator==(const RollbackFolder&) const = default;
 };
 

@@ -111,6 +111,9 @@ using SlashChoices = std::map<std::string, SlashHandling>;
 struct SourceJob {
     JobId id = 0;
     std::vector<std::filesystem::path> folders;
+    // Which folder each of `folders` was when the job was added (nothing for one that was none): a
+    // run or an undo later acts only in that same folder.
+    std::vector<std::optional<FolderIdentity>> folder_identities;
     JobStatus status = job_status::Analyzing{};
     std::optional<ScanOutput> scan;
     ScanGrouping grouping;  // of `scan`, when its scan job made one

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "memory/mod.hpp"
+#include "posix/folder_walk.hpp"
 
 namespace ovik {
 
@@ -14,6 +15,7 @@ struct WorkingSettings {
     TextChoice<NamingMode> mode = NamingMode::PackageName;  // unknown text as the row held it
     TextChoice<RunOperation> operation = RunOperation::Copy;
     std::optional<std::filesystem::path> destination;  // never stored
+    std::optional<FolderIdentity> destination_identity;  // which folder it was when it was chosen
     std::string pattern = "{prefix}_{date}_{camera}_{resolution}_{track}";
     std::string prefix;
     TextChoice<SlashMode> slash_mode = SlashMode::Combine;
