@@ -7,6 +7,7 @@
 #include "rollback/history_files.hpp"
 #include "state/grouped_scan.hpp"
 #include "support/controller_harness.hpp"
+#include "support/project_memory_test.hpp"
 #include "test_support/mxf_records.hpp"
 
 namespace ovik {
@@ -120,7 +121,7 @@ TEST(ProcessJob, AnUnknownOperationFailsBeforeAnythingIsWritten) {
     testing::write_file(temp / "a.mxf", "a");
     Events events;
     run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "b.mxf")}, run_operation_from_text("Copy"),
-                    temp.path());
+                    temp.path(), testing::memory_in(temp.path()));
     const auto got = events.take();
     ASSERT_EQ(got.size(), 1U);
     const auto& error = std::get<std::string>(as<job_event::ProcessFinished>(got[0]).result);
@@ -139,7 +140,7 @@ TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
     run_process_job(*events.sender, 2,
                     {rename_op(temp / "a.mxf", dest / "A.mxf"), rename_op(temp / "b.mxf", dest / "B.mxf"),
                      rename_op(temp / "c.mxf", dest / "C.mxf")},
-                    RunOperation::Copy, dest);
+                    RunOperation::Copy, dest, testing::memory_in(temp.path()));
     const auto got = events.take();
     ASSERT_EQ(got.size(), 4U);
     for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(as<job_event::ProcessProgress>(got[i]), (job_event::ProcessProgress{2, i + 1, 3}));
@@ -175,7 +176,7 @@ TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
                     {rename_op(run_folder / "a.mxf", run_folder / "A.mxf"),
                      rename_op(run_folder / "rollback.ovik", temp / "moved.ovik"),
                      rename_op(temp / "blocker", run_folder / "rollback.ovik")},
-                    RunOperation::Move, run_folder);
+                    RunOperation::Move, run_folder, testing::memory_in(temp.path()));
     const auto got = events.take();
     ASSERT_EQ(got.size(), 4U);
     const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got[3]).result);
@@ -190,7 +191,8 @@ TEST(ProcessJob, EventsToAGoneReceiverAreDroppedAndTheFilesAreStillDone) {
     testing::write_file(temp / "a.mxf", "a");
     Events events;
     events.receiver.reset();
-    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf")}, RunOperation::Move, temp.path());
+    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf")}, RunOperation::Move, temp.path(),
+                    testing::memory_in(temp.path()));
     EXPECT_TRUE(std::filesystem::exists(temp / "A.mxf"));
     EXPECT_EQ(load_history(temp.path()).value().runs.at(0).entries.at(0).status, RollbackStatus::Done);
 }
@@ -200,12 +202,13 @@ TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
     for (auto name : {"a.mxf", "b.mxf"}) testing::write_file(temp / name, name);
     Events events;
     run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf"), rename_op(temp / "b.mxf", temp / "B.mxf")},
-                    RunOperation::Move, temp.path());
+                    RunOperation::Move, temp.path(), testing::memory_in(temp.path()));
     events.take();
     std::filesystem::remove(temp / "B.mxf");  // one renamed file vanished
 
-    run_rollback_job(*events.sender, 1, temp / "rollback.ovik");
-    run_rollback_job(*events.sender, 1, temp / "nowhere" / "rollback.ovik");
+    run_rollback_job(*events.sender, 1, temp / "rollback.ovik", std::nullopt, std::nullopt, testing::memory_in(temp.path()));
+    run_rollback_job(*events.sender, 1, temp / "nowhere" / "rollback.ovik", std::nullopt, std::nullopt,
+                     testing::memory_in(temp.path()));
     const auto got = events.take();
     ASSERT_EQ(got.size(), 2U);
     EXPECT_EQ(as<job_event::RollbackFinished>(got[0]),

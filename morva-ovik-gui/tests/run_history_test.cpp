@@ -98,7 +98,7 @@ TEST(RunHistory, ARunCutOffPartWayReadsRolledBackOnceUndone) {
     for (std::size_t i = 0; i < 2; ++i) std::filesystem::rename(pairs[i].first, pairs[i].second);
     EXPECT_EQ(collect_run_history({folder}).at(0).outcome, "Done");
 
-    const auto undone = rollback_run(folder, 0, {folder});
+    const auto undone = rollback_run(folder, 0);
     ASSERT_TRUE(undone.has_value());
     EXPECT_EQ(undone->size(), 2U);
     const auto entries = collect_run_history({folder});
@@ -118,9 +118,62 @@ TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {
     EXPECT_EQ(points->chosen, 0U);
     EXPECT_EQ(points->folder, folder);
     ASSERT_EQ(points->points.size(), 3U);
-    EXPECT_EQ(points->points[0], (RollbackPoint{"2024-01-01T00:00:00Z", RunOperation::Move, "orig1.mxf", "new1.mxf", 3, 2}));
+    // The runs' files lie in /m, outside the folder: the two entries an undo would act on name it.
+    EXPECT_EQ(points->points[0], (RollbackPoint{"2024-01-01T00:00:00Z", RunOperation::Move, "orig1.mxf", "new1.mxf", 3, 2,
+                                                {OutsideFolder{"/m", std::nullopt, 2}}}));
     EXPECT_EQ(points->points[1], (RollbackPoint{"2024-01-02T00:00:00Z", RunOperation::Copy, "", "", 0, 0}));
     EXPECT_EQ(points->points[2].undoable, 0U);
+    EXPECT_TRUE(points->points[2].outside.empty());  // nothing left to undo
+}
+
+TEST(RollbackPoints, RunsTheProgramDidNotRecordNameTheOutsideFoldersTheirUndoWouldChange) {
+    // Run 0 moved two files of S into the folder; run 1 renamed one in place; run 2 copied one in.
+    ScratchFolder temp;
+    const auto source = temp / "S";
+    const auto other = temp / "T";
+    std::filesystem::create_directories(source);
+    std::filesystem::create_directories(other);
+    const auto folder = temp / "D";
+    const auto done = [](std::filesystem::path from, std::filesystem::path to) {
+        return RollbackEntry{std::move(from), std::move(to), RollbackStatus::Done, std::nullopt};
+    };
+    const RollbackRecord moved{"t0", RunOperation::Move,
+                               {done(source / "a.mxf", folder / "A.mxf"), done(source / "b.mxf", folder / "B.mxf"),
+                                done(other / "c.mxf", other / "C.mxf")}};
+    const RollbackRecord renamed{"t1", RunOperation::Move, {done(folder / "A.mxf", folder / "A2.mxf")}};
+    const RollbackRecord copied{"t2", RunOperation::Copy, {done(source / "a.mxf", folder / "A3.mxf")}};
+    folder_with(temp, "D", {moved, renamed, copied});
+
+    const auto points = rollback_points_of_folder(folder);
+    ASSERT_TRUE(points.has_value());
+    EXPECT_EQ(points->points[0].outside, (std::vector<OutsideFolder>{{source, identity_of(source), 2},
+                                                                     {other, identity_of(other), 1}}));
+    EXPECT_TRUE(points->points[1].outside.empty());
+    EXPECT_TRUE(points->points[2].outside.empty());  // copies are deleted only in the folder itself
+
+    // What the choice offers: every run from the chosen one on; nothing once a later run is chosen.
+    RollbackFolder choice = *points;
+    EXPECT_EQ(outside_folders_of(choice).size(), 2U);
+    choice.chosen = 1;
+    EXPECT_TRUE(outside_folders_of(choice).empty());
+    choice.chosen = 0;
+    choice.allowed = {source, temp / "never offered"};
+    EXPECT_EQ(allowed_folders_of(choice), (std::vector<NamedFolder>{NamedFolder(source, identity_of(source))}));
+
+    // A run the program recorded in this folder is trusted with its own folders: it names none.
+    KnownRun known;
+    known.run_folder = *identity_of(folder);
+    known.created_utc = "t0";
+    known.digest = run_digest(moved);
+    const auto trusted = rollback_points_of_folder(folder, [&](const FolderIdentity& f) {
+        return f == known.run_folder ? std::vector<KnownRun>{known} : std::vector<KnownRun>{};
+    });
+    ASSERT_TRUE(trusted.has_value());
+    EXPECT_TRUE(trusted->points[0].outside.empty());
+    // The same time and folder with other pairs is no record of this run.
+    known.digest = run_digest(renamed);
+    const auto forged = rollback_points_of_folder(folder, [&](const FolderIdentity&) { return std::vector<KnownRun>{known}; });
+    EXPECT_EQ(forged->points[0].outside.size(), 2U);
 }
 
 TEST(RollbackPoints, FoldersWithoutRunsAreLeftOutAndARefusedHistoryIsNamedWithItsReason) {

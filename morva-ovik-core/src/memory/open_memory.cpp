@@ -32,6 +32,16 @@ constexpr std::string_view schema_batch =
     "            CREATE TABLE IF NOT EXISTS app_state (\n"
     "                key   TEXT PRIMARY KEY,\n"
     "                value TEXT\n"
+    "            );\n"
+    "            CREATE TABLE IF NOT EXISTS known_runs (\n"
+    "                folder_device INTEGER NOT NULL,\n"
+    "                folder_inode  INTEGER NOT NULL,\n"
+    "                digest        TEXT NOT NULL,\n"
+    "                created_utc   TEXT NOT NULL,\n"
+    "                run_index     INTEGER NOT NULL,\n"
+    "                run_folder    TEXT NOT NULL,\n"
+    "                folders       TEXT NOT NULL,\n"
+    "                PRIMARY KEY (folder_device, folder_inode, digest, created_utc)\n"
     "            );";
 
 struct LaterColumn {

@@ -13,6 +13,7 @@
 #include "core_error.hpp"
 #include "memory/open_memory.hpp"
 #include "memory/project_settings.hpp"
+#include "rollback/known_runs.hpp"
 
 namespace ovik {
 
@@ -53,5 +54,10 @@ CoreResult<bool> delete_project_rows(MemoryConnection& db, std::string_view proj
 // true when the project now bears the new name, false when the old one has no row or the new one
 // is taken.
 CoreResult<bool> rename_project_rows(MemoryConnection& db, std::string_view old_name, std::string_view new_name);
+
+// The program's own runs (rollback/known_runs.hpp): recorded as a run starts, read by an undo of
+// the folder that holds their history. Rows that cannot be read whole are passed over.
+CoreResult<void> remember_known_run(MemoryConnection& db, const KnownRun& run);
+CoreResult<std::vector<KnownRun>> known_runs_in(MemoryConnection& db, const FolderIdentity& run_folder);
 
 }  // namespace ovik

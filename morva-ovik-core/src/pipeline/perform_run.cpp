@@ -47,7 +47,7 @@ std::size_t save_checkpoint(const OpenedFolder& run_folder, const RollbackHistor
 
 CoreResult<PerformedRun> perform_run(const NamedFolder& run_folder, const std::vector<RenameOp>& operations,
                                      const TextChoice<RunOperation>& choice, const RunProgress& progress,
-                                     const CheckpointPolicy& checkpoints) {
+                                     const CheckpointPolicy& checkpoints, const RunRecorded& recorded) {
     if (!choice) {
         return std::unexpected(
             CoreError::naming_pattern(fmt::format("Invalid operation: {} (expected copy or move)", choice.error())));
@@ -83,6 +83,8 @@ CoreResult<PerformedRun> perform_run(const NamedFolder& run_folder, const std::v
     result.rollback_file = std::move(*rollback_file);
     result.run_folder = held->folder_identity();
     result.run_index = history->runs.size() - 1;
+    result.known = known_run_of(*held, run, result.run_index);
+    if (recorded) recorded(result.known);
     const std::uint64_t total = operations.size();
     std::uint64_t done = 0;
     std::size_t unsaved = 0;

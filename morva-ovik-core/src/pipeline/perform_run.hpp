@@ -19,6 +19,7 @@
 #include "pipeline/run_operation.hpp"
 #include "posix/folder_walk.hpp"
 #include "rollback/history_files.hpp"
+#include "rollback/known_runs.hpp"
 #include "rollback/records.hpp"
 
 namespace ovik {
@@ -45,10 +46,14 @@ struct PerformedRun {
     RollbackRecord run;                 // the run as last marked
     std::size_t run_index = 0;          // its position among the runs of the folder's history
     FolderIdentity run_folder;          // the folder the run held
+    KnownRun known;                     // what the program keeps of the run (known_runs.hpp)
 };
 
 // Told after each file: how many are done, of how many.
 using RunProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// Told once the run is recorded in its folder's history and before its first file moves: what the
+// program keeps of it in its own data, so that its undo can trust it later.
+using RunRecorded = std::function<void(const KnownRun& run)>;
 
 // An operation that arrived as unknown text fails with the naming-pattern error
 // "Invalid operation: {} (expected copy or move)" before anything is written. Failing to take the
@@ -59,6 +64,6 @@ using RunProgress = std::function<void(std::uint64_t done, std::uint64_t total)>
 // removed before the run starts.
 CoreResult<PerformedRun> perform_run(const NamedFolder& run_folder, const std::vector<RenameOp>& operations,
                                      const TextChoice<RunOperation>& operation, const RunProgress& progress = {},
-                                     const CheckpointPolicy& checkpoints = {});
+                                     const CheckpointPolicy& checkpoints = {}, const RunRecorded& recorded = {});
 
 }  // namespace ovik

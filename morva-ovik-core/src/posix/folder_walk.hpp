@@ -36,6 +36,8 @@ struct NamedFolder {
 
     std::filesystem::path path;
     std::optional<FolderIdentity> identity;
+
+    bool operator==(const NamedFolder&) const = default;
 };
 
 // The identity of the folder the path names now (links followed); nothing when it names none.

@@ -28,30 +28,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Failure = std::optional<std::string>;  // the failure text; nothing when the file is back
+// Why an attempt failed, and, when the reason is a folder the undo may not change, that folder.
+struct Refusal {
+    Refusal(std::string why) : text(std::move(why)) {}  // NOLINT(google-explicit-constructor)
+    Refusal(std::string why, fs::path folder) : text(std::move(why)), outside(std::move(folder)) {}
+    std::string text;
+    std::optional<fs::path> outside;
+};
+using Failure = std::optional<Refusal>;  // nothing when the file is back
 
-// Where an undo may act: the history's own folder, held by the caller for the whole undo, then the
-// other folders of the job, each opened once for the whole undo. A folder that cannot be opened is
-// left out. The comparer's buffers serve every copy of the undo.
-struct UndoFolders {
-    const OpenedFolder& history;
-    std::vector<OpenedFolder> job;
-    ContentComparer compare;
+// Where an undo may act: the history's own folder, held by the caller for the whole undo, then, for
+// each run, the folders the user allowed and, for a run this program made, the folders it recorded.
+// Each folder is opened once for the whole undo, and only when it is still the folder it was when it
+// was allowed or recorded; one that cannot be opened so is left out. The comparer's buffers serve
+// every copy of the undo.
+class UndoFolders {
+public:
+    UndoFolders(const OpenedFolder& history_folder, const UndoScope& scope)
+        : history(history_folder), known_(scope.known) {
+        if (scope.recorded_in && history.fd.is_open()) {
+            for (KnownRun& run : scope.recorded_in(history.folder_identity())) known_.push_back(std::move(run));
+        }
+        for (const NamedFolder& folder : scope.allowed) {
+            if (const auto at = opened(folder)) allowed_.push_back(*at);
+        }
+    }
 
-    UndoFolders(const OpenedFolder& history_folder, const JobFolders& job_folders) : history(history_folder) {
-        for (const fs::path& folder : job_folders) {
-            // The history's folder is held already: opening it again by its path could reach
-            // whatever that path names by now.
-            if (same_path(folder, history.path)) continue;
-            if (auto opened = open_folder(folder)) job.push_back(std::move(*opened));
+    // Chooses the folders the run about to be undone may change.
+    void enter_run(const RollbackRecord& run) {
+        current_ = allowed_;
+        for (const KnownRun& known : known_) {
+            if (!is_known_run(known, history.folder_identity(), run)) continue;
+            for (const NamedFolder& folder : known.folders) {
+                if (const auto at = opened(folder)) current_.push_back(*at);
+            }
+            break;
         }
     }
 
     // The path's place in one of the folders' trees, the history's first.
     std::optional<PlaceInFolder> place_of(const fs::path& path) const {
         if (auto place = place_below(history, path)) return place;
-        for (const OpenedFolder& folder : job) {
-            if (auto place = place_below(folder, path)) return place;
+        for (std::size_t at : current_) {
+            if (auto place = place_below(folders_[at], path)) return place;
         }
         return std::nullopt;
     }
@@ -65,6 +84,29 @@ struct UndoFolders {
         }
         return ::lstat(path.c_str(), &info) == 0;
     }
+
+    const OpenedFolder& history;
+    ContentComparer compare;
+
+private:
+    // The folder opened, once per undo; nothing when it cannot be, or is not what it was.
+    std::optional<std::size_t> opened(const NamedFolder& folder) {
+        // The history's folder is held already: opening it again by its path could reach whatever
+        // that path names by now.
+        if (same_path(folder.path, history.path)) return std::nullopt;
+        for (std::size_t i = 0; i < folders_.size(); ++i) {
+            if (same_path(folders_[i].path, folder.path) && folders_[i].folder_identity() == folder.identity) return i;
+        }
+        auto held = hold_folder(folder);
+        if (!held) return std::nullopt;
+        folders_.push_back(std::move(*held));
+        return folders_.size() - 1;
+    }
+
+    std::vector<KnownRun> known_;
+    std::vector<OpenedFolder> folders_;
+    std::vector<std::size_t> allowed_;
+    std::vector<std::size_t> current_;
 };
 
 // The original of a copy, opened for reading: through the folders the undo holds where it lies in
@@ -171,8 +213,10 @@ Failure undo_move(const fs::path& original, const fs::path& current, const UndoF
     const auto from = folders.place_of(current);
     if (!from) {
         if (!folders.has(current)) return fmt::format("{} does not exist", display_path(current));
-        return fmt::format("refusing to undo {}: it is not in the history's folder or another folder of the job",
-                           display_path(current));
+        return Refusal(fmt::format("refusing to undo {}: it is not in the history's folder or a folder this "
+                                   "rollback may change",
+                                   display_path(current)),
+                       folder_of(current));
     }
     if (::fstatat(from->parent.get(), from->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         return fmt::format("{} does not exist", display_path(current));
@@ -184,9 +228,10 @@ Failure undo_move(const fs::path& original, const fs::path& current, const UndoF
     }
     const auto to = folders.place_of(original);
     if (!to) {
-        return fmt::format("refusing to undo {}: its original place {} is not in the history's folder or another "
-                           "folder of the job",
-                           display_path(current), display_path(original));
+        return Refusal(fmt::format("refusing to undo {}: its original place {} is not in the history's folder or a "
+                                   "folder this rollback may change",
+                                   display_path(current), display_path(original)),
+                       folder_of(original));
     }
     struct stat before {};
     if (::fstatat(to->parent.get(), to->name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -264,6 +309,7 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
     for (std::size_t r = runs.size(); r > from; --r) {
         RollbackRecord& run = runs[r - 1];
         const bool copy = run.operation == RunOperation::Copy;
+        folders.enter_run(run);
         for (std::size_t e = run.entries.size(); e > 0; --e) {
             RollbackEntry& entry = run.entries[e - 1];
             Failure failure;
@@ -284,12 +330,13 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
                 continue;
             }
             if (failure) {
-                entry.error = *failure;
+                entry.error = failure->text;
+                outcomes.push_back(RollbackOutcome{entry, std::move(failure->text), std::move(failure->outside)});
             } else {
                 entry.status = RollbackStatus::RolledBack;
                 entry.error.reset();
+                outcomes.push_back(RollbackOutcome{entry, std::nullopt});
             }
-            outcomes.push_back(RollbackOutcome{entry, std::move(failure)});
         }
     }
     return outcomes;
@@ -310,46 +357,46 @@ std::vector<RollbackOutcome> finish_then_undo(std::vector<RollbackRecord>& runs,
 }  // namespace
 
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
-                                       const OpenedFolder& history_folder, const JobFolders& job_folders) {
-    UndoFolders folders(history_folder, job_folders);
+                                       const OpenedFolder& history_folder, const UndoScope& scope) {
+    UndoFolders folders(history_folder, scope);
     return undo_with(runs, from, folders);
 }
 
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
-                                       const fs::path& history_folder, const JobFolders& job_folders) {
+                                       const fs::path& history_folder, const UndoScope& scope) {
     auto held = hold_folder(history_folder);
     if (!held) {
         // Nothing can be reached in a folder that cannot be opened: every entry fails as an entry
         // outside it would.
         OpenedFolder nowhere;
         nowhere.path = history_folder;
-        UndoFolders folders(nowhere, job_folders);
+        UndoFolders folders(nowhere, scope);
         return undo_with(runs, from, folders);
     }
-    return undo_runs(runs, from, *held, job_folders);
+    return undo_runs(runs, from, *held, scope);
 }
 
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder, std::size_t from,
-                                                      const JobFolders& job_folders) {
+                                                      const UndoScope& scope) {
     auto lock = lock_history(folder);
     if (!lock) return std::unexpected(lock.error());
     auto history = load_history(folder);
     if (!history) return std::unexpected(history.error());
-    UndoFolders folders(folder, job_folders);
+    UndoFolders folders(folder, scope);
     std::vector<RollbackOutcome> outcomes = finish_then_undo(history->runs, from, folders);
     if (auto saved = save_history(folder, *history); !saved) return std::unexpected(saved.error());
     return outcomes;
 }
 
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const NamedFolder& folder, std::size_t from,
-                                                      const JobFolders& job_folders) {
+                                                      const UndoScope& scope) {
     auto held = hold_folder(folder);
     if (!held) return std::unexpected(held.error());
-    return rollback_run(*held, from, job_folders);
+    return rollback_run(*held, from, scope);
 }
 
 CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, const std::optional<RecordedRun>& from,
-                                                       const JobFolders& job_folders) {
+                                                       const UndoScope& scope) {
     auto held = hold_folder(NamedFolder(folder_of(file), from ? from->folder : std::nullopt));
     if (!held) return std::unexpected(held.error());
     const std::string name = file.filename().native();
@@ -358,7 +405,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
     auto text = HistoryFileText::open_at(held->fd.get(), name, file);
     if (!text) return std::unexpected(text.error());
 
-    UndoFolders folders(*held, job_folders);
+    UndoFolders folders(*held, scope);
     std::vector<RollbackOutcome> outcomes;
     CoreResult<std::string> written = std::string();
     HistoryReadBudget budget;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "pipeline/apply_operation.hpp"
@@ -400,12 +401,58 @@ TEST(Undo, PathsThatNameSomethingElseForTheSystemAreRefused) {
     EXPECT_EQ(read_file(elsewhere / "other.doc"), "nor this");
 }
 
-TEST(Undo, RenamesInTheJobsOtherFoldersAreUndoneByAnUndoThatKnowsTheJob) {
+TEST(Undo, ARunOfTheProgramIsUndoneInTheFoldersItRecordedAndAnyOtherOnlyWhereAllowed) {
     // A job of two folders renamed in place records both folders' renames in the first one's history.
-    // The card's rollback (the run's file) and a rollback of the job's folders both know the second
-    // folder; an undo of the first folder alone does not touch it.
-    enum class Undo { FileOfTheJob, FolderOfTheJob, FolderAlone };
-    for (const Undo way : {Undo::FileOfTheJob, Undo::FolderOfTheJob, Undo::FolderAlone}) {
+    // The second folder may be changed by an undo of that history only when the run is the
+    // program's own (its record matches the history's run: same folder, time and pairs) or when the
+    // user allowed the folder; else its file is left, and the outcome names the folder.
+    struct Case {
+        const char* why;
+        std::function<UndoScope(const KnownRun& recorded, const fs::path& second)> scope;
+        bool second_undone;
+    };
+    const auto forged = [](KnownRun run, auto change) {
+        change(run);
+        return run;
+    };
+    const Case cases[] = {
+        {"the run's own record, as the card keeps it", [](const KnownRun& k, const fs::path&) { return UndoScope{.known = {k}}; },
+         true},
+        {"the record read back from the program's memory",
+         [](const KnownRun& k, const fs::path&) {
+             UndoScope scope;
+             scope.recorded_in = [k](const FolderIdentity& folder) {
+                 return folder == k.run_folder ? std::vector<KnownRun>{k} : std::vector<KnownRun>{};
+             };
+             return scope;
+         },
+         true},
+        {"the second folder allowed by the user",
+         [](const KnownRun&, const fs::path& second) { return UndoScope{.allowed = {NamedFolder(second, identity_of(second))}}; },
+         true},
+        {"no record and nothing allowed", [](const KnownRun&, const fs::path&) { return UndoScope{}; }, false},
+        {"a record of the same time whose pairs differ",
+         [&](const KnownRun& k, const fs::path&) {
+             return UndoScope{.known = {forged(k, [](KnownRun& r) { r.digest = run_digest(RollbackRecord{}); })}};
+         },
+         false},
+        {"a record of the same pairs in another folder",
+         [&](const KnownRun& k, const fs::path&) {
+             return UndoScope{.known = {forged(k, [](KnownRun& r) { r.run_folder.inode += 1; })}};
+         },
+         false},
+        {"a record whose folder is no longer the folder it recorded",
+         [&](const KnownRun& k, const fs::path&) {
+             return UndoScope{.known = {forged(k, [](KnownRun& r) { r.folders.at(0).identity->inode += 1; })}};
+         },
+         false},
+        {"an allowed folder that is no longer the folder that was allowed",
+         [](const KnownRun&, const fs::path& second) {
+             return UndoScope{.allowed = {NamedFolder(second, FolderIdentity{0, 1})}};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
         ScratchFolder first;
         ScratchFolder second;
         write_file(first / "A001.mxf", "one");
@@ -416,21 +463,28 @@ TEST(Undo, RenamesInTheJobsOtherFoldersAreUndoneByAnUndoThatKnowsTheJob) {
                                         RunOperation::Move);
         ASSERT_THAT(result.problems, IsEmpty());
         EXPECT_FALSE(exists_no_follow(second / "rollback.ovik"));
-        const JobFolders job{first.path(), second.path()};
-        const auto outcomes = way == Undo::FileOfTheJob     ? rollback_file(result.rollback_file, std::nullopt, job)
-                              : way == Undo::FolderOfTheJob ? rollback_run(first.path(), 0, job)
-                                                            : rollback_run(first.path(), 0);
-        ASSERT_TRUE(outcomes.has_value());
-        EXPECT_EQ(read_file(first / "A001.mxf"), "one");
-        if (way == Undo::FolderAlone) {
-            EXPECT_THAT(errors(*outcomes), ElementsAre("refusing to undo " + (second / "Show_V02.mxf").string() +
-                                                       ": it is not in the history's folder or another folder of the job"));
-            EXPECT_EQ(read_file(second / "Show_V02.mxf"), "two");
-            continue;
+        ASSERT_EQ(result.known.folders, std::vector<NamedFolder>{NamedFolder(second.path(), identity_of(second.path()))});
+        const UndoScope scope = c.scope(result.known, second.path());
+        for (const bool by_file : {true, false}) {
+            const auto outcomes = by_file ? rollback_file(result.rollback_file, std::nullopt, scope)
+                                          : rollback_run(first.path(), 0, scope);
+            ASSERT_TRUE(outcomes.has_value()) << c.why;
+            EXPECT_EQ(read_file(first / "A001.mxf"), "one") << c.why;
+            if (!c.second_undone) {
+                ASSERT_EQ(outcomes->size(), by_file ? 2u : 1u) << c.why;
+                const RollbackOutcome& left = outcomes->front();
+                EXPECT_EQ(left.error, "refusing to undo " + (second / "Show_V02.mxf").string() +
+                                          ": it is not in the history's folder or a folder this rollback may change")
+                    << c.why;
+                EXPECT_EQ(left.outside, second.path()) << c.why;
+                EXPECT_EQ(read_file(second / "Show_V02.mxf"), "two") << c.why;
+                continue;
+            }
+            EXPECT_THAT(errors(*outcomes), IsEmpty()) << c.why;
+            EXPECT_EQ(read_file(second / "B001.mxf"), "two") << c.why;
+            EXPECT_FALSE(exists_no_follow(second / "Show_V02.mxf")) << c.why;
+            break;  // undone: the second way has nothing left to do
         }
-        EXPECT_THAT(errors(*outcomes), IsEmpty());
-        EXPECT_EQ(read_file(second / "B001.mxf"), "two");
-        EXPECT_FALSE(exists_no_follow(second / "Show_V02.mxf"));
     }
 }
 

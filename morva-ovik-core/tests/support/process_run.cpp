@@ -15,6 +15,7 @@ ProcessedRun process_run(const std::filesystem::path& folder, const std::vector<
     for (const auto& failed : performed->failed) result.failures.push_back(failed.second);
     result.problems = std::move(performed->problems);
     result.run = std::move(performed->run);
+    result.known = std::move(performed->known);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pipeline/rename_op.hpp"
+#include "rollback/known_runs.hpp"
 #include "rollback/records.hpp"
 
 namespace ovik::testing {
@@ -17,6 +18,7 @@ struct ProcessedRun {
     std::vector<std::string> failures;  // the operation error of each failed file, in plan order
     std::vector<std::string> problems;  // what the check after the run found
     RollbackRecord run;                 // the run as saved
+    KnownRun known;                     // what the program keeps of the run
 };
 
 ProcessedRun process_run(const std::filesystem::path& folder, const std::vector<RenameOp>& operations,

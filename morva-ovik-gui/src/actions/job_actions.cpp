@@ -10,6 +10,7 @@
 #include "pipeline/path_text.hpp"
 #include "plan/rename_plan.hpp"
 #include "projects/project_selection.hpp"
+#include "rollback/known_runs_memory.hpp"
 #include "rollback/rollback_points.hpp"
 #include "state/grouped_scan.hpp"
 
@@ -85,7 +86,7 @@ void apply_final_events(Controller& controller, std::vector<JobEvent> events) {
 
 void add_source_folder(Controller& controller, const std::vector<std::filesystem::path>& folders) {
     if (folders.empty()) return;
-    auto history = collect_rollback_folders(folders);
+    auto history = collect_rollback_folders(folders, known_runs_reader(controller.effects));
     const bool has_history = !history.empty();
     JobId job_id = 0;
     {
@@ -167,13 +168,14 @@ void on_process(Controller& controller) {
     carry_out_effects({effect::RememberRunFolder{project, run_folder}}, controller.effects);
     finish_spawn(controller,
                  spawn_process_job(controller.runner, controller.sender, job_id, std::move(operations),
-                                   std::move(operation), NamedFolder(std::move(run_folder), run_folder_identity)));
+                                   std::move(operation), NamedFolder(std::move(run_folder), run_folder_identity),
+                                   controller.effects));
 }
 
 void on_rollback_run(Controller& controller, JobId job_id) {
     std::filesystem::path rollback_file;
     std::optional<RecordedRun> from;
-    Folders job_folders;
+    std::optional<KnownRun> own_run;
     {
         auto state = controller.state.write();
         const auto* job = find_job(*state, job_id);
@@ -184,14 +186,15 @@ void on_rollback_run(Controller& controller, JobId job_id) {
         rollback_file = job->report->rollback_file;
         // The card's run and those recorded after it; the runs before it belong to other jobs.
         from = job->report->recorded_run;
-        // A run in place of a job of several folders renamed files in each of them.
-        job_folders = job->folders;
+        // What the run kept of itself: a move into a destination goes back into the folders its files
+        // came from, and a run in place of a job of several folders renamed files in each of them.
+        own_run = job->report->known_run;
         const auto folder = rollback_file.parent_path();
         if (run_folder_in_flight(*state, folder)) return;
         claim(*state, job_id, RunFolderClaim::Kind::Rollback, folder);
     }
     finish_spawn(controller, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file),
-                                                      std::move(from), std::move(job_folders)));
+                                                      std::move(from), std::move(own_run), controller.effects));
 }
 
 void reload_project_history(Controller& controller) {

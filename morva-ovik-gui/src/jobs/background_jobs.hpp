@@ -31,28 +31,34 @@ using SpawnResult = std::expected<void, std::vector<JobEvent>>;
 void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
                   std::size_t threads = reading_threads());
 // Undoes the run `from` of the rollback file and every later run of it; without `from`, all its runs.
-// The undo acts in the history's folder and in the job's own folders, which a run in place records
-// in its first folder's history.
+// The undo acts in the history's folder and, for a run this program made, in the folders it recorded:
+// `own_run` (the card's own run, as its process job kept it) and those in the project memory.
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
-                      const std::optional<RecordedRun>& from = std::nullopt, const Folders& job_folders = {});
+                      const std::optional<RecordedRun>& from, const std::optional<KnownRun>& own_run,
+                      const EffectContext& context);
+// Records the run in the project memory before its first file moves (known_runs_memory.hpp).
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                     const TextChoice<RunOperation>& operation, const NamedFolder& run_folder);
+                     const TextChoice<RunOperation>& operation, const NamedFolder& run_folder,
+                     const EffectContext& context);
 // Reads the project's folders through the context, then their run histories. A memory that fails is
 // logged and loads an empty history.
 void run_load_project_history_job(const JobSender& sender, const std::string& project, const EffectContext& context);
+// Each chosen folder is undone in its own folder, the outside folders the user allowed, and, for runs
+// this program made, the folders they recorded.
 void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const std::vector<RollbackFolder>& folders,
-                                 const Folders& job_folders);
+                                 const Folders& job_folders, const EffectContext& context);
 
 SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id, Folders folders);
 SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
-                               std::filesystem::path rollback_file, std::optional<RecordedRun> from = std::nullopt,
-                               Folders job_folders = {});
+                               std::filesystem::path rollback_file, std::optional<RecordedRun> from,
+                               std::optional<KnownRun> own_run, EffectContext context);
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
-                              NamedFolder run_folder);
+                              NamedFolder run_folder, EffectContext context);
 SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project,
                               EffectContext context);
 SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
-                                          std::vector<RollbackFolder> folders, Folders job_folders);
+                                          std::vector<RollbackFolder> folders, Folders job_folders,
+                                          EffectContext context);
 
 }  // namespace ovik

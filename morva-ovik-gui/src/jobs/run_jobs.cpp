@@ -5,7 +5,10 @@
 #include "jobs/job_guard.hpp"
 #include "log/failure_log.hpp"
 #include "memory/mod.hpp"
+#include "pipeline/path_text.hpp"
 #include "pipeline/perform_run.hpp"
+#include "jobs/rollback_tally.hpp"
+#include "rollback/known_runs_memory.hpp"
 #include "rollback/undo.hpp"
 
 namespace ovik {
@@ -16,17 +19,19 @@ job_event::ProcessFinished process_failure(JobId job_id, const CoreError& error)
 }
 
 job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                                       const TextChoice<RunOperation>& operation,
-                                       const NamedFolder& run_folder) {
-    auto performed = perform_run(run_folder, operations, operation, [&](std::uint64_t done, std::uint64_t total) {
-        sender.send(job_event::ProcessProgress{job_id, done, total});
-    });
+                                       const TextChoice<RunOperation>& operation, const NamedFolder& run_folder,
+                                       const EffectContext& context) {
+    auto performed = perform_run(
+        run_folder, operations, operation,
+        [&](std::uint64_t done, std::uint64_t total) { sender.send(job_event::ProcessProgress{job_id, done, total}); },
+        {}, [&](const KnownRun& run) { record_known_run(context, run); });
     if (!performed) return process_failure(job_id, performed.error());
     RunReport report;
     report.rollback_file = std::move(performed->rollback_file);
     report.operation = *operation;  // a run that took place had a known operation
     report.recorded_run = RecordedRun{performed->run_index, performed->run.created_utc, performed->run.operation,
                                       performed->run.entries.size(), performed->run_folder};
+    report.known_run = std::move(performed->known);
     report.succeeded = std::move(performed->succeeded);
     report.failed = std::move(performed->failed);
     report.problems = std::move(performed->problems);
@@ -36,35 +41,36 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
 }  // namespace
 
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                     const TextChoice<RunOperation>& operation, const NamedFolder& run_folder) {
-    run_guarded([&] { sender.send(process_run(sender, job_id, operations, operation, run_folder)); },
+                     const TextChoice<RunOperation>& operation, const NamedFolder& run_folder,
+                     const EffectContext& context) {
+    run_guarded([&] { sender.send(process_run(sender, job_id, operations, operation, run_folder, context)); },
                 [&](const std::string& failure) { sender.send(job_event::ProcessFinished{job_id, failure}); });
 }
 
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
-                      const std::optional<RecordedRun>& from, const Folders& job_folders) {
+                      const std::optional<RecordedRun>& from, const std::optional<KnownRun>& own_run,
+                      const EffectContext& context) {
     run_guarded(
         [&] {
-            auto outcomes = ovik::rollback_file(rollback_file, from, job_folders);
+            UndoScope scope;
+            if (own_run) scope.known.push_back(*own_run);
+            scope.recorded_in = known_runs_reader(context);
+            auto outcomes = ovik::rollback_file(rollback_file, from, scope);
             if (!outcomes) {
                 sender.send(job_event::RollbackFinished{job_id, std::unexpected(outcomes.error().text())});
                 return;
             }
-            std::uint64_t restored = 0, failed = 0;
-            const std::string* first_error = nullptr;
-            for (const auto& outcome : *outcomes) {
-                (outcome.error ? failed : restored) += 1;
-                if (outcome.error && first_error == nullptr) first_error = &*outcome.error;
-            }
+            RollbackTally tally;
+            tally.add(*outcomes, folder_of(rollback_file));
             // Nothing came back: the files still carry the run's names, so this is no rollback and
             // the job stays Done, with its Rollback button, instead of reading "Rolled back".
-            if (restored == 0 && failed > 0) {
+            if (tally.restored() == 0 && tally.failed() > 0) {
                 sender.send(job_event::RollbackFinished{
-                    job_id, std::unexpected(fmt::format("nothing restored, {} failed ({})", failed, *first_error))});
+                    job_id, std::unexpected(fmt::format("nothing restored, {} failed ({}){}", tally.failed(),
+                                                        *tally.first_error(), tally.left_note()))});
                 return;
             }
-            sender.send(job_event::RollbackFinished{
-                job_id, fmt::format("Rollback complete: {} restored, {} failed", restored, failed)});
+            sender.send(job_event::RollbackFinished{job_id, tally.complete_message()});
         },
         [&](const std::string& failure) {
             sender.send(job_event::RollbackFinished{job_id, std::unexpected(failure)});

@@ -7,6 +7,9 @@
 #include "jobs/ordered_reads.hpp"
 #include "pipeline/find_mxf_files.hpp"
 #include "pipeline/path_text.hpp"
+#include "jobs/rollback_tally.hpp"
+#include "rollback/known_runs_memory.hpp"
+#include "rollback/rollback_points.hpp"
 #include "rollback/undo.hpp"
 #include "state/grouped_scan.hpp"
 
@@ -49,31 +52,34 @@ void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
 }
 
 void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const std::vector<RollbackFolder>& folders,
-                                 const Folders& job_folders) {
+                                 const Folders& job_folders, const EffectContext& context) {
     bool rollback_sent = false;
     run_guarded(
         [&] {
-            std::uint64_t restored = 0, failed = 0;
+            RollbackTally tally;
             std::optional<std::string> first_error;
             for (const auto& folder : folders) {
                 if (!folder.chosen) continue;
-                auto outcomes = rollback_run(NamedFolder(folder.folder, folder.identity), *folder.chosen, job_folders);
+                UndoScope scope;
+                scope.recorded_in = known_runs_reader(context);
+                scope.allowed = allowed_folders_of(folder);
+                auto outcomes = rollback_run(NamedFolder(folder.folder, folder.identity), *folder.chosen, scope);
                 if (!outcomes) {
-                    ++failed;
+                    tally.add_failure();
                     if (!first_error) {
                         first_error = fmt::format("{}: {}", display_path(folder.folder), outcomes.error().text());
                     }
                     continue;
                 }
-                for (const auto& outcome : *outcomes) (outcome.error ? failed : restored) += 1;
+                tally.add(*outcomes, folder.folder);
             }
             std::string message;
             if (first_error) {
-                message = fmt::format("Rollback failed: {}", *first_error);
-            } else if (restored == 0 && failed == 0) {
+                message = fmt::format("Rollback failed: {}", *first_error) + tally.left_note();
+            } else if (tally.restored() == 0 && tally.failed() == 0) {
                 message = "No rollback \u2014 keeping current names";
             } else {
-                message = fmt::format("Rollback complete: {} restored, {} failed", restored, failed);
+                message = tally.complete_message();
             }
             sender.send(job_event::RollbackFinished{job_id, std::move(message)});
             rollback_sent = true;

@@ -28,11 +28,13 @@ SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobI
 
 SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                                std::filesystem::path rollback_file, std::optional<RecordedRun> from,
-                               Folders job_folders) {
+                               std::optional<KnownRun> own_run, EffectContext context) {
     return start(
         runner,
         [sender = std::move(sender), job_id, file = std::move(rollback_file), from = std::move(from),
-         job_folders = std::move(job_folders)] { run_rollback_job(sender, job_id, file, from, job_folders); },
+         own_run = std::move(own_run), context = std::move(context)] {
+            run_rollback_job(sender, job_id, file, from, own_run, context);
+        },
         [job_id](std::string text) {
             return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(std::move(text))}};
         });
@@ -40,11 +42,13 @@ SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, 
 
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
-                              NamedFolder run_folder) {
+                              NamedFolder run_folder, EffectContext context) {
     return start(
         runner,
         [sender = std::move(sender), job_id, operations = std::move(operations), operation = std::move(operation),
-         run_folder = std::move(run_folder)] { run_process_job(sender, job_id, operations, operation, run_folder); },
+         run_folder = std::move(run_folder), context = std::move(context)] {
+            run_process_job(sender, job_id, operations, operation, run_folder, context);
+        },
         [job_id](std::string text) {
             return std::vector<JobEvent>{job_event::ProcessFinished{job_id, std::move(text)}};
         });
@@ -65,12 +69,12 @@ SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, s
 }
 
 SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
-                                          std::vector<RollbackFolder> folders, Folders job_folders) {
+                                          std::vector<RollbackFolder> folders, Folders job_folders,
+                                          EffectContext context) {
     return start(
         runner,
-        [sender = std::move(sender), job_id, folders = std::move(folders), job_folders = std::move(job_folders)] {
-            run_rollback_and_rescan_job(sender, job_id, folders, job_folders);
-        },
+        [sender = std::move(sender), job_id, folders = std::move(folders), job_folders = std::move(job_folders),
+         context = std::move(context)] { run_rollback_and_rescan_job(sender, job_id, folders, job_folders, context); },
         [job_id](std::string text) {
             return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(text)},
                                          job_event::ScanFinished{job_id, text}};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "jobs/background_jobs.hpp"
+#include "rollback/known_runs_memory.hpp"
 #include "rollback/rollback_points.hpp"
 
 namespace ovik {
@@ -31,7 +32,8 @@ void start_scans(Controller& controller, std::vector<PendingScan> scans) {
 
 }  // namespace
 
-std::optional<RollbackDialogState> take_rollback_dialog(AppState& state, std::vector<JobId>& passed_over) {
+std::optional<RollbackDialogState> take_rollback_dialog(AppState& state, std::vector<JobId>& passed_over,
+                                                        const KnownRunsReader& known) {
     if (!state.rollback_dialog) return std::nullopt;
     RollbackDialogState taken = std::move(*state.rollback_dialog);
     state.rollback_dialog.reset();
@@ -39,7 +41,7 @@ std::optional<RollbackDialogState> take_rollback_dialog(AppState& state, std::ve
     for (auto next = queue.begin(); next != queue.end(); ++next) {
         auto* job = find_job(state, *next);
         if (job == nullptr) continue;
-        auto folders = collect_rollback_folders(job->folders);
+        auto folders = collect_rollback_folders(job->folders, known);
         if (folders.empty()) {
             // Its folders hold no history any more: it waits for no dialog, only for its scan.
             job->status = job_status::Analyzing{0, 0};
@@ -57,7 +59,7 @@ void skip_rollback(Controller& controller) {
     {
         auto state = controller.state.write();
         std::vector<JobId> passed_over;
-        auto taken = take_rollback_dialog(*state, passed_over);
+        auto taken = take_rollback_dialog(*state, passed_over, known_runs_reader(controller.effects));
         if (!taken) return;
         PendingScan shown{taken->job_id, {}};
         if (auto* job = find_job(*state, taken->job_id)) {
@@ -84,7 +86,7 @@ void start_rollback(Controller& controller) {
             if (folder.chosen && run_folder_in_flight(*state, folder.folder)) return;
         }
         std::vector<JobId> passed_over;
-        auto taken = take_rollback_dialog(*state, passed_over);
+        auto taken = take_rollback_dialog(*state, passed_over, known_runs_reader(controller.effects));
         scans = scans_of(*state, passed_over);
         job_id = taken->job_id;
         if (const auto* job = find_job(*state, job_id)) job_folders = job->folders;
@@ -98,7 +100,7 @@ void start_rollback(Controller& controller) {
         }
     }
     auto started = spawn_rollback_and_rescan_job(controller.runner, controller.sender, job_id, std::move(chosen),
-                                                 std::move(job_folders));
+                                                 std::move(job_folders), controller.effects);
     if (!started) apply_final_events(controller, std::move(started.error()));
     start_scans(controller, std::move(scans));
 }
@@ -115,6 +117,15 @@ void on_pick_no_rollback(AppStore& store, std::size_t folder_index) {
     auto state = store.write();
     if (!state->rollback_dialog || folder_index >= state->rollback_dialog->folders.size()) return;
     state->rollback_dialog->folders[folder_index].chosen.reset();
+}
+
+void on_toggle_outside_folder(AppStore& store, std::size_t folder_index, const std::filesystem::path& outside) {
+    auto state = store.write();
+    if (!state->rollback_dialog || folder_index >= state->rollback_dialog->folders.size()) return;
+    auto& folder = state->rollback_dialog->folders[folder_index];
+    const auto offered = outside_folders_of(folder);
+    if (std::ranges::none_of(offered, [&](const OutsideFolder& o) { return o.folder == outside; })) return;
+    if (std::erase(folder.allowed, outside) == 0) folder.allowed.push_back(outside);
 }
 
 }  // namespace ovik

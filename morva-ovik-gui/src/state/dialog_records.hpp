@@ -14,6 +14,15 @@
 
 namespace ovik {
 
+// A folder outside the history's own that undoing a run would move files back into or out of, with
+// how many, and which folder it was when the history was read.
+struct OutsideFolder {
+    std::filesystem::path folder;
+    std::optional<FolderIdentity> identity;
+    std::uint64_t files = 0;
+    bool operator==(const OutsideFolder&) const = default;
+};
+
 // One run of a folder's rollback history as the rollback dialog offers it.
 struct RollbackPoint {
     std::string created_utc;
@@ -22,6 +31,9 @@ struct RollbackPoint {
     std::string example_after;   // and after it
     std::uint64_t files = 0;
     std::uint64_t undoable = 0;  // entries that are Done
+    // For a run this program did not record (known_runs.hpp): the folders outside the history's own
+    // that its undo would change, which it may do only where the user allows it. Sorted by path.
+    std::vector<OutsideFolder> outside;
     bool operator==(const RollbackPoint&) const = default;
 };
 
@@ -33,6 +45,9 @@ struct RollbackFolder {
     // the dialog says so rather than passing the folder over in silence.
     std::optional<std::string> refused;
     std::optional<FolderIdentity> identity;  // of the folder the points were read from; the undo acts there only
+    // The outside folders (RollbackPoint::outside) the user allowed this rollback to change; every
+    // one starts not allowed.
+    std::vector<std::filesystem::path> allowed;
     bool operator==(const RollbackFolder&) const = default;
 };
 

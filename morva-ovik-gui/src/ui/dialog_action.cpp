@@ -43,6 +43,7 @@ bool apply_dialog_action(Controller& controller, const DialogAction& a) {
         [&](const V::PickNoRollback& v) { on_pick_no_rollback(store, v.folder); },
         [&](const V::SkipRollback&) { skip_rollback(controller); },
         [&](const V::StartRollback&) { start_rollback(controller); },
+        [&](const V::ToggleOutsideFolder& v) { on_toggle_outside_folder(store, v.folder, v.outside); },
 
         [&](const V::ToggleWizardAngle& v) { toggle_wizard_angle(store, v.index); },
         [&](const V::ConfirmWizardAngles&) { confirm_wizard_angles(store); },

@@ -10,6 +10,7 @@
 // dialog, so no list maps verbs to dialogs.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <variant>
@@ -56,7 +57,12 @@ struct SkipRollback {
 struct StartRollback {
     bool operator==(const StartRollback&) const = default;
 };
-using RollbackVerb = std::variant<PickRollbackPoint, PickNoRollback, SkipRollback, StartRollback>;
+struct ToggleOutsideFolder {
+    std::size_t folder = 0;
+    std::filesystem::path outside;  // an outside folder of the folder's chosen runs
+    bool operator==(const ToggleOutsideFolder&) const = default;
+};
+using RollbackVerb = std::variant<PickRollbackPoint, PickNoRollback, SkipRollback, StartRollback, ToggleOutsideFolder>;
 
 // The metadata wizard.
 struct ToggleWizardAngle {

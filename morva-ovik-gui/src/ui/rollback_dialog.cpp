@@ -4,7 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "analysis/display_views.hpp"
+#include "rollback/rollback_points.hpp"
 #include "ui/dialog_frame.hpp"
 #include "ui/dialogs.hpp"
 
@@ -40,6 +43,29 @@ std::vector<Node> rollback_points(const RollbackFolder& folder, std::size_t fold
     return out;
 }
 
+// The folders outside this one that the chosen runs would change, each off until the user allows it:
+// runs this program did not record here may act only where the user says so. What is not allowed is
+// said, not passed over.
+std::vector<Node> outside_folders(const RollbackFolder& folder, std::size_t folder_index, const DialogHandlers& on) {
+    const std::vector<OutsideFolder> outside = outside_folders_of(folder);
+    if (outside.empty()) return {};
+    std::vector<Node> out;
+    out.push_back(div("rollback-outside-note",
+                      "Ovik did not record these runs on this computer, and undoing them would also change files in "
+                      "other folders. Allow each folder the rollback may change; files of a folder left off stay "
+                      "where they are."));
+    for (const OutsideFolder& o : outside) {
+        const bool allowed = std::ranges::find(folder.allowed, o.folder) != folder.allowed.end();
+        const std::string shown = folder_display_strings({o.folder}).front();
+        const std::string sub = allowed ? fmt::format("Allowed — {} file(s) move back into or out of it", o.files)
+                                        : fmt::format("Not allowed — {} file(s) stay where they are", o.files);
+        out.push_back(option_row(allowed, on.run(V::ToggleOutsideFolder{folder_index, o.folder}))
+                          .with_key("outside:" + shown)
+                          .add(point_body(shown, sub)));
+    }
+    return out;
+}
+
 Node rollback_folder_block(const RollbackFolder& folder, std::size_t folder_index, const DialogHandlers& on) {
     const std::string shown = folder_display_strings({folder.folder}).front();
     if (folder.refused) {
@@ -58,7 +84,8 @@ Node rollback_folder_block(const RollbackFolder& folder, std::size_t folder_inde
         .add(rollback_points(folder, folder_index, on))
         .add(option_row(!folder.chosen.has_value(), on.run(V::PickNoRollback{folder_index}))
                  .with_key("none")
-                 .add(point_body("Don't roll back", "Keep the current names")));
+                 .add(point_body("Don't roll back", "Keep the current names")))
+        .add(outside_folders(folder, folder_index, on));
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ inline EffectContext unopenable_memory(const std::filesystem::path& folder) {
     }};
 }
 
+// A project memory of its own in `folder`, for a job run directly on the test's thread.
+inline EffectContext memory_in(const std::filesystem::path& folder) {
+    return EffectContext{.open_memory = [file = folder / "memory" / "ovik.db"] {
+        EnvScope env;
+        env.set("OVIK_MEMORY_DB", file.string());
+        return open_memory();
+    }};
+}
+
 class ProjectMemoryTest : public ::testing::Test {
 protected:
     MemoryConnection memory() {

@@ -1,0 +1,22 @@
+#include "rollback/known_runs_memory.hpp"
+
+#include <fmt/format.h>
+
+#include "pipeline/path_text.hpp"
+
+namespace ovik {
+
+KnownRunsReader known_runs_reader(const EffectContext& context) {
+    return [context](const FolderIdentity& run_folder) {
+        auto runs = with_memory_logged(context, "could not read the runs this program recorded",
+                                       [&](MemoryConnection& memory) { return known_runs_in(memory, run_folder); });
+        return runs ? std::move(*runs) : std::vector<KnownRun>{};
+    };
+}
+
+void record_known_run(const EffectContext& context, const KnownRun& run) {
+    with_memory_logged(context, fmt::format("could not record the run into {}", display_path(run.run_folder_path)),
+                       [&](MemoryConnection& memory) { return remember_known_run(memory, run); });
+}
+
+}  // namespace ovik
