@@ -14,6 +14,11 @@ std::vector<std::string> folder_display_strings(const std::vector<std::filesyste
     return texts;
 }
 
+bool has_processed_card(const JobStatus& status) {
+    return status_is<job_status::Processing>(status) || status_is<job_status::Done>(status) ||
+           status_is<job_status::RolledBack>(status) || status_is<job_status::Failed>(status);
+}
+
 std::vector<JobCardView> job_card_views(const std::vector<SourceJob>& jobs, std::optional<JobId> selected) {
     std::vector<JobCardView> cards;
     cards.reserve(jobs.size());
@@ -29,6 +34,7 @@ std::vector<JobCardView> job_card_views(const std::vector<SourceJob>& jobs, std:
             job.id,
             selected && *selected == job.id,
             !status_is<job_status::Processing>(job.status),
+            has_processed_card(job.status) ? std::nullopt : job.message,
         });
     }
     return cards;

@@ -23,12 +23,18 @@ struct JobCardView {
     JobId job_id = 0;
     bool selected = false;
     bool removable = false;  // not while the job is processing
+    // The job's message while no Processed card shows it: what a rollback from the rollback dialog
+    // did, and what it left where, stays in sight after the rescan that follows it.
+    std::optional<std::string> note;
     bool operator==(const JobCardView&) const = default;
 };
 
 std::vector<std::string> folder_display_strings(const std::vector<std::filesystem::path>& folders);
 
 std::vector<JobCardView> job_card_views(const std::vector<SourceJob>& jobs, std::optional<JobId> selected);
+
+// Whether the job's status gives it a card in the Processed column (its run, its results).
+bool has_processed_card(const JobStatus& status);
 
 // The last component of each path of each pair, empty when a path has none.
 std::vector<std::pair<std::string, std::string>> path_pair_strings(const std::vector<PathPair>& pairs);

@@ -42,6 +42,7 @@ Node job_card(const JobCardView& card, const Emit& emit) {
         .add(element("div").cls("job-title").add_text(card.title))
         .add(element("div").cls("job-sub").add_text(fmt::format("JOB:{:03} \u00b7 {}", job_id, card.count_text)))
         .add(element("span").cls("chip").cls(card.status_class).add_text(card.status_label));
+    if (card.note) node.add(element("div").cls("job-note").add_text(*card.note));
     if (card.removable) {
         // The stop keeps the card's own click from selecting the job being removed.
         node.add(element("button")

@@ -10,11 +10,6 @@
 namespace ovik::ui {
 namespace {
 
-bool has_card(const JobStatus& status) {
-    return status_is<job_status::Processing>(status) || status_is<job_status::Done>(status) ||
-           status_is<job_status::RolledBack>(status) || status_is<job_status::Failed>(status);
-}
-
 bool rollback_running(const AppState& state, JobId job_id) {
     return std::ranges::any_of(state.run_folders_in_flight, [job_id](const RunFolderClaim& claim) {
         return claim.job_id == job_id && claim.kind == RunFolderClaim::Kind::Rollback;
@@ -32,7 +27,7 @@ long progress_percent(std::uint64_t done, std::uint64_t total) {
 std::vector<ProcessedJobView> processed_job_views(const AppState& state) {
     std::vector<ProcessedJobView> views;
     for (const auto& job : state.jobs) {
-        if (!has_card(job.status)) continue;
+        if (!has_processed_card(job.status)) continue;
         ProcessedJobView view;
         if (const auto* processing = std::get_if<job_status::Processing>(&job.status)) {
             view.processing = true;
