@@ -63,8 +63,7 @@ void screenshot(web_view_gtk::GtkHost& host, const std::string& name) {
 class MakerInPage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        site_ = new updater_test::SignedPackageSite("ovik-0.2.0.exe", updater_test::patterned_bytes(300'000, 1, 251),
-                                                    std::chrono::seconds{120});
+        site_ = new updater_test::SignedPackageSite("ovik-0.2.0.exe", updater_test::patterned_bytes(300'000, 1, 251));
     }
     static void TearDownTestSuite() {
         delete site_;
