@@ -19,6 +19,26 @@ function(ovik_add_tests)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# ovik_add_webkit_tests(<target>)
+# Registers the tests of a program that drives real WebKit under a private Xvfb (label "webkit").
+# Each test is a small desktop: the test, its Xvfb, a web process and a network process, with the
+# painting threads its main allows them (platform/web-view/gtk/tests/support/xvfb_main.cpp). Eight
+# of them at once on eight cores each took four to five times as long as alone, and up to the old
+# 60 s limit on a busy machine; counted as two of CTest's parallel slots each, they are at most half
+# of `ctest --parallel N`, and the plain tests run in the other slots. The time limit only ends a
+# hang, with room for a machine many times slower than a quiet one: every wait in a test is for
+# what it tests, and gives up only as this limit nears (spin_until, which reads it from
+# OVIK_TEST_TIME_LIMIT), so that the failure names what never came.
+function(ovik_add_webkit_tests target)
+  set(processors 2)
+  set(time_limit 300)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES
+    LABELS webkit
+    PROCESSORS ${processors}
+    TIMEOUT ${time_limit}
+    ENVIRONMENT "OVIK_TEST_TIME_LIMIT=${time_limit}")
+endfunction()
+
 # ovik_add_benchmark(NAME <target> SOURCES <files...> LIBS <libs...>)
 # Benchmarks are built with the rest but never run by CTest; benchmark_main supplies main().
 function(ovik_add_benchmark)

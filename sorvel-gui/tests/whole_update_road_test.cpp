@@ -50,22 +50,22 @@ protected:
         return UpdateConfig{{site_->server.url("files/" + name)}, site_->signer.public_key_base64(), "0.1.6"};
     }
 
+    // The program's own limits, which no busy machine reaches on loopback. Only the stalled
+    // server's test shortens them, and only where the server stalls.
     static UpdaterEnvironment test_environment() {
         UpdaterEnvironment environment;
         environment.client.test_ca_file = test_certificates().ca_file();
-        environment.limits.feed.total_timeout = std::chrono::milliseconds{1'500};
-        environment.limits.feed.stall_timeout = std::chrono::milliseconds{300};
-        environment.limits.download.stall_timeout = std::chrono::milliseconds{300};
         return environment;
     }
 
-    // Ticks, then again each time a worker has sent, as long as the status is `busy`; gives up when
-    // no worker sends for 10 s. A send is waited for only after a tick, which takes what came
-    // before it (but the first tick of a run, which only asks for the automatic check).
+    // Ticks, then again each time a worker has sent, as long as the status is `busy`. A send is
+    // waited for only after a tick, which takes what came before it (but the first tick of a run,
+    // which only asks for the automatic check).
     template <class Busy>
     static void tick_while(UpdateTick& tick, UpdateManagerState& state, SignallingUpdateWorkers& workers) {
         tick.tick(state, workers);
-        while (std::holds_alternative<Busy>(state.status) && workers.wait_for_message(std::chrono::seconds{10})) {
+        while (std::holds_alternative<Busy>(state.status)) {
+            workers.wait_for_message();
             tick.tick(state, workers);
         }
     }
@@ -189,24 +189,32 @@ TEST_F(WholeUpdateRoad, NothingUnverifiedReachesTheInstallerAndNoFailureEndsTheW
               "the update install stopped: disk on fire");
 }
 
+// The short limits apply to the stalled request alone: a feed that took 1.5 s, or a pause of
+// 300 ms in a good body, would end the road's other requests on a busy machine.
 TEST_F(WholeUpdateRoad, AStalledServerEndsAsAFailureNotAWait) {
-    SignallingUpdateWorkers workers(test_environment());
-    UpdateTick tick;
-
+    UpdaterEnvironment impatient_check = test_environment();
+    impatient_check.limits.feed.total_timeout = std::chrono::milliseconds{1'500};
+    impatient_check.limits.feed.stall_timeout = std::chrono::milliseconds{300};
+    SignallingUpdateWorkers checking_workers(impatient_check);
+    UpdateTick checking_tick;
     UpdateManagerState checking =
         make_update_manager_state(UpdateConfig{{site_->server.url("stall-head")}, site_->signer.public_key_base64(), "0.1.6"});
-    check_now(checking, workers);
-    tick_while<status::Checking>(tick, checking, workers);
+    check_now(checking, checking_workers);
+    tick_while<status::Checking>(checking_tick, checking, checking_workers);
     const auto* check_failed = std::get_if<status::CheckFailed>(&checking.status);
     ASSERT_NE(check_failed, nullptr);
     EXPECT_TRUE(check_failed->message.starts_with("Timeout was reached")) << check_failed->message;
 
+    UpdaterEnvironment impatient_download = test_environment();
+    impatient_download.limits.download.stall_timeout = std::chrono::milliseconds{300};
+    SignallingUpdateWorkers installing_workers(impatient_download);
+    UpdateTick installing_tick;
     UpdateManagerState installing =
         make_update_manager_state(serve_feed("stall.json", "stall-body/ovik-0.2.0.exe", site_->signature));
-    check_now(installing, workers);
-    tick_while<status::Checking>(tick, installing, workers);
-    start_install(installing, workers, false);
-    tick_while<status::Installing>(tick, installing, workers);
+    check_now(installing, installing_workers);
+    tick_while<status::Checking>(installing_tick, installing, installing_workers);
+    start_install(installing, installing_workers, false);
+    tick_while<status::Installing>(installing_tick, installing, installing_workers);
     const auto* install_failed = std::get_if<status::InstallFailed>(&installing.status);
     ASSERT_NE(install_failed, nullptr);
     EXPECT_TRUE(install_failed->message.starts_with("Timeout was reached")) << install_failed->message;

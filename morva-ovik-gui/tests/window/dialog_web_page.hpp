@@ -29,7 +29,19 @@ using Component = std::function<std::vector<web_view::Node>(const AppState&, con
 
 class DialogWebPage : public ovik::testing::DialogTest {
 protected:
+    // Draws the component in the page, made on the first call. A later call empties the same page
+    // and draws the new component there anew: a page of its own for each started a web process
+    // each time, which made DialogsFit's ten dialogs outlast their time limit on a busy machine.
+    // Emptied first, so that no element of the old dialog is patched into the new one, where it
+    // would still be in its colour transition (PlainButtonsReadAgainstTheirBackground).
     void show(Component component) {
+        if (page_) {
+            component_ = [](const AppState&, const DialogEmit&) { return std::vector<web_view::Node>{}; };
+            page_->rerender();
+            component_ = std::move(component);
+            page_->rerender();
+            return;
+        }
         component_ = std::move(component);
         page_ = std::make_unique<web_view_gtk::testing::PageHarness>([this] {
             std::vector<web_view::Node> out;

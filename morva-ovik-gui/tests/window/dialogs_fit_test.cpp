@@ -215,15 +215,13 @@ TEST_F(DialogsFit, AWarningAboutFortyPackagesClosesWithAMouseClickOnOK) {
     move_pointer_to(x, page().host().widget(), body_x, body_y);
     ASSERT_TRUE(hovered(".modal-body")) << "the pointer never reached the dialog's body";
     EXPECT_EQ(run("return String(document.querySelector('.modal-body').scrollTop);"), "0");
-    // A notch the engine takes while it is busy may be lost; a user turns the wheel again.
-    bool scrolled = false;
-    for (int notch = 0; notch < 10 && !scrolled; ++notch) {
+    // A notch the engine takes while it is busy may be lost; a user turns the wheel again, here
+    // after each look that finds the body where it was.
+    EXPECT_TRUE(spin_until([&] {
+        if (page().run("return String(document.querySelector('.modal-body').scrollTop > 0);") == "true") return true;
         press(x, 5);
-        scrolled = spin_until(
-            [&] { return page().run("return String(document.querySelector('.modal-body').scrollTop > 0);") == "true"; },
-            std::chrono::seconds(2));
-    }
-    EXPECT_TRUE(scrolled) << "the wheel did not scroll the dialog's body";
+        return false;
+    })) << "the wheel did not scroll the dialog's body";
 
     const auto [ok_x, ok_y] = centre_of(".modal-actions .btn.primary");
     move_pointer_to(x, page().host().widget(), ok_x, ok_y);

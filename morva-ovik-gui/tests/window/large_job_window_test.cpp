@@ -252,7 +252,9 @@ TEST_F(LargeJobWindow, SixtyKeysTypedAtFiftyASecondIntoPatternAreAllKept) {
     const std::string typed = "{prefix}_{date}_{camera}_{resolution}_{track}_take{original}";
     ASSERT_EQ(typed.size(), 60u);
     type_keys(x, typed, std::chrono::milliseconds(20));
-    EXPECT_TRUE(spin_until([&] { return state().settings.pattern == typed; }, std::chrono::seconds(30)))
+    // However long a busy machine takes to take them in: how fast the window answers a key is
+    // BM_KeystrokeWithTenThousandFiles' to measure, this test's only that no key is lost.
+    EXPECT_TRUE(spin_until([&] { return state().settings.pattern == typed; }))
         << "the settings hold \"" << state().settings.pattern << "\"";
     settle();
     EXPECT_EQ(run("return " + pattern_field + ".value;"), typed);

@@ -57,14 +57,13 @@ void screenshot(web_view_gtk::GtkHost& host, const std::string& name) {
             s->done = true;
         },
         &shot);
-    spin_until([&] { return shot.done; }, std::chrono::seconds(10));
+    spin_until([&] { return shot.done; });
 }
 
 class MakerInPage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        site_ = new updater_test::SignedPackageSite("ovik-0.2.0.exe", updater_test::patterned_bytes(300'000, 1, 251),
-                                                    std::chrono::seconds{120});
+        site_ = new updater_test::SignedPackageSite("ovik-0.2.0.exe", updater_test::patterned_bytes(300'000, 1, 251));
     }
     static void TearDownTestSuite() {
         delete site_;
@@ -117,14 +116,14 @@ protected:
     std::string window_text() {
         return page->run("const w = document.querySelector('.update-manager-window'); return w ? w.textContent : '';");
     }
-    // Ticks, then again each time a worker has sent, until the status is no longer `Busy`; gives up
-    // when no worker sends for 20 s. A send is waited for only after a tick, which takes what came
-    // before it (but the first tick of a run, which only asks for the automatic check).
+    // Ticks, then again each time a worker has sent, until the status is no longer `Busy`. A send is
+    // waited for only after a tick, which takes what came before it (but the first tick of a run,
+    // which only asks for the automatic check).
     template <class Busy>
     void tick_while_busy() {
         runtime->tick_updates();
         while (std::holds_alternative<Busy>(runtime->update_manager().status) &&
-               spin_until([&] { return workers.take_message(); }, std::chrono::seconds(20))) {
+               spin_until([&] { return workers.take_message(); })) {
             runtime->tick_updates();
         }
         page->settle();

@@ -198,7 +198,7 @@ TEST_F(RealDrag, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsTex
     // Press on the source and move, in small steps, onto the zone's big text.
     const auto [to_x, to_y] = centre_of(".dropzone .big");
     press_and_drag_to(x, source.widget(), window->host().widget(), to_x, to_y);
-    ASSERT_TRUE(spin_until([&] { return !window->host().pending_drop().empty(); }, std::chrono::seconds(10)))
+    ASSERT_TRUE(spin_until([&] { return !window->host().pending_drop().empty(); }))
         << "the drag never reached the view";
     run("return '';");  // a round trip: the page has handled the drag's motions and told C++
     settle();
@@ -206,8 +206,7 @@ TEST_F(RealDrag, ARealDragOntoTheDropZoneMakesAJobAndKeepsTheHighlightOverItsTex
     EXPECT_EQ(run("return document.querySelector('.dropzone').className;"), "dropzone dragging");
     release_button(x);
 
-    ASSERT_TRUE(spin_until([&] { return state().jobs.size() == 1 && job_is<job_status::Ready>(0); },
-                           std::chrono::seconds(10)))
+    ASSERT_TRUE(spin_until([&] { return state().jobs.size() == 1 && job_is<job_status::Ready>(0); }))
         << "no job from the drop";
     EXPECT_EQ(state().jobs[0].folders, std::vector<std::filesystem::path>{card});
     settle();
@@ -223,11 +222,10 @@ TEST_F(RealDrag, ADropReleasedAfterOneMotionOverTheZoneMakesItsJob) {
     press_and_start_drag(x, source.widget());
     move_pointer_to(x, window->host().widget(), to_x, to_y);
     // Released as soon as the zone lights up, as a user lets go over it.
-    ASSERT_TRUE(spin_until([&] { return highlighted(); }, std::chrono::seconds(10))) << "the zone never lit up";
+    ASSERT_TRUE(spin_until([&] { return highlighted(); })) << "the zone never lit up";
     release_button(x);
 
-    ASSERT_TRUE(spin_until([&] { return state().jobs.size() == 1 && job_is<job_status::Ready>(0); },
-                           std::chrono::seconds(10)))
+    ASSERT_TRUE(spin_until([&] { return state().jobs.size() == 1 && job_is<job_status::Ready>(0); }))
         << "no job from the drop";
     EXPECT_EQ(state().jobs[0].folders, std::vector<std::filesystem::path>{card});
     EXPECT_FALSE(highlighted());
@@ -244,8 +242,8 @@ TEST_F(RealDrag, TheHighlightGoesOutWhereverTheDragEnds) {
     press_and_start_drag(x, source.widget());
     move_pointer_to(x, window->host().widget(), zone_x, zone_y);
     release_button(x);
-    ASSERT_TRUE(spin_until([&] { return source.drags_ended() == 1; }, std::chrono::seconds(10)));
-    EXPECT_TRUE(spin_until([&] { return !highlighted(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(spin_until([&] { return source.drags_ended() == 1; }));
+    EXPECT_TRUE(spin_until([&] { return !highlighted(); }));
     // Whether that drop came in depends on how fast the view answered; the next one must not.
     ASSERT_TRUE(spin_until([&] { return std::ranges::none_of(state().jobs, [](const SourceJob& job) {
         return std::holds_alternative<job_status::Analyzing>(job.status);
@@ -255,14 +253,14 @@ TEST_F(RealDrag, TheHighlightGoesOutWhereverTheDragEnds) {
     SCOPED_TRACE("lit up over the zone, then released over the Analysis column");
     press_and_start_drag(x, source.widget());
     move_pointer_to(x, window->host().widget(), zone_x, zone_y);
-    ASSERT_TRUE(spin_until([&] { return highlighted(); }, std::chrono::seconds(10))) << "the zone never lit up";
+    ASSERT_TRUE(spin_until([&] { return highlighted(); })) << "the zone never lit up";
     move_pointer_to(x, window->host().widget(), away_x, away_y);
     // The zone going out is the sign that the page has the pointer over the other column.
-    ASSERT_TRUE(spin_until([&] { return !highlighted(); }, std::chrono::seconds(10))) << "the drag never left the zone";
+    ASSERT_TRUE(spin_until([&] { return !highlighted(); })) << "the drag never left the zone";
     move_pointer_to(x, window->host().widget(), away_x + 5, away_y + 5);
     release_button(x);
-    ASSERT_TRUE(spin_until([&] { return source.drags_ended() == 2; }, std::chrono::seconds(10)));
-    EXPECT_TRUE(spin_until([&] { return !highlighted(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(spin_until([&] { return source.drags_ended() == 2; }));
+    EXPECT_TRUE(spin_until([&] { return !highlighted(); }));
     settle();
     EXPECT_EQ(state().jobs.size(), jobs);
     EXPECT_EQ(run("return document.querySelector('.dropzone').className;"), "dropzone");

@@ -3,7 +3,6 @@
 // The real worker threads, with a signal each time one of them sends: a test that drives the tick
 // waits for that signal and ticks once more, instead of ticking on a clock until the status moves.
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -32,15 +31,19 @@ public:
         return watched(threads_.spawn_update_install(config, release));
     }
 
-    // Waits until a worker has sent since the last wait; false when none has within `timeout`.
-    bool wait_for_message(std::chrono::milliseconds timeout) {
+    // Waits until a worker has sent since the last wait, however long that takes.
+    void wait_for_message() {
         std::unique_lock lock(signal_->mutex);
-        const bool sent = signal_->changed.wait_for(lock, timeout, [&] { return signal_->sent > signal_->seen; });
+        signal_->changed.wait(lock, [&] { return signal_->sent > signal_->seen; });
+        signal_->seen = signal_->sent;
+    }
+    // Whether a worker has sent since the last look, without waiting, for a test that runs a main loop.
+    bool take_message() {
+        std::lock_guard lock(signal_->mutex);
+        const bool sent = signal_->sent > signal_->seen;
         signal_->seen = signal_->sent;
         return sent;
     }
-    // The same without waiting, for a test that runs a main loop.
-    bool take_message() { return wait_for_message(std::chrono::milliseconds{0}); }
 
 private:
     struct Signal {

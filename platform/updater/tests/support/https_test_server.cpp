@@ -1,10 +1,11 @@
 #include "support/https_test_server.hpp"
 
+#include <cerrno>
 #include <csignal>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,9 +40,8 @@ const TestCertificates& test_certificates() {
     return certificates;
 }
 
-HttpsTestServer::HttpsTestServer(const std::filesystem::path& root, bool foreign, std::chrono::seconds lifetime) {
+HttpsTestServer::HttpsTestServer(const std::filesystem::path& root, bool foreign) {
     const auto& certificates = test_certificates();
-    const auto port_file = folder_.path() / "port";
     const std::vector<std::string> arguments = {
         "python3",
         OVIK_UPDATER_TEST_SERVER,
@@ -51,34 +51,48 @@ HttpsTestServer::HttpsTestServer(const std::filesystem::path& root, bool foreign
         (foreign ? certificates.foreign_cert() : certificates.server_cert()).string(),
         "--key",
         (foreign ? certificates.foreign_key() : certificates.server_key()).string(),
-        "--port-file",
-        port_file.string(),
-        "--lifetime",
-        std::to_string(lifetime.count()),
     };
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
+    // Close-on-exec, so that no other program this process starts (openssl, minisign, another
+    // server) holds the server's stdin open after the test is gone.
+    int to_server[2];
+    int from_server[2];
+    if (::pipe2(to_server, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_io::OwnedFd server_stdin(to_server[0]);
+    lifeline_ = posix_io::OwnedFd(to_server[1]);
+    if (::pipe2(from_server, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_io::OwnedFd port_line(from_server[0]);
+    posix_io::OwnedFd server_stdout(from_server[1]);
+
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        ::dup2(server_stdin.get(), STDIN_FILENO);
+        ::dup2(server_stdout.get(), STDOUT_FILENO);
         ::execvp("python3", argv.data());
         ::_exit(127);
     }
-    for (int waited = 0; waited < 1000; ++waited) {
-        if (std::filesystem::exists(port_file)) {
-            port_ = std::stoi(read_file(port_file));
-            return;
-        }
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            throw std::runtime_error("the test HTTPS server ended before it listened");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    server_stdin.close();
+    server_stdout.close();
+    // The port comes as one line once the server listens; the pipe ends without one if it ended first.
+    std::string port;
+    char c = 0;
+    for (;;) {
+        const ssize_t got = ::read(port_line.get(), &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != 1 || c == '\n') break;
+        port += c;
     }
-    throw std::runtime_error("the test HTTPS server did not tell its port within 10 s");
+    if (port.empty()) {
+        lifeline_.close();
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        throw std::runtime_error("the test HTTPS server ended before it listened");
+    }
+    port_ = std::stoi(port);
 }
 
 HttpsTestServer::~HttpsTestServer() {

@@ -1,16 +1,18 @@
 #pragma once
 
 // A real HTTPS server on 127.0.0.1 for whole-road tests: https_test_server.py run by python3, with a
-// server certificate from a test CA that openssl makes at test time. The server picks its own port,
-// ends by itself after a bounded time, and is ended by its process id when the object goes.
+// server certificate from a test CA that openssl makes at test time. The server picks its own port
+// and tells it on a pipe; it lives while this process holds its stdin open, so it is never gone
+// before the test is done with it (a busy machine only makes the test slower), and it ends when the
+// object goes or the test process ends in any way.
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include <sys/types.h>
 
+#include "posix_io/descriptors.hpp"
 #include "support/test_files.hpp"
 
 namespace updater_test {
@@ -36,8 +38,7 @@ const TestCertificates& test_certificates();
 class HttpsTestServer {
 public:
     // Serves the files of `root`; with `foreign` it presents the certificate the test CA did not issue.
-    explicit HttpsTestServer(const std::filesystem::path& root, bool foreign = false,
-                             std::chrono::seconds lifetime = std::chrono::seconds{30});
+    explicit HttpsTestServer(const std::filesystem::path& root, bool foreign = false);
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
@@ -46,7 +47,7 @@ public:
     std::string url(std::string_view path) const;
 
 private:
-    ScratchFolder folder_;
+    posix_io::OwnedFd lifeline_;  // the write end of the server's stdin
     pid_t pid_ = -1;
     int port_ = 0;
 };

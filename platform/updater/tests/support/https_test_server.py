@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """A loopback HTTPS server for the updater's tests.
 
-Serves the files of --root on 127.0.0.1 (port 0: the system picks one, written to --port-file) with
-the certificate given, and ends by itself after --lifetime seconds. Paths choose the behaviour:
+Serves the files of --root on 127.0.0.1 (port 0: the system picks one, written as a line on
+stdout) with the certificate given. It ends when its stdin ends: the test holds the other end of
+that pipe, so the server lives exactly as long as the test wants it, however slow the machine, and
+goes with the test however the test ends. Paths choose the behaviour:
 
   /files/NAME          the file, with Content-Length
   /chunked/NAME        the file, chunked, without Content-Length
@@ -12,7 +14,7 @@ the certificate given, and ends by itself after --lifetime seconds. Paths choose
   /redirect/PATH       302 to https://127.0.0.1:PORT/PATH
   /redirect-http/PATH  302 to http://127.0.0.1:PORT/PATH
   /stall-head          never answers
-  /stall-body/NAME     headers and half of the file, then nothing
+  /stall-body/NAME     headers and half of the file, then nothing until the server ends
 """
 import argparse
 import http.server
@@ -20,7 +22,6 @@ import os
 import ssl
 import sys
 import threading
-import time
 
 
 def main():
@@ -28,9 +29,9 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
-    parser.add_argument("--port-file", required=True)
-    parser.add_argument("--lifetime", type=float, default=30.0)
     args = parser.parse_args()
+    # A stalled answer holds its connection until the server ends.
+    never = threading.Event()
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -98,7 +99,7 @@ def main():
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                 elif kind == "stall-head":
-                    time.sleep(args.lifetime)
+                    never.wait()
                 elif kind == "stall-body":
                     body = self.read_file(rest)
                     self.send_response(200)
@@ -106,7 +107,7 @@ def main():
                     self.end_headers()
                     self.wfile.write(body[: len(body) // 2])
                     self.wfile.flush()
-                    time.sleep(args.lifetime)
+                    never.wait()
                 else:
                     self.send_response(404)
                     self.send_header("Content-Length", "0")
@@ -124,13 +125,16 @@ def main():
     context.load_cert_chain(args.cert, args.key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
 
-    # Ends by itself, whatever the test did.
-    threading.Timer(args.lifetime, lambda: os._exit(0)).start()
+    # Ends with its stdin: when the test closes the pipe or ends. A fixed lifetime once ended the
+    # server in the middle of DownloadTest's gigabyte on a busy machine.
+    def end_with_stdin():
+        while sys.stdin.buffer.read(4096):
+            pass
+        os._exit(0)
 
-    temporary = args.port_file + ".part"
-    with open(temporary, "w") as f:
-        f.write(str(server.server_address[1]))
-    os.replace(temporary, args.port_file)
+    threading.Thread(target=end_with_stdin, daemon=True).start()
+
+    print(server.server_address[1], flush=True)
     server.serve_forever()
 
 

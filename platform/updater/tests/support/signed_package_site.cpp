@@ -10,9 +10,8 @@ std::string patterned_bytes(int size, int step, int modulus) {
     return bytes;
 }
 
-SignedPackageSite::SignedPackageSite(std::string_view file_name, std::string package_bytes,
-                                     std::chrono::seconds lifetime)
-    : server(root.path(), false, lifetime), package(std::move(package_bytes)) {
+SignedPackageSite::SignedPackageSite(std::string_view file_name, std::string package_bytes)
+    : server(root.path()), package(std::move(package_bytes)) {
     write_in(root, file_name, package);
     signature = to_base64(signer.sign(package));
 }

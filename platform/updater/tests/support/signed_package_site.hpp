@@ -3,7 +3,6 @@
 // A signed package served by a real HTTPS server on loopback: the suite set-up of the whole-road
 // download tests. Made once per suite, since the server and the minisign key take a while to start.
 
-#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,9 +19,8 @@ std::string patterned_bytes(int size, int step, int modulus);
 
 struct SignedPackageSite {
     // Writes `package` as `file_name` in the served folder (reached at "files/<file_name>") and signs
-    // it; the server ends by itself after `lifetime`.
-    SignedPackageSite(std::string_view file_name, std::string package,
-                      std::chrono::seconds lifetime = std::chrono::seconds{30});
+    // it; the server lives as long as the site.
+    SignedPackageSite(std::string_view file_name, std::string package);
 
     ScratchFolder root;
     HttpsTestServer server;

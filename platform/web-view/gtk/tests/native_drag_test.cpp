@@ -71,7 +71,7 @@ protected:
         press_and_drag_to(x, source->widget(), page->host().widget(), to_page_x, to_page_y);
         // Released only once the view holds the drag's data, which WebKit asks for on the first
         // motion over it: a busy machine may take a while.
-        EXPECT_TRUE(spin_until([&] { return !page->host().pending_drop().empty(); }, std::chrono::seconds(10)))
+        EXPECT_TRUE(spin_until([&] { return !page->host().pending_drop().empty(); }))
             << "the drag never reached the view";
         pause_ms(100);
         XTestFakeButtonEvent(x, 1, False, CurrentTime);
@@ -91,7 +91,7 @@ protected:
 TEST_F(NativeDrag, AFolderDraggedOntoTheZoneReachesTheDropHandlerWithItsPath) {
     open_page("position: fixed; inset: 0;");
     drag_to(200, 200);
-    ASSERT_TRUE(spin_until([&] { return drops > 0; }, std::chrono::seconds(10))) << "no drop reached the page";
+    ASSERT_TRUE(spin_until([&] { return drops > 0; })) << "no drop reached the page";
     EXPECT_EQ(dropped, std::vector<std::filesystem::path>{folder});
     EXPECT_EQ(page->run("return location.href;"), "about:blank");
 }
@@ -103,9 +103,9 @@ TEST_F(NativeDrag, ADropReleasedAfterOneMotionReachesAZoneAwayFromTheCorner) {
     open_page("position: fixed; left: 200px; top: 150px; width: 300px; height: 300px;");
     press_and_start_drag(x, source->widget());
     move_pointer_to(x, page->host().widget(), 350, 300);
-    ASSERT_TRUE(spin_until([&] { return enters > 0; }, std::chrono::seconds(10))) << "the zone never saw the drag";
+    ASSERT_TRUE(spin_until([&] { return enters > 0; })) << "the zone never saw the drag";
     release_button(x);
-    ASSERT_TRUE(spin_until([&] { return drops > 0; }, std::chrono::seconds(10))) << "no drop reached the zone";
+    ASSERT_TRUE(spin_until([&] { return drops > 0; })) << "no drop reached the zone";
     EXPECT_EQ(dropped, std::vector<std::filesystem::path>{folder});
     EXPECT_EQ(page->run("return location.href;"), "about:blank");
 }
@@ -117,8 +117,7 @@ TEST_F(NativeDrag, AFolderDroppedBesideTheZoneDoesNotReplaceTheInterface) {
     // WebKit would open the folder in place of the page; the view refuses it. On a busy machine the
     // drop may also end without WebKit trying at all: either way the drag's end is waited for, and
     // then the page must still be the interface.
-    EXPECT_TRUE(spin_until([&] { return page->host().refused_navigations() > 0 || source->drags_ended() > 0; },
-                           std::chrono::seconds(10)));
+    EXPECT_TRUE(spin_until([&] { return page->host().refused_navigations() > 0 || source->drags_ended() > 0; }));
     pause_ms(500);
     EXPECT_EQ(drops, 0);
     EXPECT_EQ(page->run("return location.href;"), "about:blank");

@@ -34,7 +34,7 @@ TEST(PageDocument, APageWhoseProcessEndedIsLoadedAgainAndRenderedWhole) {
     const std::string expected = "<p>\"step 0\"</p><input .value=\"kept\"></input>";
     ASSERT_EQ(page.page_document(), expected);
     webkit_web_view_terminate_web_process(page.host().view());
-    ASSERT_TRUE(testing::spin_until([&] { return !page.host().loaded(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(testing::spin_until([&] { return !page.host().loaded(); }));
     page.settle();
     EXPECT_EQ(page.page_document(), expected);
     // And it goes on rendering changes as before.
@@ -72,7 +72,7 @@ TEST(PageDocument, NavigationAndNewWindowsAreRefused) {
     PageHarness page([] { return std::vector<Node>{element("p").add_text("interface")}; });
     const std::string before = page.page_document();
     page.run("window.location.href = 'https://example.org/'; return '';");
-    ASSERT_TRUE(testing::spin_until([&] { return page.host().refused_navigations() >= 1; }, std::chrono::seconds(5)))
+    ASSERT_TRUE(testing::spin_until([&] { return page.host().refused_navigations() >= 1; }))
         << page.host().refused_navigations();
     // A script may not open windows (and a new-window request would be refused like a navigation).
     EXPECT_EQ(page.run("return String(window.open('https://example.org/') === null);"), "true");

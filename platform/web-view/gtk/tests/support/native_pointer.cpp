@@ -11,7 +11,7 @@ namespace web_view_gtk::testing {
 
 void pause_ms(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    spin_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 50));
+    spin_until([&] { return std::chrono::steady_clock::now() >= until; });
 }
 
 namespace {

@@ -1,9 +1,35 @@
 #include "page_harness.hpp"
 
-namespace web_view_gtk::testing {
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 
-bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+namespace web_view_gtk::testing {
+namespace {
+
+// The test program's start, from which CTest counts its time limit.
+const auto program_start = std::chrono::steady_clock::now();
+
+// When a wait gives up: at nine tenths of the time limit in OVIK_TEST_TIME_LIMIT (seconds), which
+// leaves the rest for the failure to be reported and the window and Xvfb to close; never without it.
+std::chrono::steady_clock::time_point give_up_at() {
+    static const auto at = [] {
+        const char* limit = std::getenv("OVIK_TEST_TIME_LIMIT");
+        int seconds = 0;
+        if (limit == nullptr || std::from_chars(limit, limit + std::strlen(limit), seconds).ec != std::errc{} ||
+            seconds <= 0) {
+            return std::chrono::steady_clock::time_point::max();
+        }
+        return program_start + std::chrono::seconds(seconds) * 9 / 10;
+    }();
+    return at;
+}
+
+}  // namespace
+
+bool spin_until(const std::function<bool()>& done) {
+    const auto deadline = give_up_at();
     // A ticking source, so that a blocking iteration always returns to check the condition.
     const guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool ok = done();

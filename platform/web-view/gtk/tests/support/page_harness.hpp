@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +12,11 @@
 
 namespace web_view_gtk::testing {
 
-// Runs the main loop until the condition holds; false after the timeout.
-bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// Runs the main loop until the condition holds, however long a busy machine takes: a test waits
+// for what it tests, never for a clock. False only as the test's own time limit nears (CTest hands
+// it over in OVIK_TEST_TIME_LIMIT), so that the caller's message names what never came instead of
+// CTest ending the test without a word; without that variable, it waits until the condition holds.
+bool spin_until(const std::function<bool()>& done);
 
 // Hands `host` the drag data that GTK gives the view's drag-data-received when a file manager drops
 // files: `uri_list` as text/uri-list, read back through a clipboard we own. Fails the test when the
