@@ -163,6 +163,28 @@ TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
     EXPECT_EQ(entries[2].status, RollbackStatus::Done);
 }
 
+TEST(ProcessJob, TheRunIsRecordedInTheProjectMemoryBeforeItsFirstFileMoves) {
+    // What the program keeps of its run: in the memory, and in the report for the card's Rollback.
+    ScratchFolder temp;
+    const auto dest = temp / "dest";
+    std::filesystem::create_directories(dest);
+    testing::write_file(temp / "a.mxf", "a");
+    Events events;
+    const auto memory = testing::memory_in(temp.path());
+    run_process_job(*events.sender, 3, {rename_op(temp / "a.mxf", dest / "A.mxf")}, RunOperation::Move,
+                    NamedFolder(dest, identity_of(dest)), memory);
+    const auto got = events.take();
+    const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got.back()).result);
+    ASSERT_TRUE(report.known_run.has_value());
+    EXPECT_EQ(report.known_run->folders, (std::vector<NamedFolder>{NamedFolder(temp.path(), identity_of(temp.path()))}));
+    const auto history = load_history(dest);
+    ASSERT_TRUE(history.has_value());
+    EXPECT_EQ(report.known_run->digest, run_digest(history->runs.at(0)));
+    auto connection = memory.open_memory();
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_EQ(known_runs_in(*connection, *identity_of(dest)).value(), std::vector<KnownRun>{*report.known_run});
+}
+
 TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
     ScratchFolder temp;
     const auto run_folder = temp / "run";

@@ -269,5 +269,41 @@ TEST_F(RollbackDialogFlow, ContinueOnARemovedJobScansNothingAndOpensTheNextDialo
     EXPECT_EQ(h.job(next).status, JobStatus(job_status::RollbackFileFound{}));
 }
 
+TEST_F(RollbackDialogFlow, AnOutsideFolderIsChangedOnlyOnceTheUserAllowsItWhileTheChoiceOffersIt) {
+    // A history written elsewhere: its run moved the files of S into the dropped folder D.
+    const auto source = temp / "S";
+    const auto destination = temp / "D";
+    testing::copy_fixtures(testing::core_fixtures_folder(), destination, {{dnxhr, "Moved.V01.0A1B2C03.mxf"}});
+    std::filesystem::create_directories(source);
+    const RollbackRecord moved{"2024-05-01T10:00:00Z", RunOperation::Move,
+                               {RollbackEntry{source / dnxhr, destination / "Moved.V01.0A1B2C03.mxf",
+                                              RollbackStatus::Done, std::nullopt}}};
+    const RollbackRecord renamed{"2024-05-02T10:00:00Z", RunOperation::Move, {}};
+    ASSERT_TRUE(save_history(destination, RollbackHistory{{moved, renamed}}).has_value());
+
+    const JobId id = drop({destination});
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    const auto allowed = [&] { return h.state().rollback_dialog->folders.at(0).allowed; };
+    using Paths = std::vector<std::filesystem::path>;
+    on_toggle_outside_folder(h.store, 0, temp / "never offered");
+    EXPECT_EQ(allowed(), Paths{});
+    on_toggle_outside_folder(h.store, 0, source);
+    EXPECT_EQ(allowed(), Paths{source});
+    on_toggle_outside_folder(h.store, 0, source);  // and off again
+    EXPECT_EQ(allowed(), Paths{});
+    on_pick_rollback_point(h.store, 0, 1);  // the later run alone names no other folder
+    on_toggle_outside_folder(h.store, 0, source);
+    EXPECT_EQ(allowed(), Paths{});
+    on_toggle_outside_folder(h.store, 1, source);  // no such folder block
+    on_pick_rollback_point(h.store, 0, 0);
+    on_toggle_outside_folder(h.store, 0, source);
+    EXPECT_EQ(allowed(), Paths{source});
+
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(h.job(id).message, "Rollback complete: 1 restored, 0 failed");
+    EXPECT_TRUE(std::filesystem::exists(source / dnxhr));
+}
+
 }  // namespace
 }  // namespace ovik

@@ -3,6 +3,7 @@
 // to: a row that cannot be read whole is passed over (an undo then trusts that run no more than a
 // history from elsewhere), and what is read is bounded.
 
+#include <algorithm>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,12 @@ constexpr std::string_view list_statement =
 constexpr std::int64_t max_runs_per_folder = 10000;
 constexpr std::size_t max_folders_per_run = 10000;
 constexpr std::size_t max_folders_text = std::size_t{1} << 20;
+
+// What run_digest writes: 64 lower-case hexadecimal digits.
+bool is_digest(std::string_view text) {
+    return text.size() == 64 &&
+           std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 std::int64_t as_column(std::uint64_t value) { return static_cast<std::int64_t>(value); }
 std::uint64_t from_column(std::int64_t value) { return static_cast<std::uint64_t>(value); }
@@ -103,7 +110,7 @@ CoreResult<std::vector<KnownRun>> known_runs_in(MemoryConnection& db, const Fold
         auto index = statement->column_int(2);
         auto folder = statement->column_text(3);
         auto folders_column = statement->column_text(4);
-        if (!digest || !created || !index || !folder || !folders_column || *index < 0) continue;
+        if (!digest || !created || !index || !folder || !folders_column || *index < 0 || !is_digest(*digest)) continue;
         auto folders = folders_from_text(*folders_column);
         if (!folders) continue;
         runs.push_back(KnownRun{run_folder, std::move(*folder), static_cast<std::size_t>(*index), std::move(*created),

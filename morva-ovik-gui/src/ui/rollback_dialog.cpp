@@ -81,11 +81,12 @@ Node rollback_folder_block(const RollbackFolder& folder, std::size_t folder_inde
         .cls("rollback-folder")
         .with_key(shown)
         .add(div("rollback-folder-dir", shown))
+        // Before the points: what the choice would change elsewhere is read before it is made.
+        .add(outside_folders(folder, folder_index, on))
         .add(rollback_points(folder, folder_index, on))
         .add(option_row(!folder.chosen.has_value(), on.run(V::PickNoRollback{folder_index}))
                  .with_key("none")
-                 .add(point_body("Don't roll back", "Keep the current names")))
-        .add(outside_folders(folder, folder_index, on));
+                 .add(point_body("Don't roll back", "Keep the current names")));
 }
 
 }  // namespace

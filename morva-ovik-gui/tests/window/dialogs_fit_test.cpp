@@ -158,6 +158,18 @@ TEST_F(DialogsFit, EveryDialogStaysInsideTheWindowWithItsTitleAndButtonsInSight)
          }),
          wizard_dialog},
         {"rollback-30-points", with(ten_runs_in_three_folders), rollback_dialog},
+        {"rollback-outside-folders", with([](AppState& s) {
+             // Runs recorded elsewhere that would change two folders outside the first one, one of
+             // them allowed: the note and a row per folder come after the folder's points.
+             ten_runs_in_three_folders(s);
+             auto& first = s.rollback_dialog->folders[0];
+             for (auto& point : first.points) {
+                 point.outside = {{"/Volumes/Media/Avid MediaFiles/MXF/Camera cards of the second unit, day 14", std::nullopt, 12},
+                                  {"/media/elsewhere", std::nullopt, 3}};
+             }
+             first.allowed = {"/media/elsewhere"};
+         }),
+         rollback_dialog},
         {"rollback-folder-in-use", with(ten_runs_in_three_folders),
          [](const AppState& state, const DialogEmit& emit) { return rollback_dialog_with_folders_in_use(state, emit, {0}); }},
         {"project-30-projects",

@@ -225,7 +225,7 @@ TEST_F(OwnRunsUndo, AHistoryTheProgramDidNotWriteChangesAnotherFolderOnlyWhereTh
         open_window();
         drop_and_see_the_dialog(destination);
         EXPECT_NE(texts(".rollback-outside-note"), "") << c.why;
-        const std::string row = ".rollback-folder .slash-option:last-child";
+        const std::string row = ".rollback-outside-note + .slash-option";
         EXPECT_EQ(texts(row + " .rollback-point-label"), source.string()) << c.why;
         EXPECT_EQ(texts(row + " .rollback-point-sub"), "Not allowed — 3 file(s) stay where they are") << c.why;
         if (c.allow) {
