@@ -20,6 +20,7 @@
 #include "support/controller_harness.hpp"
 #include "support/gui_fixtures.hpp"
 #include "support/page_harness.hpp"
+#include "shown_window.hpp"
 #include "test_support/files.hpp"
 #include "test_support/mxf_records.hpp"
 
@@ -45,41 +46,15 @@ std::map<std::string, std::string> media_of(const fs::path& folder) {
 
 // The window is opened by each test when it needs it, and closed and opened again to stand for the
 // program being stopped and started on the same project memory.
-class OwnRunsUndo : public ::testing::Test {
+class OwnRunsUndo : public testing::ShownWindowTest {
 protected:
-    void open_window() {
-        window.reset();
-        auto opened = AppWindow::open();
-        ASSERT_TRUE(opened) << opened.error();
-        window = std::move(*opened);
-        gtk_widget_show_all(GTK_WIDGET(window->window()));
-        settle();
-    }
-    void settle() {
-        ASSERT_TRUE(spin_until([&] { return window->host().settled(); })) << "the page did not settle";
-    }
-    std::string run(const std::string& body, const std::string& arg = "") {
-        return web_view_gtk::testing::run_in_page(window->host(), body, arg);
-    }
-    std::string texts(const std::string& selector) {
-        return run("return [...document.querySelectorAll(arg)].map(e => e.textContent).join('|');", selector);
-    }
-    const AppState& state() { return window->runtime().store().read(); }
+    void SetUp() override {}
+
     const SourceJob* last_job() { return state().jobs.empty() ? nullptr : &state().jobs.back(); }
     template <class Wanted>
     bool last_job_is() {
         const auto* job = last_job();
         return job != nullptr && std::holds_alternative<Wanted>(job->status);
-    }
-
-    // What GTK hands the view when a file manager drops the folder, then the page's drop event.
-    void drop_folder(const fs::path& folder) {
-        gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
-        const std::string uri_list = std::string(uri) + "\r\n";
-        g_free(uri);
-        web_view_gtk::testing::give_drag_data(window->host(), uri_list);
-        run("document.querySelector('.dropzone').dispatchEvent(new Event('drop', {bubbles: true, cancelable: true}));"
-            "return '';");
     }
 
     // Drops the destination alone and waits for the rollback dialog it opens.
@@ -100,9 +75,6 @@ protected:
         settle();
     }
 
-    testing::ScratchFolder temp;
-    testing::MemoryDbScope memory{temp.path()};
-    std::unique_ptr<AppWindow> window;
 };
 
 TEST_F(OwnRunsUndo, AMoveIntoADestinationIsUndoneAfterTheProgramWasClosedWithOnlyTheDestinationDropped) {

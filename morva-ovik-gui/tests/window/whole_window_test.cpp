@@ -35,23 +35,6 @@ const std::vector<std::string> cama = {"SHOW_CAMA_230415_1010.V01.0B1C2D04.mxf",
 
 class WholeWindow : public testing::ShownWindowTest {
 protected:
-    // The texts of the elements the selector finds, joined by "|".
-    std::string texts(const std::string& selector) {
-        return run("return [...document.querySelectorAll(arg)].map(e => e.textContent).join('|');", selector);
-    }
-
-    // What GTK hands the view's drag-data-received when a file manager drops the folder, then the
-    // page's drop event on the drop zone.
-    void drop_folder(const std::filesystem::path& folder) {
-        gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
-        const std::string uri_list = std::string(uri) + "\r\n";
-        g_free(uri);
-        web_view_gtk::testing::give_drag_data(window->host(), uri_list);
-        run("document.querySelector('.dropzone').dispatchEvent(new Event('drop', {bubbles: true, cancelable: true}));"
-            "return '';");
-    }
-
-    const AppState& state() { return window->runtime().store().read(); }
     template <class Wanted>
     bool job_is(JobId id) {
         const auto* job = find_job(state(), id);
