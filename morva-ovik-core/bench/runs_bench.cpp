@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,7 +124,10 @@ void BM_UndoOfACopyRunOf500SmallFiles(benchmark::State& state) {
         run_plan(state, destination, plan ? *plan : std::vector<RenameOp>{}, RunOperation::Copy);
         state.ResumeTiming();
         auto outcomes = rollback_run(destination, 0);
-        if (!outcomes || outcomes->size() != 500) state.SkipWithError("undo failed");
+        if (!outcomes || outcomes->size() != 500 ||
+            std::any_of(outcomes->begin(), outcomes->end(), [](const RollbackOutcome& o) { return o.error.has_value(); })) {
+            state.SkipWithError("undo failed");
+        }
         state.PauseTiming();
         fs::remove_all(source);
         fs::remove_all(destination);

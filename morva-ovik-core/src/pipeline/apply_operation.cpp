@@ -30,7 +30,8 @@ std::expected<PlaceInFolder, int> place_in(const OpenedFolder& run_folder, const
     if (written_below(run_folder, path)) return reach_below(run_folder, path);
     OwnedFd folder(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.is_open()) return std::unexpected(errno);
-    return PlaceInFolder{std::move(folder), path.filename().native()};
+    const int at = folder.get();
+    return PlaceInFolder{std::move(folder), at, path.filename().native()};
 }
 
 }  // namespace
@@ -46,8 +47,8 @@ std::expected<void, OperationError> apply_operation(const OpenedFolder& run_fold
     auto to = place_in(run_folder, target);
     if (!to) return std::unexpected(OperationError{errno_text(to.error())});
     const int error =
-        copy ? copy_no_replace_at(from->parent.get(), from->name.c_str(), to->parent.get(), to->name.c_str())
-             : move_no_replace_at(from->parent.get(), from->name.c_str(), to->parent.get(), to->name.c_str());
+        copy ? copy_no_replace_at(from->folder, from->name.c_str(), to->folder, to->name.c_str())
+             : move_no_replace_at(from->folder, from->name.c_str(), to->folder, to->name.c_str());
     if (error != 0) return std::unexpected(OperationError{errno_text(error)});
     return {};
 }

@@ -25,7 +25,7 @@ void remove_leftovers_in_target_folders(const OpenedFolder& run_folder, const st
         if (!written_below(run_folder, op.target)) {
             remove_partial_copies(folder);
         } else if (auto place = reach_below(run_folder, op.target)) {
-            remove_partial_copies(place->parent.get());
+            remove_partial_copies(place->folder);
         }
         folders.insert(std::move(folder));
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -18,28 +19,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A folder reached from the root: the root itself, borrowed, or one opened below it.
+struct Reached {
+    OwnedFd opened;
+    int folder = -1;
+};
+
 // Walks `components` down from `root`; the errno value of the step that failed when one of them is
 // "..", a link or no folder.
-std::expected<OwnedFd, int> walk_down(const OpenedFolder& root, const std::vector<fs::path>& components,
-                                      std::size_t first) {
-    OwnedFd at(::fcntl(root.fd.get(), F_DUPFD_CLOEXEC, 0));
-    if (!at.is_open()) return std::unexpected(errno);
+template <class Components>
+std::expected<Reached, int> walk_down(const OpenedFolder& root, const Components& components, std::size_t first) {
+    Reached at{OwnedFd(), root.fd.get()};
+    if (at.folder < 0) return std::unexpected(EBADF);
     for (std::size_t i = first; i < components.size(); ++i) {
-        const std::string& name = components[i].native();
+        const std::string name(components[i]);
         if (name.empty() || name == ".") continue;
         if (name == ".." || name.find('/') != std::string::npos) return std::unexpected(EACCES);
-        OwnedFd next(::openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        OwnedFd next(::openat(at.folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.is_open()) return std::unexpected(errno);
-        at = std::move(next);
+        at.opened = std::move(next);
+        at.folder = at.opened.get();
     }
     return at;
 }
 
-// The path's components that carry a name: no root "/", no empty or "." ones.
-std::vector<std::string> named_components(const fs::path& path) {
-    std::vector<std::string> names;
-    for (const fs::path& part : path.relative_path()) {
-        if (!part.empty() && part != ".") names.push_back(part.native());
+// The path's components that carry a name, as parts of its text: no root "/", no empty or "."
+// ones. The views live as long as the path's text.
+std::vector<std::string_view> named_components(const fs::path& path) {
+    std::vector<std::string_view> names;
+    const std::string_view text = path.native();
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        if (!part.empty() && part != ".") names.push_back(part);
+        start = end + 1;
     }
     return names;
 }
@@ -96,28 +110,30 @@ std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const fs::pat
         prefix /= components[i];
         struct stat info {};
         if (::stat(prefix.c_str(), &info) != 0 || !same_identity(info, root.identity)) continue;
-        if (auto parent = walk_down(root, components, i + 1)) return PlaceInFolder{std::move(*parent), name.native()};
+        if (auto parent = walk_down(root, components, i + 1)) {
+            return PlaceInFolder{std::move(parent->opened), parent->folder, name.native()};
+        }
     }
     return std::nullopt;
 }
 
 bool written_below(const OpenedFolder& root, const fs::path& path) {
     if (root.path.is_absolute() != path.is_absolute()) return false;
-    const std::vector<std::string> folder = named_components(root.path);
-    const std::vector<std::string> whole = named_components(path);
+    const std::vector<std::string_view> folder = named_components(root.path);
+    const std::vector<std::string_view> whole = named_components(path);
     return whole.size() > folder.size() && std::equal(folder.begin(), folder.end(), whole.begin());
 }
 
 std::expected<PlaceInFolder, int> reach_below(const OpenedFolder& root, const fs::path& path) {
-    const std::vector<std::string> folder = named_components(root.path);
-    const std::vector<std::string> whole = named_components(path);
+    const std::vector<std::string_view> folder = named_components(root.path);
+    const std::vector<std::string_view> whole = named_components(path);
     if (whole.size() <= folder.size()) return std::unexpected(EINVAL);
-    const std::vector<fs::path> below(whole.begin() + static_cast<std::ptrdiff_t>(folder.size()), whole.end() - 1);
-    const std::string& name = whole.back();
+    const std::vector<std::string_view> below(whole.begin() + static_cast<std::ptrdiff_t>(folder.size()), whole.end() - 1);
+    const std::string_view name = whole.back();
     if (name == "..") return std::unexpected(EACCES);
     auto parent = walk_down(root, below, 0);
     if (!parent) return std::unexpected(parent.error());
-    return PlaceInFolder{std::move(*parent), name};
+    return PlaceInFolder{std::move(parent->opened), parent->folder, std::string(name)};
 }
 
 int list_folder(int folder, const std::function<void(const char* name)>& each) {

@@ -62,7 +62,11 @@ CoreResult<OpenedFolder> hold_folder(const NamedFolder& folder);
 
 // Where a path's last component lives: its folder, opened, and the component's name.
 struct PlaceInFolder {
-    OwnedFd parent;
+    // The folder `name` is in: `opened` for a folder below the root, else the root's own descriptor,
+    // borrowed (a run reaches thousands of files right in its folder: no descriptor is made for
+    // them, BM_InPlaceRunOf10000Files).
+    OwnedFd opened;
+    int folder = -1;
     std::string name;
 };
 

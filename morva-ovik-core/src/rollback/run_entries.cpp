@@ -18,7 +18,7 @@ bool exists_on_disk(const StoredPath& path, const OpenedFolder* run_folder) {
     struct stat info {};
     if (run_folder == nullptr || !written_below(*run_folder, path.path())) return ::stat(path.c_str(), &info) == 0;
     const auto place = reach_below(*run_folder, path.path());
-    return place && ::fstatat(place->parent.get(), place->name.c_str(), &info, 0) == 0;
+    return place && ::fstatat(place->folder, place->name.c_str(), &info, 0) == 0;
 }
 
 std::size_t pair_hash(std::string_view before, std::string_view after) {

@@ -29,7 +29,7 @@ bool lies_in(const OpenedFolder& folder, const RollbackEntry& entry, std::string
     const auto place = place_below(folder, entry.new_path.path());
     if (!place) return false;
     struct stat parent {};
-    if (::fstat(place->parent.get(), &parent) != 0 || !same_identity(parent, folder.identity)) return false;
+    if (::fstat(place->folder, &parent) != 0 || !same_identity(parent, folder.identity)) return false;
     name = place->name;
     return true;
 }

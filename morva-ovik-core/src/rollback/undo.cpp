@@ -80,7 +80,7 @@ public:
     bool has(const fs::path& path) const {
         struct stat info {};
         if (const auto place = place_of(path)) {
-            return ::fstatat(place->parent.get(), place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+            return ::fstatat(place->folder, place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         }
         return ::lstat(path.c_str(), &info) == 0;
     }
@@ -114,7 +114,7 @@ private:
 // original's), else by its path. Links are followed, as a run copies the file a link names.
 OwnedFd open_original(const fs::path& original, const UndoFolders& folders) {
     if (const auto place = folders.place_of(original)) {
-        return OwnedFd(::openat(place->parent.get(), place->name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        return OwnedFd(::openat(place->folder, place->name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     }
     return OwnedFd(::open(original.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
@@ -149,7 +149,7 @@ Failure untrusted_paths(const fs::path& original, const fs::path& current) {
 Failure delete_compared(const PlaceInFolder& place, int compared, const fs::path& shown) {
     struct stat expected {};
     if (::fstat(compared, &expected) != 0) return errno_text(errno);
-    const int folder = place.parent.get();
+    const int folder = place.folder;
     std::string aside;
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -179,7 +179,7 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
         if (!folders.has(current)) return fmt::format("{} does not exist", display_path(current));
         return fmt::format("refusing to undo {}: it is not in the history's folder or below it", display_path(current));
     }
-    const int parent = place->parent.get();
+    const int parent = place->folder;
     const char* name = place->name.c_str();
     if (::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
         return fmt::format("{} does not exist", display_path(current));
@@ -218,7 +218,7 @@ Failure undo_move(const fs::path& original, const fs::path& current, const UndoF
                                    display_path(current)),
                        folder_of(current));
     }
-    if (::fstatat(from->parent.get(), from->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(from->folder, from->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         return fmt::format("{} does not exist", display_path(current));
     }
     // A run renames a link itself (the scan lists a link to a media file as that file), so its undo
@@ -234,10 +234,10 @@ Failure undo_move(const fs::path& original, const fs::path& current, const UndoF
                        folder_of(original));
     }
     struct stat before {};
-    if (::fstatat(to->parent.get(), to->name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(to->folder, to->name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0) {
         return fmt::format("original {} already exists, refusing to overwrite", display_path(original));
     }
-    const int error = move_no_replace_at(from->parent.get(), from->name.c_str(), to->parent.get(), to->name.c_str());
+    const int error = move_no_replace_at(from->folder, from->name.c_str(), to->folder, to->name.c_str());
     if (error != 0) return errno_text(error);
     return std::nullopt;
 }
