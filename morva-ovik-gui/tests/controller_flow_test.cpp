@@ -15,6 +15,7 @@
 #include "rollback/rollback_dialog_actions.hpp"
 #include "rollback/run_entries.hpp"
 #include "support/controller_harness.hpp"
+#include "support/project_memory_test.hpp"
 
 namespace ovik {
 namespace {
@@ -168,6 +169,31 @@ TEST_F(ControllerFlow, CopyToADestinationAndRollBack) {
     EXPECT_EQ(h.job(id).message, "Rollback complete: 3 restored, 0 failed");
     EXPECT_EQ(testing::file_names(dest), std::vector<std::string>{"rollback.ovik"});
     EXPECT_EQ(testing::file_names(card), sorted(card_files));
+}
+
+TEST_F(ControllerFlow, AMoveIntoADestinationIsUndoneFromItsCardBackIntoTheFolderItCameFrom) {
+    // The run knows its own folders: kept in the project memory as it starts, and in its report,
+    // which is enough where the memory could not keep it.
+    for (const bool memory_keeps_it : {true, false}) {
+        const auto dest = temp / (memory_keeps_it ? "dest" : "dest-unkept");
+        std::filesystem::create_directories(dest);
+        ControllerHarness h(load_initial_state(EffectContext{}));
+        if (!memory_keeps_it) h.controller.effects = testing::unopenable_memory(temp.path());
+        set_in_place(h.controller, false);
+        set_operation(h.controller, RunOperation::Move);
+        set_destination(h.store, dest);
+        const JobId id = add_and_scan(h, card);
+        on_process(h.controller);
+        h.run_jobs();
+        ASSERT_EQ(h.job(id).status, JobStatus(job_status::Done{}));
+        ASSERT_EQ(testing::file_names(card), std::vector<std::string>{});
+
+        on_rollback_run(h.controller, id);
+        h.run_jobs();
+        EXPECT_EQ(h.job(id).message, "Rollback complete: 3 restored, 0 failed") << memory_keeps_it;
+        EXPECT_EQ(testing::file_names(card), sorted(card_files)) << memory_keeps_it;
+        EXPECT_EQ(testing::file_names(dest), std::vector<std::string>{"rollback.ovik"}) << memory_keeps_it;
+    }
 }
 
 TEST_F(ControllerFlow, OneFileFailingMidRunIsReportedAndTheOthersAreRenamed) {
