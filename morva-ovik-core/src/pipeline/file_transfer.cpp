@@ -120,11 +120,4 @@ int copy_no_replace_at(int source_folder, const char* source, int target_folder,
     return error;
 }
 
-int copy_no_replace(const std::filesystem::path& source, const std::filesystem::path& target) {
-    const std::filesystem::path folder = folder_of(target);
-    const OwnedFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!opened.is_open()) return errno;
-    return copy_no_replace_at(AT_FDCWD, source.c_str(), opened.get(), target.filename().c_str());
-}
-
 }  // namespace ovik

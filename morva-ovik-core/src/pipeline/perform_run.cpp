@@ -81,7 +81,6 @@ CoreResult<PerformedRun> perform_run(const NamedFolder& run_folder, const std::v
     RollbackRecord& run = history->runs.back();
 
     result.rollback_file = std::move(*rollback_file);
-    result.run_folder = held->folder_identity();
     result.run_index = history->runs.size() - 1;
     result.known = known_run_of(*held, run, result.run_index);
     if (recorded) recorded(result.known);
@@ -115,7 +114,7 @@ CoreResult<PerformedRun> perform_run(const NamedFolder& run_folder, const std::v
         }
     }
     // The files have been copied or moved by now: a history that cannot be saved must not hide
-    // which file went where, so the result still comes back with the failure as its first problem.
+    // which file went where, so the result still comes back, with the failure among its problems.
     if (auto saved = save_history(*held, *history); !saved) result.problems.push_back(saved.error().text());
     auto problems = verify_run(run, &*held);
     result.problems.insert(result.problems.end(), problems.begin(), problems.end());

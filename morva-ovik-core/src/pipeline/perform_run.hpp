@@ -45,7 +45,6 @@ struct PerformedRun {
     std::vector<std::string> problems;
     RollbackRecord run;                 // the run as last marked
     std::size_t run_index = 0;          // its position among the runs of the folder's history
-    FolderIdentity run_folder;          // the folder the run held
     KnownRun known;                     // what the program keeps of the run (known_runs.hpp)
 };
 
@@ -60,7 +59,7 @@ using RunRecorded = std::function<void(const KnownRun& run)>;
 // folder's history, to record the run or to read it back fails the whole run before any file is
 // touched, and so does a run folder whose identity is known and that is not that folder any more. Once
 // files have been copied or moved the run always returns them: a final save that fails
-// becomes the first problem. Partial copies left in a target folder by an earlier copy that died are
+// becomes a problem. Partial copies left in a target folder by an earlier copy that died are
 // removed before the run starts.
 CoreResult<PerformedRun> perform_run(const NamedFolder& run_folder, const std::vector<RenameOp>& operations,
                                      const TextChoice<RunOperation>& operation, const RunProgress& progress = {},

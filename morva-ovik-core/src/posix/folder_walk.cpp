@@ -60,12 +60,6 @@ std::vector<std::string_view> named_components(const fs::path& path) {
 
 }  // namespace
 
-std::optional<OpenedFolder> open_folder(const fs::path& folder) {
-    auto held = hold_folder(folder);
-    if (!held) return std::nullopt;
-    return std::move(*held);
-}
-
 std::optional<FolderIdentity> identity_of(const fs::path& folder) {
     struct stat info {};
     if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;

@@ -44,7 +44,7 @@ struct NamedFolder {
 std::optional<FolderIdentity> identity_of(const std::filesystem::path& folder);
 
 // The folder a path names, opened (links in its own path are followed: it is the folder the user or
-// the run chose), with its identity. Nothing when it cannot be opened as a folder.
+// the run chose), with its identity.
 struct OpenedFolder {
     OwnedFd fd;
     struct stat identity {};
@@ -52,12 +52,11 @@ struct OpenedFolder {
 
     FolderIdentity folder_identity() const { return FolderIdentity{identity.st_dev, identity.st_ino}; }
 };
-std::optional<OpenedFolder> open_folder(const std::filesystem::path& folder);
-// The same, failing with the system's reason (Io) when the path names no folder that can be opened.
-// An operation on a folder's history holds the folder this way from its first step to its last and
-// acts relative to it: its path is never resolved again, so a folder swapped for a link meanwhile
-// changes nothing outside.
-// A folder whose identity is known and that is not that one any more fails with Io, saying so.
+// Opens the folder, failing with the system's reason (Io) when the path names no folder that can be
+// opened. An operation on a folder's history holds the folder this way from its first step to its
+// last and acts relative to it: its path is never resolved again, so a folder swapped for a link
+// meanwhile changes nothing outside. A folder whose identity is known and that is not that one any
+// more fails with Io, saying so.
 CoreResult<OpenedFolder> hold_folder(const NamedFolder& folder);
 
 // Where a path's last component lives: its folder, opened, and the component's name.

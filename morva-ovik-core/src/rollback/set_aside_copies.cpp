@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -83,7 +84,12 @@ std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder,
         const fs::path shown = folder.path / aside;
         struct stat listed {};
         // Only a regular file is opened at all: a link is never followed, a FIFO never waited on.
-        if (::fstatat(at, aside.c_str(), &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode)) continue;
+        // And only one of ours is touched: a file of another name's (a hard link planted under our
+        // hidden name) or another user's is none an undo of ours set aside.
+        if (::fstatat(at, aside.c_str(), &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode) ||
+            listed.st_nlink != 1 || listed.st_uid != ::geteuid()) {
+            continue;
+        }
         const OwnedFd file(::openat(at, aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat opened {};
         if (!file.is_open() || ::fstat(file.get(), &opened) != 0 || !same_identity(opened, listed)) continue;

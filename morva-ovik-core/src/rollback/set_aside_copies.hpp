@@ -12,7 +12,8 @@
 // - else a file whose hidden name carries its old name gets that name back where it is free, and
 //   the entry stays Done for the undo to judge again;
 // - else it is left, with an outcome whose error says where it is and what to do.
-// The caller holds the folder's history lock and the history loaded from the same held folder.
+// Only regular files of one link that this user owns are touched. The caller holds the folder's
+// history lock and the history loaded from the same held folder.
 
 #include <vector>
 

@@ -24,6 +24,11 @@
 #include "rollback/set_aside_names.hpp"
 
 namespace ovik {
+
+namespace undo_hooks {
+void (*after_set_aside)() = nullptr;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,7 +51,7 @@ class UndoFolders {
 public:
     UndoFolders(const OpenedFolder& history_folder, const UndoScope& scope)
         : history(history_folder), known_(scope.known) {
-        if (scope.recorded_in && history.fd.is_open()) {
+        if (scope.recorded_in) {
             for (KnownRun& run : scope.recorded_in(history.folder_identity())) known_.push_back(std::move(run));
         }
         for (const NamedFolder& folder : scope.allowed) {
@@ -95,7 +100,10 @@ private:
         // that path names by now.
         if (same_path(folder.path, history.path)) return std::nullopt;
         for (std::size_t i = 0; i < folders_.size(); ++i) {
-            if (same_path(folders_[i].path, folder.path) && folders_[i].folder_identity() == folder.identity) return i;
+            if (same_path(folders_[i].path, folder.path) &&
+                (!folder.identity || folders_[i].folder_identity() == *folder.identity)) {
+                return i;
+            }
         }
         auto held = hold_folder(folder);
         if (!held) return std::nullopt;
@@ -295,14 +303,6 @@ std::optional<std::size_t> find_run(const std::vector<RollbackRecord>& runs, con
     return best;
 }
 
-}  // namespace
-
-namespace undo_hooks {
-void (*after_set_aside)() = nullptr;
-}
-
-namespace {
-
 std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::size_t from, UndoFolders& folders) {
     std::vector<RollbackOutcome> outcomes;
     if (from >= runs.size()) return outcomes;
@@ -360,20 +360,6 @@ std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::s
                                        const OpenedFolder& history_folder, const UndoScope& scope) {
     UndoFolders folders(history_folder, scope);
     return undo_with(runs, from, folders);
-}
-
-std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
-                                       const fs::path& history_folder, const UndoScope& scope) {
-    auto held = hold_folder(history_folder);
-    if (!held) {
-        // Nothing can be reached in a folder that cannot be opened: every entry fails as an entry
-        // outside it would.
-        OpenedFolder nowhere;
-        nowhere.path = history_folder;
-        UndoFolders folders(nowhere, scope);
-        return undo_with(runs, from, folders);
-    }
-    return undo_runs(runs, from, *held, scope);
 }
 
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder, std::size_t from,

@@ -86,9 +86,6 @@ struct UndoScope {
 // Never fails as a whole: every attempt gives one outcome.
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
                                        const OpenedFolder& history_folder, const UndoScope& scope = {});
-// The same with the folder opened once here.
-std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
-                                       const std::filesystem::path& history_folder, const UndoScope& scope = {});
 
 // Loads the folder's history, finishes the copies an earlier undo set aside (set_aside_copies.hpp),
 // undoes its runs from position `from` on and saves it (in every case): all of it in the one folder

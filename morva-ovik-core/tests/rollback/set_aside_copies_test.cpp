@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "pipeline/find_mxf_files.hpp"
+#include "pipeline/path_text.hpp"
 #include "pipeline/perform_run.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/set_aside_names.hpp"
@@ -105,6 +106,14 @@ TEST(SetAsideCopies, EachLeftoverIsFinishedAsItsStateAllows) {
              return aside;
          },
          {"ASIDE", "copy.mxf"}, false, "is a copy that an undo set aside to delete"},
+        {"a hard link planted under such a name is none of ours: left alone",
+         [](const fs::path& folder, const fs::path& original) {
+             write_file(folder_of(original) / "kept.mxf", "the bytes");
+             const std::string aside = set_aside_name("copy.mxf");
+             fs::create_hard_link(folder_of(original) / "kept.mxf", folder / aside);
+             return aside;
+         },
+         {"ASIDE"}, false, "does not exist"},
         {"a link under such a name is no copy: left alone",
          [](const fs::path& folder, const fs::path& original) {
              const std::string aside = set_aside_name("copy.mxf");

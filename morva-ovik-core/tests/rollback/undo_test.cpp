@@ -47,6 +47,12 @@ RollbackEntry done(const fs::path& from, const fs::path& to) {
     return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
 }
 
+OpenedFolder held(const fs::path& folder) {
+    auto opened = hold_folder(folder);
+    if (!opened) throw std::runtime_error(opened.error().text());
+    return std::move(*opened);
+}
+
 void write_history(const fs::path& folder, const RollbackHistory& history) {
     ASSERT_TRUE(save_history(folder, history).has_value());
 }
@@ -355,7 +361,7 @@ TEST(Undo, TrueCopyBelowTheHistorysFolderIsDeleted) {
     write_file(dest / "day1" / "Show_V01.mxf", "video");
     std::vector<RollbackRecord> runs{
         RollbackRecord{"t", RunOperation::Copy, {done(card / "A001.mxf", dest.path() / "day1" / "." / "Show_V01.mxf")}}};
-    const auto outcomes = undo_runs(runs, 0, dest.path());
+    const auto outcomes = undo_runs(runs, 0, held(dest.path()));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_FALSE(outcomes[0].error.has_value()) << *outcomes[0].error;
     EXPECT_FALSE(exists_no_follow(dest / "day1" / "Show_V01.mxf"));
@@ -388,7 +394,7 @@ TEST(Undo, PathsThatNameSomethingElseForTheSystemAreRefused) {
     for (const RunOperation operation : {RunOperation::Copy, RunOperation::Move}) {
         for (const Case& c : cases) {
             std::vector<RollbackRecord> runs{RollbackRecord{"t", operation, {done(c.original, c.current)}}};
-            const auto outcomes = undo_runs(runs, 0, dir.path());
+            const auto outcomes = undo_runs(runs, 0, held(dir.path()));
             ASSERT_EQ(outcomes.size(), 1u) << c.name;
             ASSERT_TRUE(outcomes[0].error.has_value()) << c.name;
             EXPECT_THAT(*outcomes[0].error, HasSubstr(c.message)) << choice_text(operation) << ": " << c.name;
@@ -621,7 +627,7 @@ TEST(Undo, CopyWhoseOriginalIsGoneIsKept) {
     ScratchFolder dest;
     write_file(dest / "Show_V01.mxf", "the only copy");
     std::vector<RollbackRecord> runs{RollbackRecord{"t", RunOperation::Copy, {done(card / "A001.mxf", dest / "Show_V01.mxf")}}};
-    const auto outcomes = undo_runs(runs, 0, dest.path());
+    const auto outcomes = undo_runs(runs, 0, held(dest.path()));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].error, "original " + (card / "A001.mxf").string() + " no longer exists; keeping " +
                                      (dest / "Show_V01.mxf").string() + ", the only copy left");
@@ -633,7 +639,7 @@ TEST(Undo, FileThatKeptItsNameIsRestoredWithoutBeingTouched) {
     write_file(dir / "same.mxf", "precious");
     for (const RunOperation operation : {RunOperation::Copy, RunOperation::Move}) {
         std::vector<RollbackRecord> runs{RollbackRecord{"t", operation, {done(dir / "same.mxf", dir / "same.mxf")}}};
-        const auto outcomes = undo_runs(runs, 0, dir.path());
+        const auto outcomes = undo_runs(runs, 0, held(dir.path()));
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_FALSE(outcomes[0].error.has_value()) << choice_text(operation);
         EXPECT_EQ(runs[0].entries[0].status, RollbackStatus::RolledBack);

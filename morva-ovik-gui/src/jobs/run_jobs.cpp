@@ -30,7 +30,7 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
     report.rollback_file = std::move(performed->rollback_file);
     report.operation = *operation;  // a run that took place had a known operation
     report.recorded_run = RecordedRun{performed->run_index, performed->run.created_utc, performed->run.operation,
-                                      performed->run.entries.size(), performed->run_folder};
+                                      performed->run.entries.size(), performed->known.run_folder};
     report.known_run = std::move(performed->known);
     report.succeeded = std::move(performed->succeeded);
     report.failed = std::move(performed->failed);
