@@ -66,7 +66,7 @@ std::vector<RenameOp> plan_in_place(benchmark::State& state, const std::vector<P
 void run_plan(benchmark::State& state, const fs::path& folder, const std::vector<RenameOp>& plan,
               RunOperation operation) {
     if (!validate_plan(plan).empty()) state.SkipWithError("plan has problems");
-    auto performed = perform_run(folder, plan, operation);
+    auto performed = ovik::testing::perform_run_in(folder, plan, operation);
     if (!performed) state.SkipWithError("the run could not start");
     else if (!performed->problems.empty()) state.SkipWithError("run does not check out");
 }

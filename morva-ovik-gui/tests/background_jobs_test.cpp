@@ -120,8 +120,9 @@ TEST(ProcessJob, AnUnknownOperationFailsBeforeAnythingIsWritten) {
     ScratchFolder temp;
     testing::write_file(temp / "a.mxf", "a");
     Events events;
-    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "b.mxf")}, run_operation_from_text("Copy"),
-                    temp.path(), testing::memory_in(temp.path()));
+    const std::vector<RenameOp> plan{rename_op(temp / "a.mxf", temp / "b.mxf")};
+    run_process_job(*events.sender, 1, plan, run_operation_from_text("Copy"), testing::run_folders(temp.path(), plan),
+                    testing::memory_in(temp.path()));
     const auto got = events.take();
     ASSERT_EQ(got.size(), 1U);
     const auto& error = std::get<std::string>(as<job_event::ProcessFinished>(got[0]).result);
@@ -137,10 +138,10 @@ TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
     for (auto name : {"a.mxf", "b.mxf", "c.mxf"}) testing::write_file(temp / name, name);
     testing::write_file(dest / "B.mxf", "already there");
     Events events;
-    run_process_job(*events.sender, 2,
-                    {rename_op(temp / "a.mxf", dest / "A.mxf"), rename_op(temp / "b.mxf", dest / "B.mxf"),
-                     rename_op(temp / "c.mxf", dest / "C.mxf")},
-                    RunOperation::Copy, dest, testing::memory_in(temp.path()));
+    const std::vector<RenameOp> plan{rename_op(temp / "a.mxf", dest / "A.mxf"), rename_op(temp / "b.mxf", dest / "B.mxf"),
+                                     rename_op(temp / "c.mxf", dest / "C.mxf")};
+    run_process_job(*events.sender, 2, plan, RunOperation::Copy, testing::run_folders(dest, plan),
+                    testing::memory_in(temp.path()));
     const auto got = events.take();
     ASSERT_EQ(got.size(), 4U);
     for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(as<job_event::ProcessProgress>(got[i]), (job_event::ProcessProgress{2, i + 1, 3}));
@@ -171,8 +172,9 @@ TEST(ProcessJob, TheRunIsRecordedInTheProjectMemoryBeforeItsFirstFileMoves) {
     testing::write_file(temp / "a.mxf", "a");
     Events events;
     const auto memory = testing::memory_in(temp.path());
-    run_process_job(*events.sender, 3, {rename_op(temp / "a.mxf", dest / "A.mxf")}, RunOperation::Move,
-                    NamedFolder(dest, identity_of(dest)), memory);
+    const std::vector<RenameOp> plan{rename_op(temp / "a.mxf", dest / "A.mxf")};
+    run_process_job(*events.sender, 3, plan, RunOperation::Move,
+                    testing::run_folders(NamedFolder(dest, identity_of(dest)), plan), memory);
     const auto got = events.take();
     const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got.back()).result);
     ASSERT_TRUE(report.known_run.has_value());
@@ -182,7 +184,8 @@ TEST(ProcessJob, TheRunIsRecordedInTheProjectMemoryBeforeItsFirstFileMoves) {
     EXPECT_EQ(report.known_run->digest, run_digest(history->runs.at(0)));
     auto connection = memory.open_memory();
     ASSERT_TRUE(connection.has_value());
-    EXPECT_EQ(known_runs_in(*connection, *identity_of(dest)).value(), std::vector<KnownRun>{*report.known_run});
+    EXPECT_EQ(known_runs_in(*connection, *identity_of(dest), {report.known_run->key()}).value(),
+              std::vector<KnownRun>{*report.known_run});
 }
 
 TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
@@ -194,11 +197,11 @@ TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {
     Events events;
     // The later moves take the history file away and put a folder in its place, so the history can
     // no longer be saved.
-    run_process_job(*events.sender, 5,
-                    {rename_op(run_folder / "a.mxf", run_folder / "A.mxf"),
-                     rename_op(run_folder / "rollback.ovik", temp / "moved.ovik"),
-                     rename_op(temp / "blocker", run_folder / "rollback.ovik")},
-                    RunOperation::Move, run_folder, testing::memory_in(temp.path()));
+    const std::vector<RenameOp> plan{rename_op(run_folder / "a.mxf", run_folder / "A.mxf"),
+                                     rename_op(run_folder / "rollback.ovik", temp / "moved.ovik"),
+                                     rename_op(temp / "blocker", run_folder / "rollback.ovik")};
+    run_process_job(*events.sender, 5, plan, RunOperation::Move, testing::run_folders(run_folder, plan),
+                    testing::memory_in(temp.path()));
     const auto got = events.take();
     ASSERT_EQ(got.size(), 4U);
     const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got[3]).result);
@@ -213,7 +216,8 @@ TEST(ProcessJob, EventsToAGoneReceiverAreDroppedAndTheFilesAreStillDone) {
     testing::write_file(temp / "a.mxf", "a");
     Events events;
     events.receiver.reset();
-    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf")}, RunOperation::Move, temp.path(),
+    const std::vector<RenameOp> plan{rename_op(temp / "a.mxf", temp / "A.mxf")};
+    run_process_job(*events.sender, 1, plan, RunOperation::Move, testing::run_folders(temp.path(), plan),
                     testing::memory_in(temp.path()));
     EXPECT_TRUE(std::filesystem::exists(temp / "A.mxf"));
     EXPECT_EQ(load_history(temp.path()).value().runs.at(0).entries.at(0).status, RollbackStatus::Done);
@@ -223,8 +227,9 @@ TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
     ScratchFolder temp;
     for (auto name : {"a.mxf", "b.mxf"}) testing::write_file(temp / name, name);
     Events events;
-    run_process_job(*events.sender, 1, {rename_op(temp / "a.mxf", temp / "A.mxf"), rename_op(temp / "b.mxf", temp / "B.mxf")},
-                    RunOperation::Move, temp.path(), testing::memory_in(temp.path()));
+    const std::vector<RenameOp> plan{rename_op(temp / "a.mxf", temp / "A.mxf"), rename_op(temp / "b.mxf", temp / "B.mxf")};
+    run_process_job(*events.sender, 1, plan, RunOperation::Move, testing::run_folders(temp.path(), plan),
+                    testing::memory_in(temp.path()));
     events.take();
     std::filesystem::remove(temp / "B.mxf");  // one renamed file vanished
 
@@ -234,7 +239,7 @@ TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
     const auto got = events.take();
     ASSERT_EQ(got.size(), 2U);
     EXPECT_EQ(as<job_event::RollbackFinished>(got[0]),
-              (job_event::RollbackFinished{1, "Rollback complete: 1 restored, 1 failed"}));
+              (job_event::RollbackFinished{1, "Rollback complete: 1 restored, 1 failed", {}}));
     EXPECT_TRUE(std::filesystem::exists(temp / "a.mxf"));
     const auto& failed = as<job_event::RollbackFinished>(got[1]);
     ASSERT_FALSE(failed.result.has_value());

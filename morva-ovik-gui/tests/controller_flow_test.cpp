@@ -491,6 +491,16 @@ TEST_F(ControllerFlow, TheRollbackDialogWaitsWhileAJobIsWritingTheFoldersHistory
     start_rollback(h.controller);
     EXPECT_FALSE(h.state().rollback_dialog.has_value());
     h.run_jobs();
+    // The other rollback changed the history the dialog showed: nothing is undone on what the user
+    // no longer sees, and the dialog shows the history as it is now, the run undone already.
+    EXPECT_EQ(h.job(again).status, JobStatus(job_status::RollbackFileFound{}));
+    EXPECT_EQ(h.job(again).message, "No rollback \u2014 keeping current names \u2014 nothing was undone in " +
+                                        card.string() + ": its rollback history changed after the dialog showed it");
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    EXPECT_EQ(h.state().rollback_dialog->job_id, again);
+    EXPECT_EQ(h.state().rollback_dialog->folders.at(0).points.at(0).undoable, 0U);
+    skip_rollback(h.controller);
+    h.run_jobs();
     EXPECT_EQ(h.job(again).status, JobStatus(job_status::Ready{}));
     EXPECT_EQ(testing::file_names(card), with_history(card_files));
 }

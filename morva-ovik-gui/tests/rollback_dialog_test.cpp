@@ -160,7 +160,8 @@ TEST_F(RollbackDialogFlow, AFolderWhoseHistoryIsRefusedIsNamedInTheDialogWithThe
     ASSERT_TRUE(h.state().rollback_dialog.has_value());
     const RollbackFolder named{std::nullopt, refused, {},
                                "IO error: " + (refused / "rollback.ovik").string() +
-                                   " holds more than 128 MiB of rollback history",
+                                   " holds more than 128 MiB of rollback history: move it out of the folder (the "
+                                   "runs it holds can then no longer be undone)",
                                identity_of(refused)};
     EXPECT_EQ(h.state().rollback_dialog->folders, std::vector<RollbackFolder>{named});
     on_pick_rollback_point(h.store, 0, 0);  // it has no point to pick

@@ -118,10 +118,14 @@ TEST(RollbackPoints, OnePointPerRunWithItsExamplesAndUndoableCount) {
     EXPECT_EQ(points->chosen, 0U);
     EXPECT_EQ(points->folder, folder);
     ASSERT_EQ(points->points.size(), 3U);
-    // The runs' files lie in /m, outside the folder: the two entries an undo would act on name it.
+    // The runs' files lie in /m, outside the folder: the two entries an undo would act on name it, as
+    // a folder that cannot be allowed, for it does not exist.
+    const auto history = load_history(folder).value();
     EXPECT_EQ(points->points[0], (RollbackPoint{"2024-01-01T00:00:00Z", RunOperation::Move, "orig1.mxf", "new1.mxf", 3, 2,
-                                                {OutsideFolder{"/m", std::nullopt, 2}}}));
-    EXPECT_EQ(points->points[1], (RollbackPoint{"2024-01-02T00:00:00Z", RunOperation::Copy, "", "", 0, 0}));
+                                                {OutsideFolder{"/m", std::nullopt, 2, NotAllowable::Missing}},
+                                                run_digest(history.runs[0])}));
+    EXPECT_EQ(points->points[1], (RollbackPoint{"2024-01-02T00:00:00Z", RunOperation::Copy, "", "", 0, 0, {},
+                                                run_digest(history.runs[1])}));
     EXPECT_EQ(points->points[2].undoable, 0U);
     EXPECT_TRUE(points->points[2].outside.empty());  // nothing left to undo
 }
@@ -165,14 +169,22 @@ TEST(RollbackPoints, RunsTheProgramDidNotRecordNameTheOutsideFoldersTheirUndoWou
     known.run_folder = *identity_of(folder);
     known.created_utc = "t0";
     known.digest = run_digest(moved);
-    const auto trusted = rollback_points_of_folder(folder, [&](const FolderIdentity& f) {
+    const auto reader = [&](const FolderIdentity& f, const std::vector<RunKey>&) {
         return f == known.run_folder ? std::vector<KnownRun>{known} : std::vector<KnownRun>{};
-    });
+    };
+    const auto trusted = rollback_points_of_folder(folder, reader);
     ASSERT_TRUE(trusted.has_value());
     EXPECT_TRUE(trusted->points[0].outside.empty());
+    // Trust is spent once: the entries an undo of the program brought back are vouched for no more,
+    // and a history that sets them back to Done asks for their folders again.
+    known.undone = {false, true};
+    const auto spent = rollback_points_of_folder(folder, reader);
+    EXPECT_EQ(spent->points[0].outside, (std::vector<OutsideFolder>{{source, identity_of(source), 1}}));
+    known.undone.clear();
     // The same time and folder with other pairs is no record of this run.
     known.digest = run_digest(renamed);
-    const auto forged = rollback_points_of_folder(folder, [&](const FolderIdentity&) { return std::vector<KnownRun>{known}; });
+    const auto forged = rollback_points_of_folder(
+        folder, [&](const FolderIdentity&, const std::vector<RunKey>&) { return std::vector<KnownRun>{known}; });
     EXPECT_EQ(forged->points[0].outside.size(), 2U);
 }
 

@@ -2,13 +2,20 @@
 // undo reads them back (rollback/known_runs.hpp). The rows come from a file anyone may have written
 // to: a row that cannot be read whole is passed over (an undo then trusts that run no more than a
 // history from elsewhere), and what is read is bounded.
+//
+// A run is looked up by what identifies it (its folder, its time and the digest of its pairs), never
+// among a folder's rows in some order up to a limit: records are never removed, and a folder whose
+// history was moved away starts again at run 0, so a destination that has seen ten thousand runs
+// would otherwise hide a new one.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
 
 #include "memory/operations.hpp"
+#include "memory/query.hpp"
 #include "memory/sqlite.hpp"
 #include "text/utf8.hpp"
 
@@ -17,17 +24,26 @@ namespace {
 
 constexpr std::string_view remember_statement =
     "INSERT OR REPLACE INTO known_runs (folder_device, folder_inode, digest, created_utc, run_index, run_folder, "
-    "folders) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    "folders, folder_birth, undone) VALUES (?1, ?2, ?4, ?3, ?5, ?6, ?7, ?8, NULL)";
 
-constexpr std::string_view list_statement =
-    "SELECT digest, created_utc, run_index, run_folder, folders FROM known_runs "
-    "WHERE folder_device = ?1 AND folder_inode = ?2 ORDER BY run_index LIMIT ?3";
+constexpr std::string_view find_statement =
+    "SELECT run_index, run_folder, folders, folder_birth, undone FROM known_runs "
+    "WHERE folder_device = ?1 AND folder_inode = ?2 AND created_utc = ?3 AND digest = ?4";
 
-// A folder's runs, and one run's folders, past which the rest is not read: a folder's history holds
-// at most a thousand files' worth of runs, and a run's files come from a few folders.
-constexpr std::int64_t max_runs_per_folder = 10000;
+constexpr std::string_view undone_statement =
+    "SELECT undone FROM known_runs WHERE folder_device = ?1 AND folder_inode = ?2 AND created_utc = ?3 AND "
+    "digest = ?4";
+
+constexpr std::string_view spend_statement =
+    "UPDATE known_runs SET undone = ?5 WHERE folder_device = ?1 AND folder_inode = ?2 AND created_utc = ?3 AND "
+    "digest = ?4";
+
+// One run's folders, and the texts read, past which the rest is not read: a run's files come from the
+// few folders of its job.
 constexpr std::size_t max_folders_per_run = 10000;
 constexpr std::size_t max_folders_text = std::size_t{1} << 20;
+// The undone entries, one bit each as hexadecimal digits: room for a history's largest run.
+constexpr std::size_t max_undone_text = std::size_t{1} << 20;
 
 // What run_digest writes: 64 lower-case hexadecimal digits.
 bool is_digest(std::string_view text) {
@@ -36,7 +52,23 @@ bool is_digest(std::string_view text) {
 }
 
 std::int64_t as_column(std::uint64_t value) { return static_cast<std::int64_t>(value); }
-std::uint64_t from_column(std::int64_t value) { return static_cast<std::uint64_t>(value); }
+
+// A birth time as "seconds.nanoseconds".
+std::string birth_text(const BirthTime& birth) { return std::to_string(birth.seconds) + "." + std::to_string(birth.nanoseconds); }
+
+std::optional<BirthTime> birth_from_text(std::string_view text) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    BirthTime birth;
+    const char* end = text.data() + text.size();
+    const auto seconds = std::from_chars(text.data(), text.data() + dot, birth.seconds);
+    const auto nanoseconds = std::from_chars(text.data() + dot + 1, end, birth.nanoseconds);
+    if (seconds.ec != std::errc() || seconds.ptr != text.data() + dot || nanoseconds.ec != std::errc() ||
+        nanoseconds.ptr != end || birth.nanoseconds >= 1'000'000'000u) {
+        return std::nullopt;
+    }
+    return birth;
+}
 
 std::string folders_text(const std::vector<NamedFolder>& folders) {
     nlohmann::json list = nlohmann::json::array();
@@ -45,6 +77,7 @@ std::string folders_text(const std::vector<NamedFolder>& folders) {
         if (folder.identity) {
             item["device"] = static_cast<std::uint64_t>(folder.identity->device);
             item["inode"] = static_cast<std::uint64_t>(folder.identity->inode);
+            if (folder.identity->birth) item["birth"] = birth_text(*folder.identity->birth);
         }
         list.push_back(std::move(item));
     }
@@ -60,17 +93,84 @@ std::optional<std::vector<NamedFolder>> folders_from_text(const std::string& tex
     for (const nlohmann::json& item : list) {
         if (!item.is_object() || !item.contains("path") || !item["path"].is_string()) return std::nullopt;
         std::optional<FolderIdentity> identity;
-        if (item.contains("device") || item.contains("inode")) {
+        if (item.contains("device") || item.contains("inode") || item.contains("birth")) {
             if (!item.contains("device") || !item.contains("inode") || !item["device"].is_number_unsigned() ||
                 !item["inode"].is_number_unsigned()) {
                 return std::nullopt;
             }
             identity = FolderIdentity{static_cast<dev_t>(item["device"].get<std::uint64_t>()),
-                                      static_cast<ino_t>(item["inode"].get<std::uint64_t>())};
+                                      static_cast<ino_t>(item["inode"].get<std::uint64_t>()), std::nullopt};
+            if (item.contains("birth")) {
+                if (!item["birth"].is_string()) return std::nullopt;
+                identity->birth = birth_from_text(item["birth"].get<std::string>());
+                if (!identity->birth) return std::nullopt;
+            }
         }
         folders.emplace_back(item["path"].get<std::string>(), identity);
     }
     return folders;
+}
+
+// The undone entries as hexadecimal digits, four entries a digit, the first entry in the lowest bit
+// of the first digit.
+std::string undone_text(const std::vector<bool>& undone) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text((undone.size() + 3) / 4, '0');
+    for (std::size_t i = 0; i < undone.size(); ++i) {
+        if (!undone[i]) continue;
+        const auto value = static_cast<std::size_t>(std::string_view(digits).find(text[i / 4])) | (std::size_t{1} << (i % 4));
+        text[i / 4] = digits[value];
+    }
+    return text;
+}
+
+std::optional<std::vector<bool>> undone_from_text(std::string_view text) {
+    if (text.size() > max_undone_text) return std::nullopt;
+    std::vector<bool> undone(text.size() * 4, false);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        int value = 0;
+        if (c >= '0' && c <= '9') value = c - '0';
+        else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+        else return std::nullopt;
+        for (int bit = 0; bit < 4; ++bit) undone[i * 4 + static_cast<std::size_t>(bit)] = (value >> bit & 1) != 0;
+    }
+    return undone;
+}
+
+CoreResult<void> bind_key(sqlite::Statement& statement, const FolderIdentity& folder, const RunKey& key) {
+    for (auto bound : {statement.bind_int(1, as_column(folder.device)), statement.bind_int(2, as_column(folder.inode)),
+                       statement.bind_text(3, key.created_utc), statement.bind_text(4, key.digest)}) {
+        if (!bound) return bound;
+    }
+    return {};
+}
+
+// The run of the current row, or nothing when the row cannot be read whole or is of another folder
+// (same device and inode, another birth time: a folder made anew on a reused inode).
+std::optional<KnownRun> run_of_row(const sqlite::Statement& statement, const FolderIdentity& folder,
+                                   const RunKey& key) {
+    auto index = statement.column_int(0);
+    auto path = statement.column_text(1);
+    auto folders_column = statement.column_text(2);
+    auto birth = statement.column_optional_text(3);
+    auto undone = statement.column_optional_text(4);
+    if (!index || !path || !folders_column || !birth || !undone || *index < 0) return std::nullopt;
+    auto folders = folders_from_text(*folders_column);
+    if (!folders) return std::nullopt;
+    KnownRun run{FolderIdentity{folder.device, folder.inode, std::nullopt}, std::move(*path),
+                 static_cast<std::size_t>(*index), key.created_utc, key.digest, std::move(*folders), {}};
+    if (*birth) {
+        run.run_folder.birth = birth_from_text(**birth);
+        if (!run.run_folder.birth) return std::nullopt;
+    }
+    if (*undone) {
+        auto entries = undone_from_text(**undone);
+        if (!entries) return std::nullopt;
+        run.undone = std::move(*entries);
+    }
+    if (run.run_folder != folder) return std::nullopt;
+    return run;
 }
 
 }  // namespace
@@ -80,43 +180,59 @@ CoreResult<void> remember_known_run(MemoryConnection& db, const KnownRun& run) {
     if (!statement) return std::unexpected(std::move(statement.error()));
     const std::string folder = lossy_utf8(run.run_folder_path.native());
     const std::string folders = folders_text(run.folders);
-    for (auto bound : {statement->bind_int(1, as_column(run.run_folder.device)),
-                       statement->bind_int(2, as_column(run.run_folder.inode)), statement->bind_text(3, run.digest),
-                       statement->bind_text(4, run.created_utc),
-                       statement->bind_int(5, static_cast<std::int64_t>(run.index)), statement->bind_text(6, folder),
-                       statement->bind_text(7, folders)}) {
+    if (auto bound = bind_key(*statement, run.run_folder, run.key()); !bound) return bound;
+    for (auto bound : {statement->bind_int(5, static_cast<std::int64_t>(run.index)), statement->bind_text(6, folder),
+                       statement->bind_text(7, folders),
+                       run.run_folder.birth ? statement->bind_text(8, birth_text(*run.run_folder.birth))
+                                            : statement->bind_null(8)}) {
         if (!bound) return bound;
     }
-    auto done = statement->step();
-    if (!done) return std::unexpected(std::move(done.error()));
-    return {};
+    return statement->run();
 }
 
-CoreResult<std::vector<KnownRun>> known_runs_in(MemoryConnection& db, const FolderIdentity& run_folder) {
-    auto statement = sqlite::Statement::prepare(db, list_statement);
-    if (!statement) return std::unexpected(std::move(statement.error()));
-    for (auto bound : {statement->bind_int(1, as_column(run_folder.device)),
-                       statement->bind_int(2, as_column(run_folder.inode)),
-                       statement->bind_int(3, max_runs_per_folder)}) {
-        if (!bound) return std::unexpected(std::move(bound.error()));
-    }
+CoreResult<std::vector<KnownRun>> known_runs_in(MemoryConnection& db, const FolderIdentity& run_folder,
+                                                const std::vector<RunKey>& keys) {
     std::vector<KnownRun> runs;
-    while (true) {
-        auto row = statement->step();
-        if (!row) return std::unexpected(std::move(row.error()));
-        if (!*row) break;
-        auto digest = statement->column_text(0);
-        auto created = statement->column_text(1);
-        auto index = statement->column_int(2);
-        auto folder = statement->column_text(3);
-        auto folders_column = statement->column_text(4);
-        if (!digest || !created || !index || !folder || !folders_column || *index < 0 || !is_digest(*digest)) continue;
-        auto folders = folders_from_text(*folders_column);
-        if (!folders) continue;
-        runs.push_back(KnownRun{run_folder, std::move(*folder), static_cast<std::size_t>(*index), std::move(*created),
-                                std::move(*digest), std::move(*folders)});
+    for (const RunKey& key : keys) {
+        if (!is_digest(key.digest)) continue;
+        auto statement = sqlite::Statement::prepare(db, find_statement);
+        if (!statement) return std::unexpected(std::move(statement.error()));
+        if (auto bound = bind_key(*statement, run_folder, key); !bound) return std::unexpected(std::move(bound.error()));
+        while (true) {
+            auto row = statement->step();
+            if (!row) return std::unexpected(std::move(row.error()));
+            if (!*row) break;
+            if (auto run = run_of_row(*statement, run_folder, key)) runs.push_back(std::move(*run));
+        }
     }
     return runs;
+}
+
+CoreResult<void> spend_known_run(MemoryConnection& db, const KnownRun& run, const std::vector<std::size_t>& entries) {
+    if (entries.empty()) return {};
+    auto transaction = memory_query::Transaction::begin_immediate(db);
+    if (!transaction) return std::unexpected(std::move(transaction.error()));
+    auto read = sqlite::Statement::prepare(db, undone_statement);
+    if (!read) return std::unexpected(std::move(read.error()));
+    if (auto bound = bind_key(*read, run.run_folder, run.key()); !bound) return bound;
+    auto row = read->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (!*row) return {};  // no record of it (the card's own run, kept when the memory could not)
+    std::vector<bool> undone;
+    if (auto stored = read->column_optional_text(0); stored && *stored) {
+        if (auto parsed = undone_from_text(**stored)) undone = std::move(*parsed);
+    }
+    for (const std::size_t entry : entries) {
+        if (entry >= max_undone_text * 4) continue;
+        if (entry >= undone.size()) undone.resize(entry + 1, false);
+        undone[entry] = true;
+    }
+    auto write = sqlite::Statement::prepare(db, spend_statement);
+    if (!write) return std::unexpected(std::move(write.error()));
+    if (auto bound = bind_key(*write, run.run_folder, run.key()); !bound) return bound;
+    if (auto bound = write->bind_text(5, undone_text(undone)); !bound) return bound;
+    if (auto done = write->run(); !done) return done;
+    return transaction->commit();
 }
 
 }  // namespace ovik

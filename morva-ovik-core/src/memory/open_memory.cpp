@@ -41,20 +41,27 @@ constexpr std::string_view schema_batch =
     "                run_index     INTEGER NOT NULL,\n"
     "                run_folder    TEXT NOT NULL,\n"
     "                folders       TEXT NOT NULL,\n"
+    "                folder_birth  TEXT,\n"
+    "                undone        TEXT,\n"
     "                PRIMARY KEY (folder_device, folder_inode, digest, created_utc)\n"
     "            );";
 
 struct LaterColumn {
+    std::string_view table;
     std::string_view name;
     std::string_view statement;
 };
 
 constexpr LaterColumn later_columns[] = {
-    {"convention", "ALTER TABLE projects ADD COLUMN convention TEXT;"},
-    {"slash_remembered", "ALTER TABLE projects ADD COLUMN slash_remembered INTEGER NOT NULL DEFAULT 0;"},
-    {"audio_labels", "ALTER TABLE projects ADD COLUMN audio_labels TEXT;"},
-    {"audio_camera_keys", "ALTER TABLE projects ADD COLUMN audio_camera_keys TEXT;"},
-    {"use_audio_labels", "ALTER TABLE projects ADD COLUMN use_audio_labels INTEGER NOT NULL DEFAULT 0;"},
+    {"projects", "convention", "ALTER TABLE projects ADD COLUMN convention TEXT;"},
+    {"projects", "slash_remembered", "ALTER TABLE projects ADD COLUMN slash_remembered INTEGER NOT NULL DEFAULT 0;"},
+    {"projects", "audio_labels", "ALTER TABLE projects ADD COLUMN audio_labels TEXT;"},
+    {"projects", "audio_camera_keys", "ALTER TABLE projects ADD COLUMN audio_camera_keys TEXT;"},
+    {"projects", "use_audio_labels", "ALTER TABLE projects ADD COLUMN use_audio_labels INTEGER NOT NULL DEFAULT 0;"},
+    // A record of a run from before birth times were kept has none, and matches no folder that
+    // has one: such a run is offered like a history from elsewhere.
+    {"known_runs", "folder_birth", "ALTER TABLE known_runs ADD COLUMN folder_birth TEXT;"},
+    {"known_runs", "undone", "ALTER TABLE known_runs ADD COLUMN undone TEXT;"},
 };
 
 // Moves a database left at the older place to the new one, once, while nothing is at the new
@@ -72,8 +79,9 @@ void move_legacy_database(const fs::path& path) {
 
 }  // namespace
 
-CoreResult<std::vector<std::string>> table_columns(MemoryConnection& db) {
-    auto statement = sqlite::Statement::prepare(db, "PRAGMA table_info(projects)");
+CoreResult<std::vector<std::string>> table_columns(MemoryConnection& db, std::string_view table) {
+    // The table's name is one of this file's own, never outside text.
+    auto statement = sqlite::Statement::prepare(db, "PRAGMA table_info(" + std::string(table) + ")");
     if (!statement) return std::unexpected(std::move(statement.error()));
     std::vector<std::string> columns;
     while (true) {
@@ -89,9 +97,9 @@ CoreResult<std::vector<std::string>> table_columns(MemoryConnection& db) {
 
 CoreResult<void> init_schema(MemoryConnection& db) {
     if (auto done = db.execute_batch(schema_batch); !done) return done;
-    auto columns = table_columns(db);
-    if (!columns) return std::unexpected(std::move(columns.error()));
     for (const LaterColumn& column : later_columns) {
+        auto columns = table_columns(db, column.table);
+        if (!columns) return std::unexpected(std::move(columns.error()));
         bool present = false;
         for (const std::string& name : *columns) present = present || name == column.name;
         if (present) continue;

@@ -22,10 +22,10 @@ inline constexpr int memory_busy_timeout_ms = 5000;
 // made, a Database error when the file cannot be opened or brought up to date.
 CoreResult<MemoryConnection> open_memory();
 
-// Creates missing tables and the index, then adds the later projects columns that are missing.
+// Creates missing tables and the index, then adds the later columns that are missing.
 CoreResult<void> init_schema(MemoryConnection& db);
 
-// The column names of the projects table, in column order.
-CoreResult<std::vector<std::string>> table_columns(MemoryConnection& db);
+// The column names of one of the memory's tables (projects by default), in column order.
+CoreResult<std::vector<std::string>> table_columns(MemoryConnection& db, std::string_view table = "projects");
 
 }  // namespace ovik

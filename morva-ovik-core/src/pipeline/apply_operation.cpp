@@ -24,21 +24,12 @@ std::expected<PlaceInFolder, int> place_by_path(const std::filesystem::path& pat
 }
 
 // Carries out the operation between the two places.
-std::expected<void, OperationError> apply_between(std::expected<PlaceInFolder, int> from,
-                                                  std::expected<PlaceInFolder, int> to, bool copy) {
-    if (!from) return std::unexpected(OperationError{errno_text(from.error())});
-    if (!to) return std::unexpected(OperationError{errno_text(to.error())});
-    const int error = copy ? copy_no_replace_at(from->folder, from->name.c_str(), to->folder, to->name.c_str())
-                           : move_no_replace_at(from->folder, from->name.c_str(), to->folder, to->name.c_str());
+std::expected<void, OperationError> apply_between(int from_folder, const char* from, int to_folder, const char* to,
+                                                  bool copy) {
+    const int error = copy ? copy_no_replace_at(from_folder, from, to_folder, to)
+                           : move_no_replace_at(from_folder, from, to_folder, to);
     if (error != 0) return std::unexpected(OperationError{errno_text(error)});
     return {};
-}
-
-// A name below the held run folder is reached from it; one elsewhere by its path.
-std::expected<PlaceInFolder, int> place_in(const OpenedFolder& run_folder, const std::filesystem::path& path,
-                                           bool written_to_by_copy) {
-    if (written_below(run_folder, path)) return reach_below(run_folder, path);
-    return place_by_path(path, written_to_by_copy);
 }
 
 }  // namespace
@@ -49,16 +40,24 @@ std::expected<void, OperationError> apply_operation(const std::filesystem::path&
     if (!operation) return std::unexpected(OperationError{fmt::format("Invalid operation: {}", operation.error())});
     const bool copy = *operation == RunOperation::Copy;
     if (same_path(source, target)) return {};  // already has its new name
-    return apply_between(place_by_path(source, false), place_by_path(target, copy), copy);
+    auto from = place_by_path(source, false);
+    if (!from) return std::unexpected(OperationError{errno_text(from.error())});
+    auto to = place_by_path(target, copy);
+    if (!to) return std::unexpected(OperationError{errno_text(to.error())});
+    return apply_between(from->folder, from->name.c_str(), to->folder, to->name.c_str(), copy);
 }
 
-std::expected<void, OperationError> apply_operation(const OpenedFolder& run_folder, const std::filesystem::path& source,
+std::expected<void, OperationError> apply_operation(FolderPlaces& places, const std::filesystem::path& source,
                                                     const std::filesystem::path& target,
                                                     const TextChoice<RunOperation>& operation) {
     if (!operation) return std::unexpected(OperationError{fmt::format("Invalid operation: {}", operation.error())});
     const bool copy = *operation == RunOperation::Copy;
     if (same_path(source, target)) return {};  // already has its new name
-    return apply_between(place_in(run_folder, source, false), place_in(run_folder, target, copy), copy);
+    auto from = places.place_of(source);
+    if (!from) return std::unexpected(OperationError{no_place_text(source, from.error())});
+    auto to = places.place_of(target);
+    if (!to) return std::unexpected(OperationError{no_place_text(target, to.error())});
+    return apply_between(from->folder(), from->name().c_str(), to->folder(), to->name().c_str(), copy);
 }
 
 }  // namespace ovik

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pipeline/run_operation.hpp"
-#include "posix/folder_walk.hpp"
+#include "posix/folder_places.hpp"
 
 namespace ovik {
 
@@ -25,12 +25,11 @@ std::expected<void, OperationError> apply_operation(const std::filesystem::path&
                                                     const std::filesystem::path& target,
                                                     const TextChoice<RunOperation>& operation);
 
-// The same within a run that holds its run folder open: a source or target whose path is written
-// below that folder (written_below) is reached from the held descriptor, never through its text
-// again, so a run folder swapped for a link meanwhile leads nowhere else; a path written elsewhere is
-// taken as it is. A place below the held folder that cannot be reached (a link on the way) fails the
-// file with the platform's message.
-std::expected<void, OperationError> apply_operation(const OpenedFolder& run_folder, const std::filesystem::path& source,
+// The same within a run, which reaches each file through the folders it holds (folder_places.hpp): a
+// source or target is named in its folder, found once beneath the run folder or a folder of the job
+// without a link or "..", never through its whole path again, so a folder swapped for a link
+// meanwhile leads nowhere else. A file whose folder cannot be reached that way fails, saying why.
+std::expected<void, OperationError> apply_operation(FolderPlaces& places, const std::filesystem::path& source,
                                                     const std::filesystem::path& target,
                                                     const TextChoice<RunOperation>& operation);
 

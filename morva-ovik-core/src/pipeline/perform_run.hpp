@@ -48,6 +48,15 @@ struct PerformedRun {
     KnownRun known;                     // what the program keeps of the run (known_runs.hpp)
 };
 
+// The folders a run acts in, each with the identity it had when the user chose it: the run folder
+// (where its history is kept; a destination's targets lie in it) and the folders of the job whose
+// files it copies or moves (their files, and in place their new names, lie in them or below them).
+// The run opens each once and reaches every file through them, never by its whole path.
+struct RunFolders {
+    NamedFolder run;
+    std::vector<NamedFolder> sources;
+};
+
 // Told after each file: how many are done, of how many.
 using RunProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 // Told once the run is recorded in its folder's history and before its first file moves: what the
@@ -57,11 +66,13 @@ using RunRecorded = std::function<void(const KnownRun& run)>;
 // An operation that arrived as unknown text fails with the naming-pattern error
 // "Invalid operation: {} (expected copy or move)" before anything is written. Failing to take the
 // folder's history, to record the run or to read it back fails the whole run before any file is
-// touched, and so does a run folder whose identity is known and that is not that folder any more. Once
-// files have been copied or moved the run always returns them: a final save that fails
-// becomes a problem. Partial copies left in a target folder by an earlier copy that died are
-// removed before the run starts.
-CoreResult<PerformedRun> perform_run(const NamedFolder& run_folder, const std::vector<RenameOp>& operations,
+// touched, and so does a run folder or a source folder that cannot be opened, or whose identity is
+// known and that is not that folder any more (each named in the error, with what to do). A file
+// that lies in none of the folders, or below one only through a link or "..", fails alone. Once
+// files have been copied or moved the run always returns them: a final save that fails becomes a
+// problem. Partial copies left in a target folder by an earlier copy that died are removed before
+// the run starts.
+CoreResult<PerformedRun> perform_run(const RunFolders& folders, const std::vector<RenameOp>& operations,
                                      const TextChoice<RunOperation>& operation, const RunProgress& progress = {},
                                      const CheckpointPolicy& checkpoints = {}, const RunRecorded& recorded = {});
 

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,11 +62,38 @@ std::vector<std::string_view> named_components(const fs::path& path) {
 
 }  // namespace
 
+namespace {
+
+std::optional<FolderIdentity> identity_from(int at, const char* name, int flags) {
+    struct statx info {};
+    if (::statx(at, name, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0) return std::nullopt;
+    if ((info.stx_mask & STATX_INO) == 0) return std::nullopt;
+    FolderIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, std::nullopt};
+    if ((info.stx_mask & STATX_BTIME) != 0) identity.birth = BirthTime{info.stx_btime.tv_sec, info.stx_btime.tv_nsec};
+    return identity;
+}
+
+CoreError unopenable(const fs::path& folder, int error) {
+    if (error == ENOENT) {
+        return CoreError::io(fmt::format("{} does not exist any more (it was moved, renamed or removed): add the "
+                                         "folder again where it is now",
+                                         display_path(folder)));
+    }
+    return CoreError::io(fmt::format("{} cannot be opened ({}): make sure it is a folder you may read and write, then "
+                                     "add it again",
+                                     display_path(folder), errno_text(error)));
+}
+
+}  // namespace
+
 std::optional<FolderIdentity> identity_of(const fs::path& folder) {
     struct stat info {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderIdentity{info.st_dev, info.st_ino};
+    const char* name = folder.empty() ? "." : folder.c_str();
+    if (::stat(name, &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return identity_from(AT_FDCWD, name, 0);
 }
+
+std::optional<FolderIdentity> identity_of_fd(int fd) { return identity_from(fd, "", AT_EMPTY_PATH); }
 
 CoreResult<OpenedFolder> hold_folder(const NamedFolder& named) {
     const fs::path& folder = named.path;
@@ -73,8 +102,9 @@ CoreResult<OpenedFolder> hold_folder(const NamedFolder& named) {
     opened.path = folder;
     opened.fd = OwnedFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.fd.is_open() || ::fstat(opened.fd.get(), &opened.identity) != 0) {
-        return std::unexpected(errno_error());
+        return std::unexpected(unopenable(folder, errno));
     }
+    if (const auto identity = identity_of_fd(opened.fd.get())) opened.birth = identity->birth;
     if (expected && opened.folder_identity() != *expected) {
         return std::unexpected(CoreError::io(
             fmt::format("{} is no longer the folder it was when it was added (it was moved, replaced or swapped for a "
@@ -84,31 +114,35 @@ CoreResult<OpenedFolder> hold_folder(const NamedFolder& named) {
     return opened;
 }
 
+int open_folder_step(int at, const char* name) {
+    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOTDIR) return fd;
+    struct stat info {};
+    errno = ::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR;
+    return -1;
+}
+
+std::expected<OwnedFd, int> open_folder_without_links(const fs::path& folder) {
+    if (!folder.is_absolute()) return std::unexpected(EINVAL);
+    OwnedFd at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!at.is_open()) return std::unexpected(errno);
+    for (const std::string_view part : named_components(folder)) {
+        if (part == "..") return std::unexpected(ELOOP);
+        const std::string name(part);
+        OwnedFd next(open_folder_step(at.get(), name.c_str()));
+        if (!next.is_open()) return std::unexpected(errno);
+        at = std::move(next);
+    }
+    return at;
+}
+
 std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const fs::path& path) {
     const fs::path name = path.filename();
     if (name.empty() || name == "." || name == "..") return std::nullopt;
-    // The usual case: the path is written with the root's own path in front. It is walked from the
-    // root's descriptor at once, whatever that path names by now.
-    if (written_below(root, path)) {
-        auto place = reach_below(root, path);
-        if (!place) return std::nullopt;
-        return std::move(*place);
-    }
-    // Another spelling of the root (through a link, say): some leading part of the path must name
-    // the root itself now. Which part only decides where the walk starts: the walk itself begins at
-    // the root's own descriptor, so whatever it reaches lies below the root.
-    const fs::path folder = path.parent_path();
-    const std::vector<fs::path> components(folder.begin(), folder.end());
-    fs::path prefix;
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        prefix /= components[i];
-        struct stat info {};
-        if (::stat(prefix.c_str(), &info) != 0 || !same_identity(info, root.identity)) continue;
-        if (auto parent = walk_down(root, components, i + 1)) {
-            return PlaceInFolder{std::move(parent->opened), parent->folder, name.native()};
-        }
-    }
-    return std::nullopt;
+    if (!written_below(root, path)) return std::nullopt;
+    auto place = reach_below(root, path);
+    if (!place) return std::nullopt;
+    return std::move(*place);
 }
 
 bool written_below(const OpenedFolder& root, const fs::path& path) {

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -18,13 +19,24 @@
 
 namespace ovik {
 
-// Which folder a path named when it was looked at: its device and inode. A job keeps its folders'
-// identities from the moment they were added, and a run or an undo that holds a folder later checks
-// that it holds that same folder: a folder swapped for a link in between (by a neighbour who may
-// write the folder above it) is then refused instead of acted in.
+// When the file system made a folder, where it says (statx's STATX_BTIME: ext4, btrfs, xfs, tmpfs).
+struct BirthTime {
+    std::int64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;
+
+    bool operator==(const BirthTime&) const = default;
+};
+
+// Which folder a path named when it was looked at: its device and inode, and its birth time where
+// the file system gives one. A job keeps its folders' identities from the moment they were added,
+// and a run or an undo that holds a folder later checks that it holds that same folder: a folder
+// swapped for a link in between (by a neighbour who may write the folder above it) is then refused
+// instead of acted in. A folder removed and made anew can get the old inode at the first try; its
+// birth time tells it apart.
 struct FolderIdentity {
     dev_t device = 0;
     ino_t inode = 0;
+    std::optional<BirthTime> birth;
 
     bool operator==(const FolderIdentity&) const = default;
 };
@@ -42,6 +54,8 @@ struct NamedFolder {
 
 // The identity of the folder the path names now (links followed); nothing when it names none.
 std::optional<FolderIdentity> identity_of(const std::filesystem::path& folder);
+// The identity of the opened file or folder; nothing when the system cannot say.
+std::optional<FolderIdentity> identity_of_fd(int fd);
 
 // The folder a path names, opened (links in its own path are followed: it is the folder the user or
 // the run chose), with its identity.
@@ -49,15 +63,26 @@ struct OpenedFolder {
     OwnedFd fd;
     struct stat identity {};
     std::filesystem::path path;  // as it was given
+    std::optional<BirthTime> birth;
 
-    FolderIdentity folder_identity() const { return FolderIdentity{identity.st_dev, identity.st_ino}; }
+    FolderIdentity folder_identity() const { return FolderIdentity{identity.st_dev, identity.st_ino, birth}; }
 };
-// Opens the folder, failing with the system's reason (Io) when the path names no folder that can be
-// opened. An operation on a folder's history holds the folder this way from its first step to its
-// last and acts relative to it: its path is never resolved again, so a folder swapped for a link
-// meanwhile changes nothing outside. A folder whose identity is known and that is not that one any
-// more fails with Io, saying so.
+// Opens the folder, failing with Io when the path names no folder that can be opened: the text names
+// the folder, the system's reason and what to do. An operation on a folder's history holds the
+// folder this way from its first step to its last and acts relative to it: its path is never
+// resolved again, so a folder swapped for a link meanwhile changes nothing outside. A folder whose
+// identity is known and that is not that one any more fails with Io, saying so.
 CoreResult<OpenedFolder> hold_folder(const NamedFolder& folder);
+
+// Opens the folder `name` in the opened folder `at`, never through a link: -1 with errno set when it
+// cannot, ELOOP when `name` is a link (which the system reports as ENOTDIR, like a plain file).
+int open_folder_step(int at, const char* name);
+
+// Opens the folder the path names walking down from "/" one component at a time, never through a
+// link and never through "..": a folder the path reaches only that way is none. Used for folders a
+// user allowed by the path they were shown, which must be exactly where that path says. The errno
+// value of the step that failed (ELOOP for a link or "..", ENOENT, ENOTDIR) when it cannot.
+std::expected<OwnedFd, int> open_folder_without_links(const std::filesystem::path& folder);
 
 // Where a path's last component lives: its folder, opened, and the component's name.
 struct PlaceInFolder {
@@ -69,10 +94,10 @@ struct PlaceInFolder {
     std::string name;
 };
 
-// Finds `path` in `root`'s tree: the path is written below the root's own path (written_below), or
-// some leading part of the path's folder is `root` itself (by identity); the rest is walked down from
-// `root` component by component, each opened without following links; "..", or a component that is
-// a link or no folder, ends the walk. Nothing when the path does not lie in the tree that way.
+// Finds `path` in `root`'s tree: the path is written below the root's own path (written_below), and
+// the rest is walked down from `root` component by component, each opened without following links;
+// "..", or a component that is a link or no folder, ends the walk. Nothing when the path does not lie
+// in the tree that way: another spelling of the root (through a link) is no way into it.
 std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const std::filesystem::path& path);
 
 // Whether the path's text puts it in `root`'s tree: the root's path as it was given, component by

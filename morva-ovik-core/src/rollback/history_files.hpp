@@ -34,17 +34,23 @@ CoreResult<std::vector<std::filesystem::path>> list_rollback_files(const std::fi
 // A folder with more rollback files than this is refused: the older layout wrote one per run.
 inline constexpr std::size_t max_history_files = 1000;
 
-// Every run of the folder: the per-run files' runs in name order, then those of "rollback.ovik".
-// Io when a file cannot be read or is not UTF-8 (naming the file and what to do), when the folder
-// holds more than max_history_files rollback files or when they hold more than max_history_bytes
-// together (history_io.hpp); Json when one is not a valid history or run.
-CoreResult<RollbackHistory> load_history(const OpenedFolder& folder);
+// Every run of the folder: the per-run files' runs in name order, then those of "rollback.ovik". A
+// per-run file whose run "rollback.ovik" holds already (the same time and pairs: one a save could
+// not remove) is not merged again. Io when a file cannot be read or is not UTF-8 (naming the file
+// and what to do), when the folder holds more than max_history_files rollback files or when they
+// hold more than max_history_bytes together (history_io.hpp); Json when one is not a valid history
+// or run. With `text_digest`, also a digest of the files' names and texts as read (text_digest.hpp):
+// the rollback dialog keeps it, and the undo it starts acts only on the same text.
+CoreResult<RollbackHistory> load_history(const OpenedFolder& folder, std::string* text_digest = nullptr);
 CoreResult<RollbackHistory> load_history(const std::filesystem::path& folder);
 
 // Writes the whole history to the folder's "rollback.ovik" (atomically) and then removes the other
 // rollback files; returns the written file's path. What is written is always read back: error texts
-// that would push it past the reader's bounds are cut short (readable_history_text).
-CoreResult<std::filesystem::path> save_history(const OpenedFolder& folder, const RollbackHistory& history);
+// that would push it past the reader's bounds are cut short (readable_history_text). A per-run file
+// that cannot be removed stays, and `kept`, when given, receives a text naming it, its owner and
+// what to do.
+CoreResult<std::filesystem::path> save_history(const OpenedFolder& folder, const RollbackHistory& history,
+                                               std::vector<std::string>* kept = nullptr);
 CoreResult<std::filesystem::path> save_history(const std::filesystem::path& folder, const RollbackHistory& history);
 
 // Appends a run of the given (path before, path after) pairs, every entry Planned, timed now in UTC,
@@ -57,6 +63,7 @@ CoreResult<std::filesystem::path> record_run(const std::filesystem::path& folder
 // The same on a history the caller has loaded from the held folder and keeps holding the lock of:
 // the run is appended to `history`, which is saved.
 CoreResult<std::filesystem::path> record_run(const OpenedFolder& folder, RollbackHistory& history,
-                                             const std::vector<PathPair>& files, RunOperation operation);
+                                             const std::vector<PathPair>& files, RunOperation operation,
+                                             std::vector<std::string>* kept = nullptr);
 
 }  // namespace ovik

@@ -1,11 +1,13 @@
 #include "rollback/history_io.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -38,8 +40,9 @@ std::string size_text(std::size_t bytes) {
 }
 
 CoreError too_large(const std::filesystem::path& file, std::size_t limit) {
-    return CoreError::io(
-        fmt::format("{} holds more than {} of rollback history", display_path(file), size_text(limit)));
+    return CoreError::io(fmt::format("{} holds more than {} of rollback history: move it out of the folder (the runs "
+                                     "it holds can then no longer be undone)",
+                                     display_path(file), size_text(limit)));
 }
 
 // The length of the text's first part that ends with a whole UTF-8 character: all of it, unless its
@@ -117,6 +120,7 @@ std::string_view HistoryFileText::next_piece() {
         failure_ = unreadable_history(file_, "it is not UTF-8 text");
         return {};
     }
+    if (digest_ != nullptr) digest_->add_piece(piece);
     if (piece.empty()) ended_ = true;
     return piece;
 }
@@ -131,19 +135,49 @@ void HistoryFileText::rewind() {
     failure_.reset();
 }
 
-CoreResult<void> write_history_text(int folder, const std::string& name, std::string_view text,
-                                    WriteDurability durability) {
+std::string user_name(uid_t uid) {
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr) {
+        return lossy_utf8(found->pw_name);
+    }
+    return fmt::format("user {}", uid);
+}
+
+namespace {
+
+// Why the history `name` of the folder could not be written, naming it and what to do.
+CoreError write_refused(int folder, const std::string& name, const std::filesystem::path& shown, int error) {
+    struct stat existing {};
+    if ((error == EPERM || error == EACCES) && ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        existing.st_uid != ::geteuid()) {
+        const std::string owner = user_name(existing.st_uid);
+        return CoreError::io(fmt::format("{} belongs to {}, and its folder lets only its owner replace it ({}): "
+                                         "process into another folder, or ask {} to move it out of the folder",
+                                         display_path(shown), owner, errno_text(error), owner));
+    }
+    return CoreError::io(fmt::format("{} cannot be written ({}): make sure you may write its folder {} and that its "
+                                     "disk has room",
+                                     display_path(shown), errno_text(error), display_path(folder_of(shown))));
+}
+
+}  // namespace
+
+CoreResult<void> write_history_text(int folder, const std::string& name, const std::filesystem::path& shown,
+                                    std::string_view text, WriteDurability durability) {
     std::string temporary;
     OwnedFd fd;
     for (int attempt = 0; attempt < 100 && !fd.is_open(); ++attempt) {
         temporary = random_file_name(temporary_prefix, "");
         fd = OwnedFd(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd.is_open() && errno != EEXIST) return std::unexpected(errno_error());
+        if (!fd.is_open() && errno != EEXIST) return std::unexpected(write_refused(folder, name, shown, errno));
     }
-    if (!fd.is_open()) return std::unexpected(errno_error(EEXIST));
+    if (!fd.is_open()) return std::unexpected(write_refused(folder, name, shown, EEXIST));
     auto fail = [&](int error) -> CoreResult<void> {
         ::unlinkat(folder, temporary.c_str(), 0);
-        return std::unexpected(errno_error(error));
+        return std::unexpected(write_refused(folder, name, shown, error));
     };
     ::fchmod(fd.get(), 0644);  // made just now, by us (O_EXCL)
     int error = write_all(fd.get(), text);

@@ -2,6 +2,8 @@
 
 // Reading one history file a piece at a time, and writing it whole.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "core_error.hpp"
 #include "posix/descriptors.hpp"
 #include "rollback/strict_json.hpp"
+#include "rollback/text_digest.hpp"
 
 namespace ovik {
 
@@ -40,6 +43,8 @@ public:
     std::size_t bytes_read() const { return read_; }
     // Back to the start, for a second reading of the same file.
     void rewind();
+    // Every piece handed out from now on is also added to `digest`, which must outlive the reading.
+    void digest_into(TextDigest* digest) { digest_ = digest; }
 
 private:
     HistoryFileText(std::filesystem::path file, OwnedFd fd, std::size_t limit);
@@ -53,6 +58,7 @@ private:
     std::size_t read_ = 0;
     bool ended_ = false;
     std::optional<CoreError> failure_;
+    TextDigest* digest_ = nullptr;
 };
 
 // How a write ends. Both flush the new text to disk before it replaces the old, so the target never
@@ -63,9 +69,14 @@ enum class WriteDurability { Settled, TextOnly };
 
 // Writes the text to a temporary file in the opened folder `folder`, flushes it to disk and renames it
 // over the file `name` there, so that file holds either its old content or the whole new text, never
-// a part. The temporary file's name begins with "." and matches no rollback file name.
-CoreResult<void> write_history_text(int folder, const std::string& name, std::string_view text,
-                                    WriteDurability durability = WriteDurability::Settled);
+// a part. The temporary file's name begins with "." and matches no rollback file name. A failure
+// names the file (`shown`, its path for messages) and says what to do: a history that is another
+// user's, in a folder that lets only its owner replace it, says so and whose it is.
+CoreResult<void> write_history_text(int folder, const std::string& name, const std::filesystem::path& shown,
+                                    std::string_view text, WriteDurability durability = WriteDurability::Settled);
+
+// The name of the user `uid`, or "user {uid}" when the system knows none.
+std::string user_name(uid_t uid);
 
 // Removes the temporary files of history writes that were cut off (by a crash or a kill) from the
 // opened folder: regular files named ".rollback.ovik.tmp-" and six letters or digits, nothing else.

@@ -3,10 +3,16 @@
 // The program's own runs, known without trusting a history file. A history found in a folder may
 // come from anywhere, so an undo acts only in the history's own folder, unless the run it undoes is
 // one this program made: when a run starts, before its first file moves, the program keeps what it
-// knows of it in its own data (the project memory): the run folder, which run it is, the folders
-// its files come from and go to, and a digest of its planned pairs. A run of a history that matches
-// such a record (same folder, same time, same pairs) may be undone in those folders too. A history
-// that copies every visible field of a run but holds other pairs gets no trust.
+// knows of it in its own data (the project memory): the run folder, which run it is, the folders it
+// held besides (the job's folders, each with the identity it had when the job added it), and a
+// digest of its planned pairs. A run of a history that matches such a record (same folder, same
+// time, same pairs) may be undone in those folders too, and below them. A history that copies every
+// visible field of a run but holds other pairs gets no trust.
+//
+// Trust is spent once: the record keeps which of the run's entries an undo of this program brought
+// back, and vouches for those no more. A history that sets them back to Done (to have the program
+// move files of someone else's into the folders it trusts) is then treated like a history from
+// elsewhere for them.
 
 #include <cstddef>
 #include <functional>
@@ -18,33 +24,55 @@
 
 namespace ovik {
 
-struct KnownRun {
-    FolderIdentity run_folder;           // the folder whose history holds the run
-    std::filesystem::path run_folder_path;  // as the run named it, for people reading the memory
-    std::size_t index = 0;               // its place among the history's runs when it was recorded
+// What identifies a run of a history: its time and the digest of its pairs (run_digest).
+struct RunKey {
     std::string created_utc;
-    std::string digest;                  // run_digest of its planned pairs
-    // The folders outside the run folder that its files come from or go to, each with the identity
-    // it had when the run started.
+    std::string digest;
+
+    bool operator==(const RunKey&) const = default;
+};
+
+struct KnownRun {
+    FolderIdentity run_folder;              // the folder whose history holds the run
+    std::filesystem::path run_folder_path;  // as the run named it, for people reading the memory
+    std::size_t index = 0;                  // its place among the history's runs when it was recorded
+    std::string created_utc;
+    std::string digest;  // run_digest of its planned pairs
+    // The folders the run held besides the run folder (the folders of the job whose files it renamed),
+    // each with the identity the run held: its files came from, or were renamed in, these folders
+    // and the folders below them.
     std::vector<NamedFolder> folders;
+    // Entry by entry (by position in the run), whether an undo of this program has brought it back:
+    // the record vouches for those no more. Shorter than the run where the rest were not.
+    std::vector<bool> undone;
 
     bool operator==(const KnownRun&) const = default;
+
+    RunKey key() const { return RunKey{created_utc, digest}; }
+    // Whether the record still vouches for the run's entry at that position.
+    bool vouches_for(std::size_t entry) const { return entry >= undone.size() || !undone[entry]; }
 };
 
 // A digest of what the run planned: its operation and every entry's two paths, in order (BLAKE2b,
 // 256 bits, as 64 lower-case hexadecimal digits). Statuses and error texts do not count: the run
 // is the same run however far it got.
 std::string run_digest(const RollbackRecord& run);
+RunKey run_key(const RollbackRecord& run);
 
 // What the program keeps of the run just recorded at position `index` of the held run folder's
-// history.
-KnownRun known_run_of(const OpenedFolder& run_folder, const RollbackRecord& run, std::size_t index);
+// history; `held` are the folders the run holds besides the run folder, with the identities it holds.
+KnownRun known_run_of(const OpenedFolder& run_folder, const RollbackRecord& run, std::size_t index,
+                      std::vector<NamedFolder> held);
 
-// Reads the runs the program recorded whose history is in the given folder, from wherever it keeps
-// them (the project memory); a reader that cannot read gives none.
-using KnownRunsReader = std::function<std::vector<KnownRun>(const FolderIdentity& run_folder)>;
+// Reads the records of the given runs of the given folder's history, from wherever the program keeps
+// them (the project memory): each run by what identifies it, whatever else the folder has seen. A
+// reader that cannot read gives none.
+using KnownRunsReader =
+    std::function<std::vector<KnownRun>(const FolderIdentity& run_folder, const std::vector<RunKey>& runs)>;
+// Notes in the record of the run that an undo brought back its entries at these positions.
+using KnownRunSpender = std::function<void(const KnownRun& run, const std::vector<std::size_t>& entries)>;
 
-// Whether `run`, read from the history of `history_folder`, is the run `known` describes.
-bool is_known_run(const KnownRun& known, const FolderIdentity& history_folder, const RollbackRecord& run);
+// Whether the run with `key`, read from the history of `history_folder`, is the run `known` describes.
+bool is_known_run(const KnownRun& known, const FolderIdentity& history_folder, const RunKey& key);
 
 }  // namespace ovik

@@ -14,11 +14,11 @@ namespace ovik {
 namespace {
 
 // Links followed, as the run followed them to copy the file a link names.
-bool exists_on_disk(const StoredPath& path, const OpenedFolder* run_folder) {
+bool exists_on_disk(const StoredPath& path, FolderPlaces* places) {
     struct stat info {};
-    if (run_folder == nullptr || !written_below(*run_folder, path.path())) return ::stat(path.c_str(), &info) == 0;
-    const auto place = reach_below(*run_folder, path.path());
-    return place && ::fstatat(place->folder, place->name.c_str(), &info, 0) == 0;
+    if (places == nullptr) return ::stat(path.c_str(), &info) == 0;
+    const auto place = places->place_of(path.path());
+    return place && ::fstatat(place->folder(), place->name().c_str(), &info, 0) == 0;
 }
 
 std::size_t pair_hash(std::string_view before, std::string_view after) {
@@ -107,7 +107,7 @@ std::size_t count_entries(const RollbackRecord& record, RollbackStatus status) {
                                                   [&](const RollbackEntry& e) { return e.status == status; }));
 }
 
-std::vector<std::string> verify_run(const RollbackRecord& record, const OpenedFolder* run_folder) {
+std::vector<std::string> verify_run(const RollbackRecord& record, FolderPlaces* places) {
     std::vector<std::string> problems;
     const bool copy = record.operation == RunOperation::Copy;
     for (const RollbackEntry& entry : record.entries) {
@@ -115,14 +115,14 @@ std::vector<std::string> verify_run(const RollbackRecord& record, const OpenedFo
             problems.push_back(
                 fmt::format("{} was never processed (still Planned)", lossy_utf8(entry.original_path.native())));
         } else if (entry.status == RollbackStatus::Done) {
-            if (!exists_on_disk(entry.new_path, run_folder)) {
+            if (!exists_on_disk(entry.new_path, places)) {
                 problems.push_back(fmt::format("{} marked Done but {} does not exist",
                                                lossy_utf8(entry.original_path.native()),
                                                lossy_utf8(entry.new_path.native())));
             }
             // A file that kept its name is its own original.
             if (!copy && !same_path_text(entry.original_path.native(), entry.new_path.native()) &&
-                exists_on_disk(entry.original_path, run_folder)) {
+                exists_on_disk(entry.original_path, places)) {
                 problems.push_back(fmt::format("{} marked Done but original {} still exists",
                                                lossy_utf8(entry.new_path.native()),
                                                lossy_utf8(entry.original_path.native())));

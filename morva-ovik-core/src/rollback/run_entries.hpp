@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "posix/folder_walk.hpp"
+#include "posix/folder_places.hpp"
 #include "rollback/records.hpp"
 
 namespace ovik {
@@ -21,8 +21,8 @@ void mark_entry(RollbackRecord& record, const std::filesystem::path& before, con
 std::size_t count_entries(const RollbackRecord& record, RollbackStatus status);
 
 // The problems found on disk for a finished run, in entry order. An entry whose new path is its
-// original path is only checked for being there. A path written below `run_folder`, when given, is
-// looked at through that held folder (folder_walk.hpp), as the run reached it.
-std::vector<std::string> verify_run(const RollbackRecord& record, const OpenedFolder* run_folder = nullptr);
+// original path is only checked for being there. With `places`, each path is looked at through the
+// folders the run held (folder_places.hpp), as the run reached it; without, by its path.
+std::vector<std::string> verify_run(const RollbackRecord& record, FolderPlaces* places = nullptr);
 
 }  // namespace ovik

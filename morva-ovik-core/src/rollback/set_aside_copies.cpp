@@ -11,6 +11,7 @@
 
 #include "pipeline/file_transfer.hpp"
 #include "pipeline/path_text.hpp"
+#include "posix/folder_places.hpp"
 #include "posix/descriptors.hpp"
 #include "rollback/set_aside_names.hpp"
 
@@ -35,29 +36,41 @@ bool lies_in(const OpenedFolder& folder, const RollbackEntry& entry, std::string
     return true;
 }
 
+// A Done copy entry of the history, by its run's and its own position.
+struct FoundEntry {
+    RollbackEntry* entry = nullptr;
+    std::size_t run = 0;
+    std::size_t index = 0;
+};
+
 // The Done copy entry the set-aside file `aside` (opened as `file`) was set aside for: newest run
 // first, the entry's new name free, and, where the hidden name carries the old one, that name. With
-// `by_bytes` the file must also still hold exactly the original's bytes.
-RollbackEntry* entry_set_aside(const OpenedFolder& folder, RollbackHistory& history,
-                               const std::optional<std::string>& old_name, int file, bool by_bytes,
-                               ContentComparer& compare) {
+// `by_bytes` the file must also still hold exactly the original's bytes, and be the program's own
+// copy: an entry `trust` vouches for, or one whose original is the file owner's.
+FoundEntry entry_set_aside(const OpenedFolder& folder, RollbackHistory& history,
+                           const std::optional<std::string>& old_name, int file, bool by_bytes,
+                           ContentComparer& compare, EntryTrust* trust) {
     struct stat aside {};
-    if (::fstat(file, &aside) != 0) return nullptr;
-    for (auto run = history.runs.rbegin(); run != history.runs.rend(); ++run) {
-        if (run->operation != RunOperation::Copy) continue;
-        for (auto entry = run->entries.rbegin(); entry != run->entries.rend(); ++entry) {
-            if (entry->status != RollbackStatus::Done) continue;
+    if (::fstat(file, &aside) != 0) return {};
+    for (std::size_t r = history.runs.size(); r > 0; --r) {
+        RollbackRecord& run = history.runs[r - 1];
+        if (run.operation != RunOperation::Copy) continue;
+        for (std::size_t e = run.entries.size(); e > 0; --e) {
+            RollbackEntry& entry = run.entries[e - 1];
+            if (entry.status != RollbackStatus::Done) continue;
             std::string name;
-            if (!lies_in(folder, *entry, name) || (old_name && name != *old_name)) continue;
+            if (!lies_in(folder, entry, name) || (old_name && name != *old_name)) continue;
             if (!name_is_free(folder.fd.get(), name)) continue;
-            if (!by_bytes) return &*entry;
-            const OwnedFd original(::open(entry->original_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            if (!by_bytes) return FoundEntry{&entry, r - 1, e - 1};
+            if (entry.original_path.native().size() > max_path_length) continue;
+            const OwnedFd original(::open(entry.original_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
             struct stat info {};
             if (!original.is_open() || ::fstat(original.get(), &info) != 0 || same_identity(info, aside)) continue;
-            if (compare.same(file, original.get())) return &*entry;
+            const bool ours = (trust != nullptr && trust->vouches_for(r - 1, e - 1)) || info.st_uid == aside.st_uid;
+            if (ours && compare.same(file, original.get())) return FoundEntry{&entry, r - 1, e - 1};
         }
     }
-    return nullptr;
+    return {};
 }
 
 RollbackOutcome left_alone(const fs::path& shown, RollbackEntry* entry, const std::string& why) {
@@ -73,7 +86,7 @@ RollbackOutcome left_alone(const fs::path& shown, RollbackEntry* entry, const st
 }  // namespace
 
 std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder, RollbackHistory& history,
-                                                     ContentComparer& compare) {
+                                                     ContentComparer& compare, EntryTrust* trust) {
     std::vector<std::string> asides;
     list_folder(folder.fd.get(), [&](const char* name) {
         if (is_set_aside_name(name)) asides.emplace_back(name);
@@ -95,20 +108,23 @@ std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder,
         if (!file.is_open() || ::fstat(file.get(), &opened) != 0 || !same_identity(opened, listed)) continue;
         const std::optional<std::string> old_name = name_before_set_aside(aside);
 
-        if (RollbackEntry* entry = entry_set_aside(folder, history, old_name, file.get(), true, compare)) {
+        if (const FoundEntry found = entry_set_aside(folder, history, old_name, file.get(), true, compare, trust);
+            found.entry != nullptr) {
             // The file deleted is the one compared: nothing took its hidden name in between.
             struct stat now {};
             if (::fstatat(at, aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_identity(now, opened) &&
                 ::unlinkat(at, aside.c_str(), 0) == 0) {
-                entry->status = RollbackStatus::RolledBack;
-                entry->error.reset();
-                outcomes.push_back(RollbackOutcome{*entry, std::nullopt});
+                found.entry->status = RollbackStatus::RolledBack;
+                found.entry->error.reset();
+                if (trust != nullptr) trust->brought_back(found.run, found.index);
+                outcomes.push_back(RollbackOutcome{*found.entry, std::nullopt});
             } else {
-                outcomes.push_back(left_alone(shown, entry, "it changed while it was being checked"));
+                outcomes.push_back(left_alone(shown, found.entry, "it changed while it was being checked"));
             }
             continue;
         }
-        RollbackEntry* named = old_name ? entry_set_aside(folder, history, old_name, file.get(), false, compare) : nullptr;
+        RollbackEntry* named =
+            old_name ? entry_set_aside(folder, history, old_name, file.get(), false, compare, trust).entry : nullptr;
         if (old_name && name_is_free(at, *old_name) &&
             move_no_replace_at(at, aside.c_str(), at, old_name->c_str()) == 0) {
             continue;  // back under its name: an undo judges it as it judges any copy

@@ -8,7 +8,11 @@
 // finishes what was started:
 // - a file that is still a true copy of the original of the Done copy entry it was set aside for
 //   (the entry's new name is free, in this folder, and the hidden name carries it or the bytes say
-//   which) is deleted, and the entry becomes RolledBack, with an outcome without error;
+//   which) is deleted, and the entry becomes RolledBack, with an outcome without error, when it is
+//   the copy this program made: `trust` vouches for the entry (a run the program recorded), or the
+//   original belongs to the file's own owner. A history that names a clip of the user's as a copy
+//   (a move entry that puts it under the hidden name, then a copy entry naming a duplicate of
+//   someone else's as its original) gets no clip deleted that way;
 // - else a file whose hidden name carries its old name gets that name back where it is free, and
 //   the entry stays Done for the undo to judge again;
 // - else it is left, with an outcome whose error says where it is and what to do.
@@ -17,6 +21,7 @@
 
 #include <vector>
 
+#include "rollback/entry_trust.hpp"
 #include "rollback/file_compare.hpp"
 #include "posix/folder_walk.hpp"
 #include "rollback/records.hpp"
@@ -25,6 +30,6 @@
 namespace ovik {
 
 std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder, RollbackHistory& history,
-                                                     ContentComparer& compare);
+                                                     ContentComparer& compare, EntryTrust* trust = nullptr);
 
 }  // namespace ovik

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -14,8 +15,9 @@
 #include "pipeline/path_text.hpp"
 #include "posix/descriptors.hpp"
 #include "posix/system_errors.hpp"
+#include "posix/folder_places.hpp"
+#include "rollback/entry_trust.hpp"
 #include "rollback/file_compare.hpp"
-#include "posix/folder_walk.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/history_io.hpp"
 #include "rollback/history_json.hpp"
@@ -33,102 +35,132 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Why an attempt failed, and, when the reason is a folder the undo may not change, that folder.
+// Why an attempt failed, and, when the reason is one the message sums up, which.
 struct Refusal {
     Refusal(std::string why) : text(std::move(why)) {}  // NOLINT(google-explicit-constructor)
-    Refusal(std::string why, fs::path folder) : text(std::move(why)), outside(std::move(folder)) {}
+    Refusal(std::string why, fs::path folder)
+        : text(std::move(why)), outside(std::move(folder)), left(LeftBecause::OutsideFolder) {}
+    Refusal(std::string why, LeftBecause reason) : text(std::move(why)), left(reason) {}
     std::string text;
     std::optional<fs::path> outside;
+    LeftBecause left = LeftBecause::Nothing;
 };
 using Failure = std::optional<Refusal>;  // nothing when the file is back
 
-// Where an undo may act: the history's own folder, held by the caller for the whole undo, then, for
-// each run, the folders the user allowed and, for a run this program made, the folders it recorded.
-// Each folder is opened once for the whole undo, and only when it is still the folder it was when it
-// was allowed or recorded; one that cannot be opened so is left out. The comparer's buffers serve
-// every copy of the undo.
+// Where an undo may act: the history's own folder and below it, held by the caller for the whole
+// undo; the folders the user allowed, each alone; and, for an entry a record of the program's own
+// vouches for, the folders that record names and below them. Each folder is found once and opened
+// only while it is the folder it was when it was allowed or recorded (folder_places.hpp); one that
+// cannot be opened so is left out. The comparer's buffers serve every copy of the undo.
 class UndoFolders {
 public:
-    UndoFolders(const OpenedFolder& history_folder, const UndoScope& scope)
-        : history(history_folder), known_(scope.known) {
-        if (scope.recorded_in) {
-            for (KnownRun& run : scope.recorded_in(history.folder_identity())) known_.push_back(std::move(run));
-        }
-        for (const NamedFolder& folder : scope.allowed) {
-            if (const auto at = opened(folder)) allowed_.push_back(*at);
-        }
+    UndoFolders(const OpenedFolder& history_folder, const UndoScope& scope) : history(history_folder) {
+        places.add_held_tree(history);
+        for (const NamedFolder& folder : scope.allowed) places.add_single(folder);
+        history_only_.assign(1, true);
+        allowed_.assign(places.roots(), true);
     }
 
-    // Chooses the folders the run about to be undone may change.
-    void enter_run(const RollbackRecord& run) {
-        current_ = allowed_;
-        for (const KnownRun& known : known_) {
-            if (!is_known_run(known, history.folder_identity(), run)) continue;
-            for (const NamedFolder& folder : known.folders) {
-                if (const auto at = opened(folder)) current_.push_back(*at);
-            }
-            break;
+    // The folders an entry of the run at `run` may be undone in: with `record` vouching for it, also
+    // those the record names.
+    const FolderPlaces::InForce& in_force(std::size_t run, const KnownRun* record) {
+        if (record == nullptr) return allowed_;
+        auto [at, added] = by_run_.try_emplace(run);
+        if (!added) return at->second;
+        std::vector<FolderPlaces::Root> roots;
+        for (const NamedFolder& folder : record->folders) {
+            const std::string key = folder.path.native() + '\0' + identity_text(folder.identity);
+            auto [root, new_root] = recorded_.try_emplace(key, 0);
+            if (new_root) root->second = places.add_tree(folder);
+            roots.push_back(root->second);
         }
+        FolderPlaces::InForce in_force = allowed_;
+        in_force.resize(places.roots(), false);
+        for (FolderPlaces::Root root : roots) in_force[root] = true;
+        at->second = std::move(in_force);
+        return at->second;
     }
-
-    // The path's place in one of the folders' trees, the history's first.
-    std::optional<PlaceInFolder> place_of(const fs::path& path) const {
-        if (auto place = place_below(history, path)) return place;
-        for (std::size_t at : current_) {
-            if (auto place = place_below(folders_[at], path)) return place;
-        }
-        return std::nullopt;
-    }
+    const FolderPlaces::InForce& history_only() const { return history_only_; }
 
     // Whether something has that name, links not followed: looked at where the undo would act on
-    // it, through the folders it holds, else by its path (which it then never acts on).
-    bool has(const fs::path& path) const {
+    // it, through the folders it may use, else by its path (which it then never acts on).
+    bool has(const fs::path& path, const FolderPlaces::InForce& in_force) {
         struct stat info {};
-        if (const auto place = place_of(path)) {
-            return ::fstatat(place->folder, place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (const auto place = places.place_of(path, &in_force)) {
+            return ::fstatat(place->folder(), place->name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         }
         return ::lstat(path.c_str(), &info) == 0;
     }
 
     const OpenedFolder& history;
+    FolderPlaces places;
     ContentComparer compare;
 
 private:
-    // The folder opened, once per undo; nothing when it cannot be, or is not what it was.
-    std::optional<std::size_t> opened(const NamedFolder& folder) {
-        // The history's folder is held already: opening it again by its path could reach whatever
-        // that path names by now.
-        if (same_path(folder.path, history.path)) return std::nullopt;
-        for (std::size_t i = 0; i < folders_.size(); ++i) {
-            if (same_path(folders_[i].path, folder.path) &&
-                (!folder.identity || folders_[i].folder_identity() == *folder.identity)) {
-                return i;
-            }
-        }
-        auto held = hold_folder(folder);
-        if (!held) return std::nullopt;
-        folders_.push_back(std::move(*held));
-        return folders_.size() - 1;
+    static std::string identity_text(const std::optional<FolderIdentity>& identity) {
+        if (!identity) return "-";
+        return fmt::format("{}:{}:{}", identity->device, identity->inode,
+                           identity->birth ? fmt::format("{}.{}", identity->birth->seconds, identity->birth->nanoseconds)
+                                           : std::string("-"));
     }
 
-    std::vector<KnownRun> known_;
-    std::vector<OpenedFolder> folders_;
-    std::vector<std::size_t> allowed_;
-    std::vector<std::size_t> current_;
+    FolderPlaces::InForce history_only_;
+    FolderPlaces::InForce allowed_;
+    std::unordered_map<std::size_t, FolderPlaces::InForce> by_run_;
+    std::unordered_map<std::string, FolderPlaces::Root> recorded_;
 };
 
-// The original of a copy, opened for reading: through the folders the undo holds where it lies in
+// Why one of an entry's two paths cannot be reached where the undo may act: `path` is the entry's
+// new path `current` itself, or its original place.
+enum class Which { Current, Original };
+Refusal unreachable(Which which, const fs::path& path, const NoPlace& refusal, const fs::path& current) {
+    const bool itself = which == Which::Current;
+    switch (refusal.why) {
+        // A folder recorded or allowed that is no longer that folder (moved, restored from a backup,
+        // swapped) is one this undo may not change: to allow it as it is now, drop the history's
+        // folder again.
+        case NoPlaceWhy::Changed:
+        case NoPlaceWhy::Outside:
+            return Refusal(fmt::format("refusing to undo {}: {} is not in the history's folder or a folder this "
+                                       "rollback may change",
+                                       display_path(current),
+                                       itself ? std::string("it") : fmt::format("its original place {}", display_path(path))),
+                           folder_of(path));
+        case NoPlaceWhy::ThroughLink:
+            return Refusal(fmt::format("refusing to undo {}: {} is reached through a link or \"..\", which a rollback "
+                                       "never follows",
+                                       display_path(current), display_path(folder_of(path))),
+                           LeftBecause::ThroughLink);
+        case NoPlaceWhy::Missing:
+            if (itself) return Refusal(fmt::format("{} does not exist", display_path(current)));
+            return Refusal(fmt::format("refusing to undo {}: the folder of its original place {} does not exist",
+                                       display_path(current), display_path(path)));
+        default:
+            return Refusal(fmt::format("refusing to undo {}: {}", display_path(current), no_place_text(path, refusal)));
+    }
+}
+
+// The original of a copy, opened for reading: through the folders the undo may use where it lies in
 // them (a folder swapped for a link meanwhile must not offer another file's bytes as the
 // original's), else by its path. Links are followed, as a run copies the file a link names.
-OwnedFd open_original(const fs::path& original, const UndoFolders& folders) {
-    if (const auto place = folders.place_of(original)) {
-        return OwnedFd(::openat(place->folder, place->name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+OwnedFd open_original(const fs::path& original, UndoFolders& folders, const FolderPlaces::InForce& in_force) {
+    if (const auto place = folders.places.place_of(original, &in_force)) {
+        return OwnedFd(::openat(place->folder(), place->name().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     }
+    if (original.native().size() > max_path_length) return OwnedFd();
     return OwnedFd(::open(original.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
 
 // The checks every undo makes before it looks at the disk.
 Failure untrusted_paths(const fs::path& original, const fs::path& current) {
+    for (const fs::path* path : {&original, &current}) {
+        // No path the system takes is longer: such a one names nothing, and walking it would cost
+        // what a hostile history wants it to cost.
+        if (path->native().size() > max_path_length) {
+            return fmt::format("refusing to undo {}...: the path is longer than the system allows a path to be",
+                               display_path(path->native().substr(0, 200)));
+        }
+    }
     for (const fs::path* path : {&original, &current}) {
         // The system would see the path only up to the NUL: "a.doc\0.mxf" names a.doc, which none of
         // the checks below looks at.
@@ -148,21 +180,28 @@ Failure untrusted_paths(const fs::path& original, const fs::path& current) {
             return fmt::format("refusing to undo {}: not an MXF file name", display_path(*path));
         }
     }
+    // A run never renames a file from one of the program's hidden names: an entry that would move a
+    // clip to one (where the next undo or run would take it for a copy it set aside) is no run's.
+    const std::string name = original.filename().native();
+    if (is_set_aside_name(name) || is_partial_copy_name(name)) {
+        return fmt::format("refusing to undo {}: its original name {} is one Ovik keeps for its own hidden files",
+                           display_path(current), name);
+    }
     return std::nullopt;
 }
 
 // Deletes the file `name` of the opened folder when it is still the file `compared`: the name is
 // first moved aside to a hidden name of its own, so that the file deleted is the one that was moved,
 // and a file that is not the one compared (swapped in after the last check) is put back.
-Failure delete_compared(const PlaceInFolder& place, int compared, const fs::path& shown) {
+Failure delete_compared(const Place& place, int compared, const fs::path& shown) {
     struct stat expected {};
     if (::fstat(compared, &expected) != 0) return errno_text(errno);
-    const int folder = place.folder;
+    const int folder = place.folder();
     std::string aside;
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        aside = set_aside_name(place.name);
-        error = move_no_replace_at(folder, place.name.c_str(), folder, aside.c_str());
+        aside = set_aside_name(place.name());
+        error = move_no_replace_at(folder, place.name().c_str(), folder, aside.c_str());
     }
     if (error != 0) return errno_text(error);
     if (undo_hooks::after_set_aside != nullptr) undo_hooks::after_set_aside();
@@ -170,25 +209,31 @@ Failure delete_compared(const PlaceInFolder& place, int compared, const fs::path
     if (::fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && same_identity(moved, expected)) {
         if (::unlinkat(folder, aside.c_str(), 0) == 0) return std::nullopt;
         error = errno;
-        if (move_no_replace_at(folder, aside.c_str(), folder, place.name.c_str()) == 0) return errno_text(error);
+        if (move_no_replace_at(folder, aside.c_str(), folder, place.name().c_str()) == 0) return errno_text(error);
         return fmt::format("{}; it is left as {}", errno_text(error), display_path(folder_of(shown) / aside));
     }
     const std::string refused =
         fmt::format("refusing to undo {}: it changed while it was being checked", display_path(shown));
-    if (move_no_replace_at(folder, aside.c_str(), folder, place.name.c_str()) == 0) return refused;
+    if (move_no_replace_at(folder, aside.c_str(), folder, place.name().c_str()) == 0) return refused;
     return fmt::format("{}; what took its place is left as {}", refused, display_path(folder_of(shown) / aside));
 }
 
-// Deletes the copy at `current` when it is a true copy of `original` lying in the history's tree.
-Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders& folders) {
+// Deletes the copy at `current` when it is a true copy of `original` lying in the history's tree and
+// the copy this program made: `vouched` by its record, or else its original is the copy owner's.
+Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders& folders,
+                  const FolderPlaces::InForce& in_force, bool vouched) {
     struct stat now {};
-    const auto place = place_below(folders.history, current);
+    const auto place = folders.places.place_of(current, &folders.history_only());
     if (!place) {
-        if (!folders.has(current)) return fmt::format("{} does not exist", display_path(current));
-        return fmt::format("refusing to undo {}: it is not in the history's folder or below it", display_path(current));
+        if (place.error().why == NoPlaceWhy::Outside) {
+            if (!folders.has(current, in_force)) return fmt::format("{} does not exist", display_path(current));
+            return fmt::format("refusing to undo {}: it is not in the history's folder or below it",
+                               display_path(current));
+        }
+        return unreachable(Which::Current, current, place.error(), current);
     }
-    const int parent = place->folder;
-    const char* name = place->name.c_str();
+    const int parent = place->folder();
+    const char* name = place->name().c_str();
     if (::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
         return fmt::format("{} does not exist", display_path(current));
     }
@@ -198,7 +243,7 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
     if (!copy.is_open() || ::fstat(copy.get(), &copied) != 0) return errno_text(errno);
 
     // The original is read only; it may be a link, as a run copies the file a link names.
-    const OwnedFd source = open_original(original, folders);
+    const OwnedFd source = open_original(original, folders, in_force);
     struct stat before {};
     if (!source.is_open() || ::fstat(source.get(), &before) != 0 || !S_ISREG(before.st_mode)) {
         return fmt::format("original {} no longer exists; keeping {}, the only copy left", display_path(original),
@@ -208,6 +253,13 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
         return fmt::format("refusing to undo {}: it is the same file as {}", display_path(current),
                            display_path(original));
     }
+    if (!vouched && before.st_uid != copied.st_uid) {
+        return Refusal(fmt::format("keeping {}: Ovik has no record of making it, and its original {} belongs to {} "
+                                   "while it belongs to {}, so it may be no copy of Ovik's",
+                                   display_path(current), display_path(original), user_name(before.st_uid),
+                                   user_name(copied.st_uid)),
+                       LeftBecause::CopyNotProven);
+    }
     if (!folders.compare.same(copy.get(), source.get())) {
         return fmt::format("refusing to undo {}: it is not a copy of {} (their contents differ)", display_path(current),
                            display_path(original));
@@ -216,17 +268,17 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
 }
 
 // Renames the file or link at `current` back to `original`, never replacing anything there.
-Failure undo_move(const fs::path& original, const fs::path& current, const UndoFolders& folders) {
+Failure undo_move(const fs::path& original, const fs::path& current, UndoFolders& folders,
+                  const FolderPlaces::InForce& in_force) {
     struct stat now {};
-    const auto from = folders.place_of(current);
+    const auto from = folders.places.place_of(current, &in_force);
     if (!from) {
-        if (!folders.has(current)) return fmt::format("{} does not exist", display_path(current));
-        return Refusal(fmt::format("refusing to undo {}: it is not in the history's folder or a folder this "
-                                   "rollback may change",
-                                   display_path(current)),
-                       folder_of(current));
+        if (from.error().why == NoPlaceWhy::Outside && !folders.has(current, in_force)) {
+            return fmt::format("{} does not exist", display_path(current));
+        }
+        return unreachable(Which::Current, current, from.error(), current);
     }
-    if (::fstatat(from->folder, from->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(from->folder(), from->name().c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         return fmt::format("{} does not exist", display_path(current));
     }
     // A run renames a link itself (the scan lists a link to a media file as that file), so its undo
@@ -234,28 +286,34 @@ Failure undo_move(const fs::path& original, const fs::path& current, const UndoF
     if (!S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode)) {
         return fmt::format("refusing to undo {}: not a regular file", display_path(current));
     }
-    const auto to = folders.place_of(original);
-    if (!to) {
-        return Refusal(fmt::format("refusing to undo {}: its original place {} is not in the history's folder or a "
-                                   "folder this rollback may change",
-                                   display_path(current), display_path(original)),
-                       folder_of(original));
-    }
+    const auto to = folders.places.place_of(original, &in_force);
+    if (!to) return unreachable(Which::Original, original, to.error(), current);
     struct stat before {};
-    if (::fstatat(to->folder, to->name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(to->folder(), to->name().c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0) {
         return fmt::format("original {} already exists, refusing to overwrite", display_path(original));
     }
-    const int error = move_no_replace_at(from->folder, from->name.c_str(), to->folder, to->name.c_str());
-    if (error != 0) return errno_text(error);
+    const int error = move_no_replace_at(from->folder(), from->name().c_str(), to->folder(), to->name().c_str());
+    if (error != 0) {
+        return fmt::format("{} could not be moved back to {} ({}): make sure you may write both folders, then roll "
+                           "back again",
+                           display_path(current), display_path(original), errno_text(error));
+    }
     return std::nullopt;
 }
 
-Failure undo_done(const RollbackEntry& entry, bool copy, UndoFolders& folders) {
+// How one entry is undone: where it may act, and whether the program vouches for it.
+struct EntryScope {
+    const FolderPlaces::InForce& in_force;
+    bool vouched = false;
+};
+
+Failure undo_done(const RollbackEntry& entry, bool copy, UndoFolders& folders, const EntryScope& scope) {
     const fs::path original = entry.original_path.path();
     const fs::path current = entry.new_path.path();
     if (auto refused = untrusted_paths(original, current)) return refused;
     if (same_path(original, current)) return std::nullopt;  // the run left this file where it was
-    return copy ? undo_copy(original, current, folders) : undo_move(original, current, folders);
+    return copy ? undo_copy(original, current, folders, scope.in_force, scope.vouched)
+                : undo_move(original, current, folders, scope.in_force);
 }
 
 // What becomes of a Planned entry that a stopped run left behind.
@@ -265,30 +323,32 @@ struct PlannedUndo {
     bool in_place = false;   // nothing to undo, and its file is at its original place
 };
 
-PlannedUndo undo_planned(const RollbackEntry& entry, bool copy, UndoFolders& folders) {
+PlannedUndo undo_planned(const RollbackEntry& entry, bool copy, UndoFolders& folders, const EntryScope& scope) {
     const fs::path original = entry.original_path.path();
     const fs::path current = entry.new_path.path();
     const Failure refused = untrusted_paths(original, current);
     struct stat info {};
-    const bool original_there = !refused && folders.has(original);
-    const bool current_there = refused ? ::lstat(current.c_str(), &info) == 0 : folders.has(current);
+    const bool original_there = !refused && folders.has(original, scope.in_force);
+    const bool current_there = refused ? current.native().size() <= max_path_length && ::lstat(current.c_str(), &info) == 0
+                                       : folders.has(current, scope.in_force);
     if (same_path(original, current) || !current_there) {
         return PlannedUndo{false, std::nullopt, original_there};  // never copied or moved, or back already
     }
     if (refused) return PlannedUndo{true, refused};
     // A copy under its new name is whole (copies get their names only once every byte is on disk):
     // it goes by the rule of a Done copy.
-    if (copy) return PlannedUndo{true, undo_copy(original, current, folders)};
+    if (copy) return PlannedUndo{true, undo_copy(original, current, folders, scope.in_force, scope.vouched)};
     if (original_there) {
         return PlannedUndo{true, fmt::format("{} and {} both exist and the run stopped before recording this file; "
                                              "both are left in place",
                                              display_path(original), display_path(current))};
     }
     // The file was moved: its new name is there and its old one is gone.
-    return PlannedUndo{true, undo_move(original, current, folders)};
+    return PlannedUndo{true, undo_move(original, current, folders, scope.in_force)};
 }
 
-// The position of the run in `runs`: the one that matches it, nearest to where it was recorded.
+// The position of the run in `runs`: the one of its time and pairs nearest to where it was recorded
+// (a run recorded before digests were kept: of its time, operation and number of entries).
 std::optional<std::size_t> find_run(const std::vector<RollbackRecord>& runs, const RecordedRun& wanted) {
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -297,44 +357,51 @@ std::optional<std::size_t> find_run(const std::vector<RollbackRecord>& runs, con
             run.entries.size() != wanted.entries) {
             continue;
         }
+        if (!wanted.digest.empty() && run_digest(run) != wanted.digest) continue;
         const auto distance = [&](std::size_t at) { return at > wanted.index ? at - wanted.index : wanted.index - at; };
         if (!best || distance(i) < distance(*best)) best = i;
     }
     return best;
 }
 
-std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::size_t from, UndoFolders& folders) {
+std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::size_t from, UndoFolders& folders,
+                                       EntryTrust& trust) {
     std::vector<RollbackOutcome> outcomes;
     if (from >= runs.size()) return outcomes;
+    trust.learn_from(from);
     for (std::size_t r = runs.size(); r > from; --r) {
         RollbackRecord& run = runs[r - 1];
         const bool copy = run.operation == RunOperation::Copy;
-        folders.enter_run(run);
+        const KnownRun* record = trust.record_of(r - 1);
         for (std::size_t e = run.entries.size(); e > 0; --e) {
             RollbackEntry& entry = run.entries[e - 1];
+            if (entry.status != RollbackStatus::Done && entry.status != RollbackStatus::Planned) continue;
+            const bool vouched = record != nullptr && record->vouches_for(e - 1);
+            const EntryScope scope{folders.in_force(r - 1, vouched ? record : nullptr), vouched};
             Failure failure;
             if (entry.status == RollbackStatus::Done) {
-                failure = undo_done(entry, copy, folders);
-            } else if (entry.status == RollbackStatus::Planned) {
-                PlannedUndo planned = undo_planned(entry, copy, folders);
+                failure = undo_done(entry, copy, folders, scope);
+            } else {
+                PlannedUndo planned = undo_planned(entry, copy, folders, scope);
                 if (!planned.attempted) {
                     // Nothing to undo: the History then tells the run apart from one still in place.
                     if (planned.in_place) {
                         entry.status = RollbackStatus::RolledBack;
                         entry.error.reset();
+                        if (vouched) trust.brought_back(r - 1, e - 1);
                     }
                     continue;
                 }
                 failure = std::move(planned.failure);
-            } else {
-                continue;
             }
             if (failure) {
                 entry.error = failure->text;
-                outcomes.push_back(RollbackOutcome{entry, std::move(failure->text), std::move(failure->outside)});
+                outcomes.push_back(RollbackOutcome{entry, std::move(failure->text), std::move(failure->outside),
+                                                   failure->left});
             } else {
                 entry.status = RollbackStatus::RolledBack;
                 entry.error.reset();
+                if (vouched) trust.brought_back(r - 1, e - 1);
                 outcomes.push_back(RollbackOutcome{entry, std::nullopt});
             }
         }
@@ -343,15 +410,25 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
 }
 
 // The copies an earlier undo of the history's folder set aside and did not get to delete are
-// settled first (set_aside_copies.hpp); their outcomes lead the list.
+// settled first (set_aside_copies.hpp); their outcomes lead the list. The records of the program's
+// own runs then learn which entries came back.
 std::vector<RollbackOutcome> finish_then_undo(std::vector<RollbackRecord>& runs, std::size_t from,
-                                              UndoFolders& folders) {
+                                              UndoFolders& folders, const UndoScope& scope) {
+    EntryTrust trust(folders.history.folder_identity(), runs, scope.known, scope.recorded_in);
     RollbackHistory history{std::move(runs)};
-    std::vector<RollbackOutcome> outcomes = finish_set_aside_copies(folders.history, history, folders.compare);
+    std::vector<RollbackOutcome> outcomes = finish_set_aside_copies(folders.history, history, folders.compare, &trust);
     runs = std::move(history.runs);
-    std::vector<RollbackOutcome> undone = undo_with(runs, from, folders);
+    std::vector<RollbackOutcome> undone = undo_with(runs, from, folders, trust);
     outcomes.insert(outcomes.end(), std::make_move_iterator(undone.begin()), std::make_move_iterator(undone.end()));
+    trust.spend(scope.spend);
     return outcomes;
+}
+
+// The per-run files a save could not remove, as outcomes that say so.
+void add_kept(std::vector<RollbackOutcome>& outcomes, const std::vector<std::string>& kept) {
+    for (const std::string& text : kept) {
+        outcomes.push_back(RollbackOutcome{RollbackEntry{}, text, std::nullopt, LeftBecause::RunFileKept});
+    }
 }
 
 }  // namespace
@@ -359,7 +436,10 @@ std::vector<RollbackOutcome> finish_then_undo(std::vector<RollbackRecord>& runs,
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
                                        const OpenedFolder& history_folder, const UndoScope& scope) {
     UndoFolders folders(history_folder, scope);
-    return undo_with(runs, from, folders);
+    EntryTrust trust(history_folder.folder_identity(), runs, scope.known, scope.recorded_in);
+    std::vector<RollbackOutcome> outcomes = undo_with(runs, from, folders, trust);
+    trust.spend(scope.spend);
+    return outcomes;
 }
 
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder, std::size_t from,
@@ -369,8 +449,10 @@ CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder
     auto history = load_history(folder);
     if (!history) return std::unexpected(history.error());
     UndoFolders folders(folder, scope);
-    std::vector<RollbackOutcome> outcomes = finish_then_undo(history->runs, from, folders);
-    if (auto saved = save_history(folder, *history); !saved) return std::unexpected(saved.error());
+    std::vector<RollbackOutcome> outcomes = finish_then_undo(history->runs, from, folders, scope);
+    std::vector<std::string> kept;
+    if (auto saved = save_history(folder, *history, &kept); !saved) return std::unexpected(saved.error());
+    add_kept(outcomes, kept);
     return outcomes;
 }
 
@@ -379,6 +461,37 @@ CoreResult<std::vector<RollbackOutcome>> rollback_run(const NamedFolder& folder,
     auto held = hold_folder(folder);
     if (!held) return std::unexpected(held.error());
     return rollback_run(*held, from, scope);
+}
+
+CoreResult<ChosenUndo> rollback_chosen(const NamedFolder& folder, const ChosenRuns& chosen, const UndoScope& scope) {
+    auto held = hold_folder(folder);
+    if (!held) return std::unexpected(held.error());
+    auto lock = lock_history(*held);
+    if (!lock) return std::unexpected(lock.error());
+    std::string digest;
+    auto history = load_history(*held, &digest);
+    if (!history) return std::unexpected(history.error());
+    // What the user chose from is what is undone, or nothing: a history rewritten since the dialog
+    // read it (other runs, other folders, the runs in another order) is shown again instead.
+    ChosenUndo result;
+    if (digest != chosen.history_digest) {
+        result.history_changed = true;
+        return result;
+    }
+    std::optional<std::size_t> from;
+    for (std::size_t i = history->runs.size(); i > 0 && !from; --i) {
+        if (run_key(history->runs[i - 1]) == chosen.from) from = i - 1;
+    }
+    if (!from) {
+        result.history_changed = true;
+        return result;
+    }
+    UndoFolders folders(*held, scope);
+    result.outcomes = finish_then_undo(history->runs, *from, folders, scope);
+    std::vector<std::string> kept;
+    if (auto saved = save_history(*held, *history, &kept); !saved) return std::unexpected(saved.error());
+    add_kept(result.outcomes, kept);
+    return result;
 }
 
 CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, const std::optional<RecordedRun>& from,
@@ -402,12 +515,14 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
         if (from) {
             const auto found = find_run(history->runs, *from);
             if (!found) {
-                return std::unexpected(CoreError::io(fmt::format("the run of {} is no longer recorded in {}",
-                                                                 from->created_utc, display_path(file))));
+                return std::unexpected(CoreError::io(
+                    fmt::format("the run of {} is no longer recorded in {}: drop its folder again to undo its runs "
+                                "from the rollback dialog",
+                                from->created_utc, display_path(file))));
             }
             first = *found;
         }
-        outcomes = finish_then_undo(history->runs, first, folders);
+        outcomes = finish_then_undo(history->runs, first, folders, scope);
         written = readable_history_text(*history);
     } else {
         text->rewind();
@@ -416,11 +531,13 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
         if (text->failure()) return std::unexpected(*text->failure());
         if (!record) return std::unexpected(record.error());
         std::vector<RollbackRecord> runs{std::move(*record)};
-        outcomes = finish_then_undo(runs, 0, folders);
+        outcomes = finish_then_undo(runs, 0, folders, scope);
         written = readable_record_text(runs.front());
     }
     if (!written) return std::unexpected(written.error());
-    if (auto saved = write_history_text(held->fd.get(), name, *written); !saved) return std::unexpected(saved.error());
+    if (auto saved = write_history_text(held->fd.get(), name, file, *written); !saved) {
+        return std::unexpected(saved.error());
+    }
     return outcomes;
 }
 

@@ -2,29 +2,35 @@
 
 // Undoing recorded runs: a copied file is deleted again, a moved file is moved back.
 //
-// A history file can come from anywhere (a dropped folder, another machine, an attacker), so its
-// paths are trusted for nothing. An entry is undone only when both of its paths are absolute and end
-// in ".mxf". Beyond that, an undo acts only inside the history's own folder, and, for each run, in
-// the folders the user allowed for this undo and, when the run is one this program made (its record
-// in the program's own data matches it: known_runs.hpp), in the folders that record names (a run
-// into a destination moves files out of their folders; a job renamed in place records every
-// folder's renames in its first folder's history). Each is reached from its folder one opened
-// folder at a time, without following a link or going up; the rename or the delete then acts on
-// those opened folders, so a folder swapped for a link meanwhile leads nowhere else (undo_race_test:
-// a racing child swaps one in a loop). A file left because its folder was not allowed says which
-// folder (RollbackOutcome::outside).
+// A history file can come from anywhere (a dropped folder, another machine, a neighbour on a shared
+// disk), so its paths are trusted for nothing. An entry is undone only when both of its paths are
+// absolute, end in ".mxf" and are no longer than the system allows a path to be. Beyond that, an
+// undo acts only inside the history's own folder and below it, in the folders the user allowed for
+// this undo (each that folder alone, not the folders below it), and, for an entry of a run this
+// program made whose record still vouches for it (known_runs.hpp), in the folders that record names
+// and below them. Each file's folder is found once, beneath one of those, one component at a time,
+// without following a link or going up (folder_places.hpp); the rename or the delete then acts on
+// that opened folder, so a folder swapped for a link meanwhile leads nowhere else (undo_race_test).
+// A file left because its folder was not allowed says which folder (RollbackOutcome::outside); one
+// whose folder is reached only through a link or "..", and a copy kept for want of proof that it is
+// ours, say so too (RollbackOutcome::left), so that the message can count them.
 // - A copy is deleted only when it lies in the history's own folder or below it, when it is a regular
-//   file (never a link), and when it still holds exactly the bytes of its original, which must exist
-//   and be another file. The delete takes the file that was compared: its name is first moved aside
-//   to a hidden name of its own that carries its old one (set_aside_names.hpp), and only a file that
-//   is still the one compared is deleted there; anything else is put back and reported
-//   (undo_race_test). So no file outside the folder is ever deleted, and no clip that is not a true
-//   copy of another. A copy left set aside by an undo that was killed is finished by the next undo
-//   or run of the folder (set_aside_copies.hpp).
+//   file (never a link), when it still holds exactly the bytes of its original, which must exist
+//   and be another file, and when it is the copy this program made: an entry its record vouches
+//   for, or, for a run it did not record, one whose original belongs to the copy's own owner (a
+//   neighbour who can read a clip of the user's can copy it and write a "copy" entry naming the
+//   clip as the copy and the duplicate as its original: byte-equality proves nothing of who made
+//   which). The delete takes the file that was compared: its name is first moved aside to a hidden
+//   name of its own that carries its old one (set_aside_names.hpp), and only a file that is still
+//   the one compared is deleted there; anything else is put back and reported (undo_race_test). A
+//   copy left set aside by an undo that was killed is finished by the next undo or run of the
+//   folder, by the same rule (set_aside_copies.hpp).
 // - A move is put back only when both its new path and its original lie in those folders, and only to
-//   a place where nothing is: nothing is ever replaced. The file or link found at the new path is
-//   renamed itself, never followed, as the run renamed it.
-// Any other entry fails with a text saying why, and nothing is touched.
+//   a place where nothing is and that is no hidden name of the program's own: nothing is ever
+//   replaced. The file or link found at the new path is renamed itself, never followed, as the run
+//   renamed it.
+// Any other entry fails with a text saying why, and nothing is touched. When an entry of a run this
+// program recorded is brought back, its record notes it: trust is spent once.
 //
 // A run that stopped half-way (or whose last save failed) left its entries Planned. Those whose file
 // was plainly moved (the new path is there, the original gone) are moved back, and copies found on
@@ -45,6 +51,15 @@
 
 namespace ovik {
 
+// Why an undo left a file where it is, when the reason is one the message sums up.
+enum class LeftBecause {
+    Nothing,         // an outcome like any other: restored, or failed with its text
+    OutsideFolder,   // its folder is not one this undo may change (`outside` names it)
+    ThroughLink,     // its folder is reached only through a link or ".."
+    CopyNotProven,   // a copy whose original is another user's, in a run this program did not record
+    RunFileKept,     // no file's outcome: an older per-run history file that could not be removed
+};
+
 // The result of undoing one file: the entry after the attempt, and the failure text when it failed.
 struct RollbackOutcome {
     RollbackEntry entry;
@@ -52,32 +67,54 @@ struct RollbackOutcome {
     // When it failed because the file would come out of, or go back into, a folder this undo was
     // not allowed to change: that folder. Allowing it (UndoScope) lets the next undo act there.
     std::optional<std::filesystem::path> outside;
+    LeftBecause left = LeftBecause::Nothing;
 
     bool operator==(const RollbackOutcome&) const = default;
 };
 
 // One run of a history file as the process job that recorded it knows it. Runs are never removed
 // from a history, but merging older per-run files puts runs before it, so the position is a hint and
-// the run is recognised by its time, operation and number of entries.
+// the run is recognised by what identifies it: its time and the digest of its pairs (run_digest).
 struct RecordedRun {
     std::size_t index = 0;  // its position among the file's runs when it was recorded
     std::string created_utc;
     TextChoice<RunOperation> operation = no_choice<RunOperation>();
     std::size_t entries = 0;
     std::optional<FolderIdentity> folder;  // the run folder the run held, which its undo must hold too
+    std::string digest;                    // run_digest of its pairs
 
     bool operator==(const RecordedRun&) const = default;
 };
 
 // Where an undo may act besides the history's own folder and what lies below it.
 struct UndoScope {
-    // Runs this program made, as it recorded them (known_runs.hpp): a run of the history that is one
-    // of them may also be undone in the folders it recorded. Those the caller holds (the run it just
-    // made), and those `recorded_in` reads for the folder the undo holds.
+    // Runs this program made, as it recorded them (known_runs.hpp): an entry of a run of the history
+    // that is one of them, and that its record still vouches for, may also be undone in the folders
+    // it recorded. Those the caller holds (the run it just made), and those `recorded_in` reads for
+    // the folder the undo holds; `spend` notes the entries an undo brought back.
     std::vector<KnownRun> known;
     KnownRunsReader recorded_in;
-    // Folders the user allowed for this undo, for every run of it.
+    KnownRunSpender spend;
+    // Folders the user allowed for this undo, each that folder alone and only while it is the folder
+    // the identity names (as the rollback dialog read it), for every run of it.
     std::vector<NamedFolder> allowed;
+};
+
+// What the rollback dialog showed of a folder's history and the user chose: the digest of the
+// history's text as the dialog read it (load_history) and the run to go back to, by what identifies
+// it. An undo of it acts only on that same text.
+struct ChosenRuns {
+    std::string history_digest;
+    RunKey from;
+
+    bool operator==(const ChosenRuns&) const = default;
+};
+
+// The undo of a dialog's choice: nothing was undone when the history was no longer the text the
+// dialog read (the dialog is then shown again from the new one).
+struct ChosenUndo {
+    bool history_changed = false;
+    std::vector<RollbackOutcome> outcomes;
 };
 
 // Undoes the runs from position `from` to the last, newest run first and each run's entries last
@@ -89,15 +126,20 @@ std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::s
 
 // Loads the folder's history, finishes the copies an earlier undo set aside (set_aside_copies.hpp),
 // undoes its runs from position `from` on and saves it (in every case): all of it in the one folder
-// held, which the path form opens once.
+// held, which the path form opens once. A per-run file the save could not remove gives an outcome
+// of its own (LeftBecause::RunFileKept) saying whose it is and what to do.
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder, std::size_t from,
                                                       const UndoScope& scope = {});
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const NamedFolder& folder, std::size_t from,
                                                       const UndoScope& scope = {});
+// The same for what the rollback dialog showed: when the folder's rollback files no longer hold the
+// text the dialog read, or no longer hold the chosen run, nothing is undone or written.
+CoreResult<ChosenUndo> rollback_chosen(const NamedFolder& folder, const ChosenRuns& chosen, const UndoScope& scope);
 
 // Undoes runs of one rollback file and writes it back in the form it was read. Touches no other
 // rollback file. A whole history is undone from `from` (that run and every later one; without it,
-// every run); a run that is no longer in the file fails with Io and nothing is undone. A file of the
+// every run), found by its time and digest; a run that is no longer in the file fails with Io and
+// nothing is undone. A file of the
 // older per-run layout holds one run, which is undone whatever `from` says. The file's folder is
 // opened once and held throughout, as by rollback_run; it must be the folder `from` was recorded in.
 CoreResult<std::vector<RollbackOutcome>> rollback_file(const std::filesystem::path& file,

@@ -1,5 +1,6 @@
-// The program's own runs in the project memory: kept as a run starts and read back by the folder
-// that holds their history; a row that cannot be read whole is passed over, never trusted.
+// The program's own runs in the project memory: kept as a run starts and looked up by what
+// identifies them (folder, time, digest of the pairs); a row that cannot be read whole is passed
+// over, never trusted; the entries an undo brought back are noted in the row.
 
 #include <gtest/gtest.h>
 
@@ -9,52 +10,126 @@
 namespace ovik::memory_test {
 namespace {
 
-KnownRun a_run(FolderIdentity folder, std::string digest) {
-    return KnownRun{folder, "/media/D", 2, "2024-05-01T10:00:00Z", std::move(digest),
-                    {NamedFolder("/media/S", FolderIdentity{7, 11}), NamedFolder("/media/unknown")}};
+constexpr BirthTime born{1700000000, 123};
+
+KnownRun a_run(FolderIdentity folder, std::string digest, std::string time = "2024-05-01T10:00:00Z",
+               std::size_t index = 2) {
+    return KnownRun{folder,
+                    "/media/D",
+                    index,
+                    std::move(time),
+                    std::move(digest),
+                    {NamedFolder("/media/S", FolderIdentity{7, 11, BirthTime{5, 6}}), NamedFolder("/media/unknown")},
+                    {}};
 }
+
+std::string digest_of(char c) { return std::string(64, c); }
 
 class KnownRunRows : public MemoryTest {};
 
-TEST_F(KnownRunRows, AreReadBackByTheirFolderAndNoOther) {
+TEST_F(KnownRunRows, AreFoundByTheirFolderTimeAndDigestAndNoOther) {
     auto db = open();
-    const KnownRun first = a_run({1, 100}, std::string(64, 'a'));
-    const KnownRun second = a_run({1, 100}, std::string(64, 'b'));
-    const KnownRun elsewhere = a_run({1, 200}, std::string(64, 'a'));
+    const FolderIdentity folder{1, 100, born};
+    const KnownRun first = a_run(folder, digest_of('a'));
+    const KnownRun second = a_run(folder, digest_of('b'));
+    const KnownRun elsewhere = a_run({1, 200, born}, digest_of('a'));
     for (const KnownRun& run : {first, second, elsewhere}) ASSERT_TRUE(remember_known_run(db, run).has_value());
     ASSERT_TRUE(remember_known_run(db, first).has_value());  // the same run again replaces its row
-    EXPECT_EQ(known_runs_in(db, {1, 100}).value(), (std::vector<KnownRun>{first, second}));
-    EXPECT_EQ(known_runs_in(db, {1, 200}).value(), std::vector<KnownRun>{elsewhere});
-    EXPECT_TRUE(known_runs_in(db, {2, 100}).value().empty());
+
+    struct Case {
+        const char* why;
+        FolderIdentity folder;
+        std::vector<RunKey> keys;
+        std::vector<KnownRun> found;
+    };
+    const Case cases[] = {
+        {"both runs of the folder, in the order asked", folder, {second.key(), first.key()}, {second, first}},
+        {"one run", folder, {first.key()}, {first}},
+        {"the same time, another digest", folder, {RunKey{first.created_utc, digest_of('c')}}, {}},
+        {"the same digest, another time", folder, {RunKey{"2024-05-01T10:00:01Z", first.digest}}, {}},
+        {"another folder's run", {1, 200, born}, {elsewhere.key()}, {elsewhere}},
+        {"a folder of another device", {2, 100, born}, {first.key()}, {}},
+        {"the same device and inode, another birth (a folder made anew)",
+         {1, 100, BirthTime{1700000001, 0}},
+         {first.key()},
+         {}},
+        {"a key that is no digest", folder, {RunKey{first.created_utc, "' OR 1=1 --"}}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(known_runs_in(db, c.folder, c.keys).value(), c.found) << c.why;
+}
+
+TEST_F(KnownRunRows, ANewRunIsFoundAmongAnyNumberOfEarlierOnes) {
+    // Records are never removed, and a history moved out of its folder starts again at run 0: the
+    // destination below has seen 12,000 runs, many at the same position, before the new one.
+    auto db = open();
+    const FolderIdentity folder{1, 100, born};
+    ASSERT_TRUE(db.execute_batch("BEGIN").has_value());
+    for (int i = 0; i < 12000; ++i) {
+        std::string digest = std::to_string(i);
+        digest.insert(0, 64 - digest.size(), '0');
+        ASSERT_TRUE(remember_known_run(db, a_run(folder, digest, "2020-01-01T00:00:00Z", i % 20)).has_value());
+    }
+    ASSERT_TRUE(db.execute_batch("COMMIT").has_value());
+    const KnownRun newest = a_run(folder, digest_of('f'), "2026-12-18T09:00:00Z", 0);
+    ASSERT_TRUE(remember_known_run(db, newest).has_value());
+    EXPECT_EQ(known_runs_in(db, folder, {newest.key()}).value(), std::vector<KnownRun>{newest});
 }
 
 TEST_F(KnownRunRows, ARowThatCannotBeReadWholeIsPassedOver) {
     auto db = open();
-    const KnownRun good = a_run({1, 100}, std::string(64, 'a'));
+    const FolderIdentity folder{1, 100, std::nullopt};
+    const KnownRun good = a_run(folder, digest_of('a'));
     ASSERT_TRUE(remember_known_run(db, good).has_value());
-    // Each row holds one fault; its digest is a well-formed one of its own unless the fault is there.
+    // Each row holds one fault, under a well-formed digest of its own unless the fault is there.
     struct Case {
         const char* why;
-        std::string digest;
+        char digest;
         const char* index;
         const char* folders;
+        const char* birth;
+        const char* undone;
     };
-    const auto digest = [](char c) { return "'" + std::string(64, c) + "'"; };
     const Case cases[] = {
-        {"folders that are no JSON", digest('b'), "1", "'[{\"path\": '"},
-        {"folders that are no list", digest('c'), "1", "'{\"path\": \"/x\"}'"},
-        {"a folder without a path", digest('d'), "1", "'[{\"device\": 1, \"inode\": 2}]'"},
-        {"an identity half given", digest('e'), "1", "'[{\"path\": \"/x\", \"device\": 1}]'"},
-        {"an identity that is no number", digest('f'), "1", "'[{\"path\": \"/x\", \"device\": \"1\", \"inode\": 2}]'"},
-        {"a negative index", digest('1'), "-1", "'[]'"},
-        {"a digest that is no digest", "'abc'", "1", "'[]'"},
-        {"a digest in capitals", digest('A'), "1", "'[]'"},
-        {"folders far too long", digest('2'), "1", "'[' || replace(hex(zeroblob(600000)), '00', '{}') || ']'"},
+        {"folders that are no JSON", 'b', "1", "'[{\"path\": '", "NULL", "NULL"},
+        {"folders that are no list", 'c', "1", "'{\"path\": \"/x\"}'", "NULL", "NULL"},
+        {"a folder without a path", 'd', "1", "'[{\"device\": 1, \"inode\": 2}]'", "NULL", "NULL"},
+        {"an identity half given", 'e', "1", "'[{\"path\": \"/x\", \"device\": 1}]'", "NULL", "NULL"},
+        {"an identity that is no number", 'f', "1", "'[{\"path\": \"/x\", \"device\": \"1\", \"inode\": 2}]'", "NULL",
+         "NULL"},
+        {"a folder's birth that is no time", '1', "1", "'[{\"path\": \"/x\", \"device\": 1, \"inode\": 2, \"birth\": \"x\"}]'",
+         "NULL", "NULL"},
+        {"a negative index", '2', "-1", "'[]'", "NULL", "NULL"},
+        {"folders far too long", '3', "1", "'[' || replace(hex(zeroblob(600000)), '00', '{}') || ']'", "NULL", "NULL"},
+        {"a run folder's birth that is no time", '4', "1", "'[]'", "'1.x'", "NULL"},
+        {"undone entries that are no hexadecimal digits", '5', "1", "'[]'", "NULL", "'0g'"},
+        {"an index that is no number", '6', "'two'", "'[]'", "NULL", "NULL"},
     };
+    std::vector<RunKey> keys{good.key()};
     for (const Case& c : cases) {
-        sql("INSERT INTO known_runs VALUES (1, 100, " + c.digest + ", 't', " + c.index + ", '/m', " + c.folders + ");");
+        sql(std::string("INSERT INTO known_runs (folder_device, folder_inode, digest, created_utc, run_index, "
+                        "run_folder, folders, folder_birth, undone) VALUES (1, 100, '") +
+            digest_of(c.digest) + "', '" + good.created_utc + "', " + c.index + ", '/m', " + c.folders + ", " + c.birth +
+            ", " + c.undone + ");");
+        keys.push_back(RunKey{good.created_utc, digest_of(c.digest)});
     }
-    EXPECT_EQ(known_runs_in(db, {1, 100}).value(), std::vector<KnownRun>{good});
+    EXPECT_EQ(known_runs_in(db, folder, keys).value(), std::vector<KnownRun>{good});
+}
+
+TEST_F(KnownRunRows, TheEntriesAnUndoBroughtBackAreNotedAndVouchedForNoMore) {
+    auto db = open();
+    const FolderIdentity folder{1, 100, born};
+    const KnownRun run = a_run(folder, digest_of('a'));
+    ASSERT_TRUE(remember_known_run(db, run).has_value());
+    ASSERT_TRUE(spend_known_run(db, run, {1, 6}).has_value());
+    ASSERT_TRUE(spend_known_run(db, run, {0}).has_value());  // a later undo adds to what is noted
+    const auto found = known_runs_in(db, folder, {run.key()}).value();
+    ASSERT_EQ(found.size(), 1u);
+    for (std::size_t entry = 0; entry < 10; ++entry) {
+        EXPECT_EQ(found[0].vouches_for(entry), entry != 0 && entry != 1 && entry != 6) << entry;
+    }
+    // A run without a record (the card's own, kept when the memory could not record it) adds none.
+    ASSERT_TRUE(spend_known_run(db, a_run(folder, digest_of('b')), {0}).has_value());
+    EXPECT_TRUE(known_runs_in(db, folder, {RunKey{run.created_utc, digest_of('b')}}).value().empty());
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ bool run_in_child(const fs::path& run_folder, const std::vector<RenameOp>& plan,
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        const auto performed = perform_run(run_folder, plan, operation, {}, checkpoints);
+        const auto performed = testing::perform_run_in(run_folder, plan, operation, {}, checkpoints);
         ::_exit(performed ? 0 : 1);
     }
     int status = 0;
@@ -195,7 +195,7 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
         EXPECT_LE(copied_unmarked, checkpoints.files);
 
         // The next run into the folder clears what the killed one left half-written.
-        ASSERT_TRUE(perform_run(dest, {rename_op(dir / "src" / "clip0.mxf", dest / "Next_V01.mxf")}, RunOperation::Copy).has_value());
+        ASSERT_TRUE(testing::perform_run_in(dest, {rename_op(dir / "src" / "clip0.mxf", dest / "Next_V01.mxf")}, RunOperation::Copy).has_value());
         for (const auto& entry : fs::directory_iterator(dest)) {
             const std::string name = entry.path().filename().string();
             EXPECT_FALSE(is_partial_copy_name(name) || is_history_temporary(name)) << name << " left behind";
@@ -250,7 +250,7 @@ TEST(KilledRun, ACopyKilledMidFileLeavesNothingUnderTheTargetsName) {
         EXPECT_LE(partials, 1U);
         // The next run into the folder removes it.
         write_file(dir / "small.mxf", "s");
-        ASSERT_TRUE(perform_run(dest, {rename_op(dir / "small.mxf", dest / "Small_V01.mxf")}, RunOperation::Copy).has_value());
+        ASSERT_TRUE(testing::perform_run_in(dest, {rename_op(dir / "small.mxf", dest / "Small_V01.mxf")}, RunOperation::Copy).has_value());
         for (const auto& entry : fs::directory_iterator(dest)) {
             EXPECT_FALSE(is_partial_copy_name(entry.path().filename().string())) << entry.path();
         }

@@ -68,7 +68,7 @@ TEST(PerformRun, MarksReachTheHistoryFileWhileTheRunGoes) {
             plan.push_back(rename_op(dir / (name + ".mxf"), dir / (name + "_V01.mxf")));
         }
         std::vector<RollbackStatus> seen;
-        const auto performed = perform_run(
+        const auto performed = testing::perform_run_in(
             dir.path(), plan, RunOperation::Move,
             [&](std::uint64_t done, std::uint64_t) {
                 if (done == c.looked_at) seen = statuses_on_disk(dir.path());
@@ -108,7 +108,7 @@ TEST(PerformRun, AFinalSaveThatFailsKeepsTheMarksOfTheLastCheckpoint) {
     // final save cannot be written; the checkpoint after the first three went with the file.
     plan.push_back(rename_op(run_folder / "rollback.ovik", dir / "moved" / "rollback.ovik"));
     plan.push_back(rename_op(dir / "blocker", run_folder / "rollback.ovik"));
-    const auto performed = perform_run(run_folder, plan, RunOperation::Move, {}, {3, std::chrono::hours(1)});
+    const auto performed = testing::perform_run_in(run_folder, plan, RunOperation::Move, {}, {3, std::chrono::hours(1)});
     ASSERT_TRUE(performed.has_value());
     ASSERT_FALSE(performed->problems.empty());
     EXPECT_EQ(performed->problems[0].rfind("IO error: ", 0), 0U) << performed->problems[0];
@@ -156,7 +156,7 @@ TEST(PerformRun, ARunRemovesOnlyAbandonedPartialCopiesFromItsTargetFolders) {
     // A folder that the run does not write into keeps its leftovers.
     write_file(dir / ".ovik-partial-Other0.tmp", "elsewhere");
 
-    const auto performed = perform_run(dest, {rename_op(dir / "a.mxf", dest / "A_V01.mxf")}, RunOperation::Copy);
+    const auto performed = testing::perform_run_in(dest, {rename_op(dir / "a.mxf", dest / "A_V01.mxf")}, RunOperation::Copy);
     ::close(writer);
     ASSERT_TRUE(performed.has_value());
     EXPECT_THAT(performed->problems, IsEmpty());
@@ -174,7 +174,7 @@ TEST(PerformRun, AHistoryWriteCutOffEarlierIsClearedAndOnlyThatName) {
     write_file(dir / ".rollback.ovik.tmp-x1Y2z3", "{\"runs\": [");  // a save cut off by a kill
     write_file(dir / ".rollback.ovik.tmp-x1Y2z", "not ours");
     write_file(dir / "rollback.ovik.tmp-x1Y2z3", "not ours");
-    ASSERT_TRUE(perform_run(dir.path(), {rename_op(dir / "a.mxf", dir / "A_V01.mxf")}, RunOperation::Move).has_value());
+    ASSERT_TRUE(testing::perform_run_in(dir.path(), {rename_op(dir / "a.mxf", dir / "A_V01.mxf")}, RunOperation::Move).has_value());
     EXPECT_THAT(names_in(dir.path()), ElementsAre(".rollback.ovik.lock", ".rollback.ovik.tmp-x1Y2z", "A_V01.mxf",
                                                   "rollback.ovik", "rollback.ovik.tmp-x1Y2z3"));
 }
@@ -185,7 +185,7 @@ TEST(PerformRun, ACopyIsNamedOnlyWhenWholeAndLeavesNoPartialFile) {
     const std::string content(3 * 1024 * 1024 + 5, 'm');
     write_file(dir / "a.mxf", content);
     write_file(dir / "dest" / "B_V01.mxf", "taken");
-    const auto performed = perform_run(
+    const auto performed = testing::perform_run_in(
         dir / "dest", {rename_op(dir / "a.mxf", dir / "dest" / "A_V01.mxf"), rename_op(dir / "a.mxf", dir / "dest" / "B_V01.mxf")},
         RunOperation::Copy);
     ASSERT_TRUE(performed.has_value());
@@ -203,14 +203,14 @@ TEST(PerformRun, ALinkedMediaFileIsMovedAsTheLinkAndCopiedAsItsBytesUnderTheReco
     fs::create_symlink("media/real.mxf", dir / "link.mxf");
     fs::create_symlink("media/real.mxf", dir / "moved-link.mxf");
 
-    const auto copied = perform_run(dir / "dest", {rename_op(dir / "link.mxf", dir / "dest" / "Copy_V01.mxf")}, RunOperation::Copy);
+    const auto copied = testing::perform_run_in(dir / "dest", {rename_op(dir / "link.mxf", dir / "dest" / "Copy_V01.mxf")}, RunOperation::Copy);
     ASSERT_TRUE(copied.has_value());
     EXPECT_THAT(copied->problems, IsEmpty());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "dest" / "Copy_V01.mxf")));
     EXPECT_EQ(read_file(dir / "dest" / "Copy_V01.mxf"), "essence");
     EXPECT_TRUE(fs::is_symlink(dir / "link.mxf"));
 
-    const auto moved = perform_run(dir.path(), {rename_op(dir / "moved-link.mxf", dir / "Moved_V01.mxf")}, RunOperation::Move);
+    const auto moved = testing::perform_run_in(dir.path(), {rename_op(dir / "moved-link.mxf", dir / "Moved_V01.mxf")}, RunOperation::Move);
     ASSERT_TRUE(moved.has_value());
     EXPECT_THAT(moved->problems, IsEmpty());
     EXPECT_TRUE(fs::is_symlink(dir / "Moved_V01.mxf"));
@@ -241,7 +241,7 @@ TEST(PerformRun, ALinkedMediaFileIsMovedAsTheLinkAndCopiedAsItsBytesUnderTheReco
 TEST(PerformRun, AnUnknownOperationWritesNothing) {
     ScratchFolder dir;
     write_file(dir / "a.mxf", "a");
-    const auto performed = perform_run(dir.path(), {rename_op(dir / "a.mxf", dir / "b.mxf")}, run_operation_from_text("rename"));
+    const auto performed = testing::perform_run_in(dir.path(), {rename_op(dir / "a.mxf", dir / "b.mxf")}, run_operation_from_text("rename"));
     ASSERT_FALSE(performed.has_value());
     EXPECT_EQ(performed.error().text(), "Invalid naming pattern: Invalid operation: rename (expected copy or move)");
     EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf"));

@@ -1,7 +1,8 @@
-// Runs raced by another process that exchanges the run folder with a link to another folder of the
-// user's, again and again, while the run goes: the run holds its folder once, checks that it is the
-// one the job added, and reaches its history and the files below it from there. Whatever the timing,
-// the other folder never changes and the run always ends.
+// Runs raced by another process that exchanges a folder of the run (the run folder, or the folder its
+// files come from) with a link to another folder of the user's, again and again, while the run goes:
+// the run holds each folder once, checks that it is the one the job added, and reaches its history
+// and its files from there. Whatever the timing, the other folder never changes and the run always
+// ends; the undo of a run that finished puts nothing into the other folder either.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "pipeline/perform_run.hpp"
+#include "rollback/undo.hpp"
 #include "support/swapping_child.hpp"
 #include "test_support/files.hpp"
 #include "test_support/mxf_records.hpp"
@@ -66,7 +68,9 @@ TEST(RunRace, ARunFolderSwappedForALinkDuringTheRunChangesNothingOutside) {
             CoreResult<PerformedRun> performed = std::unexpected(CoreError::io("not run"));
             {
                 const SwappingChild child([&] { exchange(a, b); });
-                performed = perform_run(NamedFolder(run, added), plan, c.operation);
+                RunFolders folders{NamedFolder(run, added), {}};
+                if (!c.in_place) folders.sources.emplace_back(source, identity_of(source));
+                performed = perform_run(folders, plan, c.operation);
             }
             if (fs::is_symlink(run)) exchange(a, b);
 
@@ -90,6 +94,84 @@ TEST(RunRace, ARunFolderSwappedForALinkDuringTheRunChangesNothingOutside) {
         std::cout << "[ rounds ] " << c.name << ": " << rounds << " rounds, " << finished << " finished in the run "
                   << "folder, " << refused << " refused as swapped\n";
     }
+}
+
+TEST(RunRace, ASourceFolderSwappedForALinkDuringAMoveTakesNoClipOfTheOtherFolder) {
+    // The card was copied to a shared volume: its folder S lies in a folder a neighbour may write.
+    // The user moves its clips into a destination of their own; the neighbour keeps exchanging S with
+    // a link to a private folder of the user's that holds clips of the same names (camera clip names
+    // are easy to guess), through the run and through its undo from the job's card.
+    constexpr int rounds = 20;
+    constexpr int files = 500;
+    int refused = 0, moved = 0, undone = 0, undo_refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ScratchFolder parent;
+        ScratchFolder home;
+        const fs::path shared = parent / "S", link = parent / "link", destination = home / "D";
+        const fs::path mine = home / "private";
+        fs::create_directories(shared);
+        fs::create_directories(mine);
+        fs::create_directories(destination);
+        fs::create_directory_symlink(mine, link);
+        std::vector<RenameOp> plan;
+        for (int i = 0; i < files; ++i) {
+            const std::string n = std::to_string(i);
+            write_file(shared / ("A001C" + n + ".mxf"), "card " + n);
+            write_file(mine / ("A001C" + n + ".mxf"), "private " + n);
+            plan.push_back(rename_op(shared / ("A001C" + n + ".mxf"), destination / ("Show_" + n + ".mxf")));
+        }
+        const auto privately = contents(mine);
+        const auto added = identity_of(shared);  // when the job added the card's folder
+        ASSERT_TRUE(added.has_value());
+
+        const std::string a = shared.string(), b = link.string();
+        CoreResult<PerformedRun> performed = std::unexpected(CoreError::io("not run"));
+        CoreResult<std::vector<RollbackOutcome>> outcomes = std::vector<RollbackOutcome>{};
+        {
+            const SwappingChild child([&] { exchange(a, b); });
+            performed = perform_run(
+                RunFolders{NamedFolder(destination, identity_of(destination)), {NamedFolder(shared, added)}}, plan,
+                RunOperation::Move);
+            if (performed) {
+                // The card's Rollback: the run as the process job kept it.
+                const RecordedRun recorded{performed->run_index, performed->run.created_utc, performed->run.operation,
+                                           performed->run.entries.size(), performed->known.run_folder,
+                                           performed->known.digest};
+                outcomes = rollback_file(performed->rollback_file, recorded, UndoScope{.known = {performed->known}});
+            }
+        }
+        if (fs::is_symlink(shared)) exchange(a, b);
+
+        EXPECT_EQ(contents(mine), privately) << "round " << round;
+        if (!performed) {
+            EXPECT_THAT(performed.error().text(), HasSubstr("is no longer the folder it was when it was added"));
+            EXPECT_THAT(performed.error().text(), HasSubstr(shared.string()));
+            ++refused;
+            continue;
+        }
+        ++moved;
+        EXPECT_TRUE(performed->failed.empty()) << "round " << round;
+        EXPECT_TRUE(performed->problems.empty()) << "round " << round;
+        // The run recorded the folder it held, which is the one the job added.
+        ASSERT_EQ(performed->known.folders, std::vector<NamedFolder>{NamedFolder(shared, added)}) << "round " << round;
+        ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
+        const bool back = std::none_of(outcomes->begin(), outcomes->end(), [](const RollbackOutcome& o) { return o.error.has_value(); });
+        back ? ++undone : ++undo_refused;
+        const auto card = contents(shared), moved_to = contents(destination);
+        for (int i = 0; i < files; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string in_card = "A001C" + n + ".mxf", in_destination = "Show_" + n + ".mxf";
+            // Every clip of the card is in one place or the other, whole, and no private one is anywhere.
+            ASSERT_NE(card.contains(in_card), moved_to.contains(in_destination)) << "round " << round << ", " << n;
+            EXPECT_EQ(card.contains(in_card) ? card.at(in_card) : moved_to.at(in_destination), "card " + n);
+            if (back) {
+                EXPECT_TRUE(card.contains(in_card)) << "round " << round << ", " << n;
+            }
+        }
+    }
+    std::cout << "[ rounds ] " << rounds << " rounds of " << files << " clips: " << moved << " moved from the card's "
+              << "folder, " << refused << " refused as swapped; their undo: " << undone << " all back in the card's "
+              << "folder, " << undo_refused << " refused as swapped\n";
 }
 
 }  // namespace

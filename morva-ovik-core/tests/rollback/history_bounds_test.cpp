@@ -81,7 +81,7 @@ TEST(HistoryBounds, ARunThatWouldOutgrowTheHistoryIsRefusedBeforeAnyFileMoves) {
     ASSERT_TRUE(save_history(dir.path(), full).has_value());
     const auto size_before = fs::file_size(dir / "rollback.ovik");
     write_file(dir / "A001.mxf", "media");
-    const auto run = perform_run(dir.path(), {rename_op(dir / "A001.mxf", dir / "Show_V01.mxf")}, RunOperation::Move);
+    const auto run = testing::perform_run_in(dir.path(), {rename_op(dir / "A001.mxf", dir / "Show_V01.mxf")}, RunOperation::Move);
     ASSERT_FALSE(run.has_value());
     EXPECT_THAT(run.error().text(),
                 HasSubstr("the rollback history of " + dir.path().string() + " is full: with this run of 1 files"));

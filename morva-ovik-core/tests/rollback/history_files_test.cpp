@@ -231,19 +231,25 @@ TEST(HistoryFiles, HostileHistoriesAreRefusedBeforeTheyCostTimeOrMemory) {
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "IO error: " + (dir / "rollback.ovik").string() + " holds more than 128 MiB of rollback history");
+                  "IO error: " + (dir / "rollback.ovik").string() +
+                      " holds more than 128 MiB of rollback history: move it out of the folder (the runs it holds can "
+                      "then no longer be undone)");
         EXPECT_FALSE(record_run(dir.path(), {}, RunOperation::Move).has_value());
     }
     {
-        // Each file alone is within the bound; the second one is refused by its size, unread.
+        // Each file alone is within the bound; the second one read ("rollback.ovik" is read first) is
+        // refused by its size, unread.
         ScratchFolder dir;
-        write_file(dir / "rollback-a.ovik", run);
-        write_file(dir / "rollback.ovik", "");
-        fs::resize_file(dir / "rollback.ovik", max_history_bytes - run.size() + 1);
+        const std::string runs = R"({"runs": []})";
+        write_file(dir / "rollback.ovik", runs);
+        write_file(dir / "rollback-a.ovik", "");
+        fs::resize_file(dir / "rollback-a.ovik", max_history_bytes - runs.size() + 1);
         const auto history = load_history(dir.path());
         ASSERT_FALSE(history.has_value());
         EXPECT_EQ(history.error().text(),
-                  "IO error: the rollback files of " + dir.path().string() + " hold more than 128 MiB together");
+                  "IO error: the rollback files of " + dir.path().string() +
+                      " hold more than 128 MiB together: move the rollback-*.ovik files out of the folder (the runs "
+                      "they hold can then no longer be undone)");
     }
     {
         // What the records take is counted across the folder's files: each of these two alone would

@@ -183,7 +183,7 @@ TEST(SetAsideCopies, AnUndoKilledBetweenSettingACopyAsideAndDeletingItIsFinished
             write_file(source / (std::string(name) + ".mxf"), std::string("bytes of ") + name);
             plan.push_back(rename_op(source / (std::string(name) + ".mxf"), dir / (std::string(name) + "_V01.mxf")));
         }
-        ASSERT_TRUE(perform_run(dir.path(), plan, RunOperation::Copy).has_value());
+        ASSERT_TRUE(testing::perform_run_in(dir.path(), plan, RunOperation::Copy).has_value());
         undo_killed_after_setting_aside(dir.path());
         // The last file's copy is the first undone: it stands set aside, its entry still Done.
         ASSERT_EQ(set_aside_in(dir.path()).size(), 1u) << c.why;
@@ -193,7 +193,7 @@ TEST(SetAsideCopies, AnUndoKilledBetweenSettingACopyAsideAndDeletingItIsFinished
         if (c.by_run) {
             write_file(source / "d.mxf", "bytes of d");
             const auto performed =
-                perform_run(dir.path(), {rename_op(source / "d.mxf", dir / "d_V01.mxf")}, RunOperation::Copy);
+                testing::perform_run_in(dir.path(), {rename_op(source / "d.mxf", dir / "d_V01.mxf")}, RunOperation::Copy);
             ASSERT_TRUE(performed.has_value()) << c.why;
             EXPECT_THAT(performed->problems, IsEmpty()) << c.why;
             EXPECT_THAT(set_aside_in(dir.path()), IsEmpty()) << c.why;

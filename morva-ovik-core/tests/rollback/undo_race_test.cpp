@@ -175,7 +175,9 @@ TEST(UndoRace, TheDroppedFolderSwappedForALinkDuringItsUndoChangesNothingOutside
             const bool old_name = inside.contains("old" + n + ".mxf"), new_name = inside.contains("new" + n + ".mxf");
             ASSERT_NE(old_name, new_name) << "round " << round << ", file " << n;
             EXPECT_EQ(inside.at((old_name ? "old" : "new") + n + ".mxf"), "ours " + n);
-            if (result) EXPECT_TRUE(old_name) << "round " << round << ", file " << n;
+            if (result) {
+                EXPECT_TRUE(old_name) << "round " << round << ", file " << n;
+            }
         }
     }
     // Both ends happen under the race; the rounds' outcomes are in the test's output.

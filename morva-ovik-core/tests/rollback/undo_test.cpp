@@ -244,8 +244,9 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
     const Case cases[] = {
         // A true copy of orig.mxf, but outside the history's folder.
         {"copy outside the folder", RunOperation::Copy, "orig.mxf", out / "twin.mxf", "not in the history's folder or below it"},
-        {"copy reached by ..", RunOperation::Copy, "orig.mxf", "sub/../../ELSEWHERE/twin.mxf", "not in the history's folder"},
-        {"copy through a linked folder", RunOperation::Copy, "orig.mxf", "linked/twin.mxf", "not in the history's folder"},
+        {"copy reached by ..", RunOperation::Copy, "orig.mxf", "sub/../../ELSEWHERE/twin.mxf",
+         "reached through a link or \"..\""},
+        {"copy through a linked folder", RunOperation::Copy, "orig.mxf", "linked/twin.mxf", "reached through a link"},
         {"copy that is a link", RunOperation::Copy, out / "twin.mxf", "link.mxf", "not a regular file"},
         {"copy that is a folder", RunOperation::Copy, "orig.mxf", "folder.mxf", "not a regular file"},
         {"copy that is another clip", RunOperation::Copy, "clip_a.mxf", "clip_b.mxf", "their contents differ"},
@@ -256,9 +257,15 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
         {"move from outside", RunOperation::Move, "back.mxf", out / "victim.mxf", "it is not in the history's folder"},
         {"move from outside, beside its original", RunOperation::Move, out / "back.mxf", out / "victim.mxf",
          "it is not in the history's folder"},
-        {"move reached by ..", RunOperation::Move, "back.mxf", "sub/../../ELSEWHERE/victim.mxf", "it is not in the"},
-        {"move through a linked folder", RunOperation::Move, "back.mxf", "linked/victim.mxf", "it is not in the"},
-        {"move back through a linked folder", RunOperation::Move, "linked/back.mxf", "clip_b.mxf", "its original place"},
+        {"move reached by ..", RunOperation::Move, "back.mxf", "sub/../../ELSEWHERE/victim.mxf",
+         "reached through a link or \"..\""},
+        {"move through a linked folder", RunOperation::Move, "back.mxf", "linked/victim.mxf", "reached through a link"},
+        {"move back through a linked folder", RunOperation::Move, "linked/back.mxf", "clip_b.mxf",
+         "reached through a link"},
+        // A clip of the folder would be put under a hidden name of the program's, which the next undo
+        // or run would take for a copy it set aside.
+        {"move back to a set-aside name", RunOperation::Move, ".ovik-undo-AbC123-clip_b.mxf", "clip_b.mxf",
+         "one Ovik keeps for its own hidden files"},
         {"move that is a folder", RunOperation::Move, "back.mxf", "folder.mxf", "not a regular file"},
         {"move onto a clip", RunOperation::Move, "clip_a.mxf", "clip_b.mxf", "refusing to overwrite"},
         // A clip of the folder would be moved out to wherever the history says.
@@ -427,7 +434,7 @@ TEST(Undo, ARunOfTheProgramIsUndoneInTheFoldersItRecordedAndAnyOtherOnlyWhereAll
         {"the record read back from the program's memory",
          [](const KnownRun& k, const fs::path&) {
              UndoScope scope;
-             scope.recorded_in = [k](const FolderIdentity& folder) {
+             scope.recorded_in = [k](const FolderIdentity& folder, const std::vector<RunKey>&) {
                  return folder == k.run_folder ? std::vector<KnownRun>{k} : std::vector<KnownRun>{};
              };
              return scope;

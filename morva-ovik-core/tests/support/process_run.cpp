@@ -3,12 +3,13 @@
 #include <stdexcept>
 
 #include "pipeline/perform_run.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik::testing {
 
 ProcessedRun process_run(const std::filesystem::path& folder, const std::vector<RenameOp>& operations,
                          RunOperation operation) {
-    auto performed = perform_run(folder, operations, operation);
+    auto performed = testing::perform_run_in(folder, operations, operation);
     if (!performed) throw std::runtime_error(performed.error().text());
     ProcessedRun result;
     result.rollback_file = performed->rollback_file;

@@ -86,16 +86,18 @@ void apply_final_events(Controller& controller, std::vector<JobEvent> events) {
 
 void add_source_folder(Controller& controller, const std::vector<std::filesystem::path>& folders) {
     if (folders.empty()) return;
-    auto history = collect_rollback_folders(folders, known_runs_reader(controller.effects));
+    SourceJob job;
+    job.folders = folders;
+    for (const auto& folder : folders) job.folder_identities.push_back(identity_of(folder));
+    // The history is read from the folders the job now knows by their identities: a folder swapped
+    // in between is refused, not read.
+    auto history = collect_rollback_folders(named_folders_of(job), known_runs_reader(controller.effects));
     const bool has_history = !history.empty();
     JobId job_id = 0;
     {
         auto state = controller.state.write();
         job_id = state->next_job_id++;
-        SourceJob job;
         job.id = job_id;
-        job.folders = folders;
-        for (const auto& folder : folders) job.folder_identities.push_back(identity_of(folder));
         job.status = has_history ? JobStatus{job_status::RollbackFileFound{}} : JobStatus{job_status::Analyzing{0, 0}};
         state->jobs.push_back(std::move(job));
         state->selected_job = job_id;
@@ -133,6 +135,7 @@ void on_process(Controller& controller) {
     TextChoice<RunOperation> operation;
     std::filesystem::path run_folder;
     std::optional<FolderIdentity> run_folder_identity;
+    std::vector<NamedFolder> sources;
     std::string project;
     {
         auto state = controller.state.write();
@@ -157,6 +160,7 @@ void on_process(Controller& controller) {
             return;
         }
         operations = std::move(plan->operations);
+        sources = named_folders_of(*job);
         job_id = job->id;
         job->status = job_status::Processing{0, 0};
         claim(*state, job_id, RunFolderClaim::Kind::Process, run_folder);
@@ -168,7 +172,8 @@ void on_process(Controller& controller) {
     carry_out_effects({effect::RememberRunFolder{project, run_folder}}, controller.effects);
     finish_spawn(controller,
                  spawn_process_job(controller.runner, controller.sender, job_id, std::move(operations),
-                                   std::move(operation), NamedFolder(std::move(run_folder), run_folder_identity),
+                                   std::move(operation),
+                                   RunFolders{NamedFolder(std::move(run_folder), run_folder_identity), std::move(sources)},
                                    controller.effects));
 }
 

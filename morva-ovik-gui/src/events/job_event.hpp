@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "event_channel/channel.hpp"
+#include "state/dialog_records.hpp"
 #include "state/history_records.hpp"
 #include "state/job_records.hpp"
 
@@ -43,6 +44,10 @@ struct RollbackFinished {
     // The message the job's card shows ("Rollback complete: ..."), or why the rollback failed. Both
     // are text, so this is an expected rather than a variant: its error is the failure.
     std::expected<std::string, std::string> result;
+    // The folders of the rollback dialog whose history changed after the dialog read it, read again:
+    // nothing was undone there, and the dialog shows them again. No scan follows then: the dialog's
+    // buttons start it.
+    std::vector<RollbackFolder> show_again;
     bool operator==(const RollbackFinished&) const = default;
 };
 struct HistoryLoaded {

@@ -69,8 +69,18 @@ void on_rollback_finished(AppState& state, job_event::RollbackFinished& event) {
         if (!event.result) {
             job->message = fmt::format("Rollback failed: {}", event.result.error());
         } else {
-            job->status = job_status::RolledBack{};
+            // A folder whose history changed after the dialog showed it is shown again, as it is now:
+            // the job waits for that dialog as a job with rename history does.
+            job->status = event.show_again.empty() ? JobStatus{job_status::RolledBack{}}
+                                                   : JobStatus{job_status::RollbackFileFound{}};
             job->message = std::move(*event.result);
+        }
+        if (!event.show_again.empty()) {
+            if (state.rollback_dialog) {
+                state.rollback_dialog->queued_jobs.push_back(event.job_id);
+            } else {
+                state.rollback_dialog = RollbackDialogState{std::move(event.show_again), {}, event.job_id};
+            }
         }
     }
     if (state.history && state.history->project == current_project_name(state)) state.history.reset();

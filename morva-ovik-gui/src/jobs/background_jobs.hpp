@@ -17,6 +17,7 @@
 #include "events/job_event.hpp"
 #include "job_runner/runner.hpp"
 #include "jobs/ordered_reads.hpp"
+#include "pipeline/perform_run.hpp"
 #include "pipeline/rename_op.hpp"
 #include "rollback/undo.hpp"
 #include "state/dialog_records.hpp"
@@ -36,15 +37,18 @@ void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
                       const std::optional<RecordedRun>& from, const std::optional<KnownRun>& own_run,
                       const EffectContext& context);
-// Records the run in the project memory before its first file moves (known_runs_memory.hpp).
+// Records the run in the project memory before its first file moves (known_runs_memory.hpp). The
+// run holds its run folder and the job's folders, each checked to be the folder the job added.
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                     const TextChoice<RunOperation>& operation, const NamedFolder& run_folder,
+                     const TextChoice<RunOperation>& operation, const RunFolders& folders,
                      const EffectContext& context);
 // Reads the project's folders through the context, then their run histories. A memory that fails is
 // logged and loads an empty history.
 void run_load_project_history_job(const JobSender& sender, const std::string& project, const EffectContext& context);
 // Each chosen folder is undone in its own folder, the outside folders the user allowed, and, for runs
-// this program made, the folders they recorded.
+// this program made, the folders they recorded; only while its history is still the text the dialog
+// read. A folder whose history changed since undoes nothing: its points are read again and the
+// rollback's event carries them, for the dialog to show them (the scan then waits for the dialog).
 void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const std::vector<RollbackFolder>& folders,
                                  const Folders& job_folders, const EffectContext& context);
 
@@ -54,7 +58,7 @@ SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, 
                                std::optional<KnownRun> own_run, EffectContext context);
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
-                              NamedFolder run_folder, EffectContext context);
+                              RunFolders folders, EffectContext context);
 SpawnResult spawn_history_job(job_runner::JobRunner& runner, JobSender sender, std::string project,
                               EffectContext context);
 SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,

@@ -1,7 +1,10 @@
 #pragma once
 
-// What an undo brought back, what failed, and what it left because the file lay in a folder it was
-// not allowed to change: the last is never silent, the message names the folder and what to do.
+// What an undo brought back, what failed, and what it left and why, summed up for the job's message:
+// nothing left is ever silent. The message names each folder the undo could not change and what to
+// do, counts the files whose folders lie behind a link or "..", the copies kept for want of proof
+// that Ovik made them, names each older history file that could not be removed, and each folder
+// where nothing was undone because its history changed after the dialog showed it.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +20,8 @@ public:
     // Counts the outcomes of undoing the history of `history_folder`.
     void add(const std::vector<RollbackOutcome>& outcomes, const std::filesystem::path& history_folder);
     void add_failure() { ++failed_; }
+    // Nothing was undone in the folder: its history was no longer what the dialog showed.
+    void add_changed(const std::filesystem::path& history_folder) { changed_.push_back(history_folder); }
 
     std::uint64_t restored() const { return restored_; }
     std::uint64_t failed() const { return failed_; }
@@ -24,10 +29,20 @@ public:
 
     // "Rollback complete: {} restored, {} failed", followed by what was left where (left_note).
     std::string complete_message() const;
-    // For each folder the undo could not change, in the order met: " — {} file(s) left: {} is not a
-    // folder this rollback may change; drop {} again and allow it in the rollback dialog". Empty when
-    // nothing was left so.
+    // In the order met, each part beginning with " — ":
+    // - for each folder the undo could not change: "{} file(s) left: {} is not a folder this rollback
+    //   may change; drop {} again and allow it in the rollback dialog";
+    // - "{} file(s) left: their folders are reached through a link or \"..\", which a rollback never
+    //   follows";
+    // - "{} copy(ies) kept: Ovik has no record of making them and their originals belong to another
+    //   user; delete them yourself if they are copies";
+    // - each older history file kept, as the undo said it;
+    // - changed_note.
+    // Empty when nothing was left so.
     std::string left_note() const;
+    // For each folder whose history changed: " — nothing was undone in {}: its rollback history
+    // changed after the dialog showed it". Empty when none did.
+    std::string changed_note() const;
 
 private:
     struct Left {
@@ -37,8 +52,12 @@ private:
     };
     std::uint64_t restored_ = 0;
     std::uint64_t failed_ = 0;
+    std::uint64_t through_links_ = 0;
+    std::uint64_t copies_kept_ = 0;
     std::string first_error_;
     std::vector<Left> left_;
+    std::vector<std::string> notes_;
+    std::vector<std::filesystem::path> changed_;
 };
 
 }  // namespace ovik

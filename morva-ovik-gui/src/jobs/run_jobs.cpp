@@ -19,18 +19,19 @@ job_event::ProcessFinished process_failure(JobId job_id, const CoreError& error)
 }
 
 job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                                       const TextChoice<RunOperation>& operation, const NamedFolder& run_folder,
+                                       const TextChoice<RunOperation>& operation, const RunFolders& folders,
                                        const EffectContext& context) {
     auto performed = perform_run(
-        run_folder, operations, operation,
+        folders, operations, operation,
         [&](std::uint64_t done, std::uint64_t total) { sender.send(job_event::ProcessProgress{job_id, done, total}); },
         {}, [&](const KnownRun& run) { record_known_run(context, run); });
     if (!performed) return process_failure(job_id, performed.error());
     RunReport report;
     report.rollback_file = std::move(performed->rollback_file);
     report.operation = *operation;  // a run that took place had a known operation
-    report.recorded_run = RecordedRun{performed->run_index, performed->run.created_utc, performed->run.operation,
-                                      performed->run.entries.size(), performed->known.run_folder};
+    report.recorded_run = RecordedRun{performed->run_index,        performed->run.created_utc,
+                                      performed->run.operation,    performed->run.entries.size(),
+                                      performed->known.run_folder, performed->known.digest};
     report.known_run = std::move(performed->known);
     report.succeeded = std::move(performed->succeeded);
     report.failed = std::move(performed->failed);
@@ -41,9 +42,9 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
 }  // namespace
 
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
-                     const TextChoice<RunOperation>& operation, const NamedFolder& run_folder,
+                     const TextChoice<RunOperation>& operation, const RunFolders& folders,
                      const EffectContext& context) {
-    run_guarded([&] { sender.send(process_run(sender, job_id, operations, operation, run_folder, context)); },
+    run_guarded([&] { sender.send(process_run(sender, job_id, operations, operation, folders, context)); },
                 [&](const std::string& failure) { sender.send(job_event::ProcessFinished{job_id, failure}); });
 }
 
@@ -55,9 +56,10 @@ void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesyst
             UndoScope scope;
             if (own_run) scope.known.push_back(*own_run);
             scope.recorded_in = known_runs_reader(context);
+            scope.spend = known_runs_spender(context);
             auto outcomes = ovik::rollback_file(rollback_file, from, scope);
             if (!outcomes) {
-                sender.send(job_event::RollbackFinished{job_id, std::unexpected(outcomes.error().text())});
+                sender.send(job_event::RollbackFinished{job_id, std::unexpected(outcomes.error().text()), {}});
                 return;
             }
             RollbackTally tally;
@@ -66,14 +68,16 @@ void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesyst
             // the job stays Done, with its Rollback button, instead of reading "Rolled back".
             if (tally.restored() == 0 && tally.failed() > 0) {
                 sender.send(job_event::RollbackFinished{
-                    job_id, std::unexpected(fmt::format("nothing restored, {} failed ({}){}", tally.failed(),
-                                                        *tally.first_error(), tally.left_note()))});
+                    job_id,
+                    std::unexpected(fmt::format("nothing restored, {} failed ({}){}", tally.failed(),
+                                                *tally.first_error(), tally.left_note())),
+                    {}});
                 return;
             }
-            sender.send(job_event::RollbackFinished{job_id, tally.complete_message()});
+            sender.send(job_event::RollbackFinished{job_id, tally.complete_message(), {}});
         },
         [&](const std::string& failure) {
-            sender.send(job_event::RollbackFinished{job_id, std::unexpected(failure)});
+            sender.send(job_event::RollbackFinished{job_id, std::unexpected(failure), {}});
         });
 }
 

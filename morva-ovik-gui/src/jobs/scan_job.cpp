@@ -58,36 +58,50 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
         [&] {
             RollbackTally tally;
             std::optional<std::string> first_error;
+            std::vector<RollbackFolder> show_again;
             for (const auto& folder : folders) {
-                if (!folder.chosen) continue;
+                const auto chosen = chosen_runs_of(folder);
+                if (!chosen) continue;
                 UndoScope scope;
                 scope.recorded_in = known_runs_reader(context);
+                scope.spend = known_runs_spender(context);
                 scope.allowed = allowed_folders_of(folder);
-                auto outcomes = rollback_run(NamedFolder(folder.folder, folder.identity), *folder.chosen, scope);
-                if (!outcomes) {
+                const NamedFolder named(folder.folder, folder.identity);
+                auto undone = rollback_chosen(named, *chosen, scope);
+                if (!undone) {
                     tally.add_failure();
                     if (!first_error) {
-                        first_error = fmt::format("{}: {}", display_path(folder.folder), outcomes.error().text());
+                        first_error = fmt::format("{}: {}", display_path(folder.folder), undone.error().text());
                     }
                     continue;
                 }
-                tally.add(*outcomes, folder.folder);
+                if (undone->history_changed) {
+                    // What the user chose from is gone: nothing was undone here, and the dialog shows
+                    // the history as it is now.
+                    tally.add_changed(folder.folder);
+                    if (auto again = rollback_points_of_folder(named, scope.recorded_in)) show_again.push_back(std::move(*again));
+                    continue;
+                }
+                tally.add(undone->outcomes, folder.folder);
             }
             std::string message;
             if (first_error) {
                 message = fmt::format("Rollback failed: {}", *first_error) + tally.left_note();
             } else if (tally.restored() == 0 && tally.failed() == 0) {
-                message = "No rollback \u2014 keeping current names";
+                // Nothing was attempted: every folder kept its names, by choice or because what the
+                // dialog showed had changed (which the note then says).
+                message = "No rollback \u2014 keeping current names" + tally.left_note();
             } else {
                 message = tally.complete_message();
             }
-            sender.send(job_event::RollbackFinished{job_id, std::move(message)});
+            const bool ask_again = !show_again.empty();
+            sender.send(job_event::RollbackFinished{job_id, std::move(message), std::move(show_again)});
             rollback_sent = true;
-            scan_folders(sender, job_id, job_folders, reading_threads());
+            if (!ask_again) scan_folders(sender, job_id, job_folders, reading_threads());
         },
         [&](const std::string& failure) {
-            if (!rollback_sent) sender.send(job_event::RollbackFinished{job_id, std::unexpected(failure)});
-            sender.send(job_event::ScanFinished{job_id, failure});
+            if (!rollback_sent) sender.send(job_event::RollbackFinished{job_id, std::unexpected(failure), {}});
+            sender.send(job_event::ScanFinished{job_id, failure, {}});
         });
 }
 

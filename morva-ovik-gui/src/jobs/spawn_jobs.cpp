@@ -36,18 +36,18 @@ SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, 
             run_rollback_job(sender, job_id, file, from, own_run, context);
         },
         [job_id](std::string text) {
-            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(std::move(text))}};
+            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(std::move(text)), {}}};
         });
 }
 
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
-                              NamedFolder run_folder, EffectContext context) {
+                              RunFolders folders, EffectContext context) {
     return start(
         runner,
         [sender = std::move(sender), job_id, operations = std::move(operations), operation = std::move(operation),
-         run_folder = std::move(run_folder), context = std::move(context)] {
-            run_process_job(sender, job_id, operations, operation, run_folder, context);
+         folders = std::move(folders), context = std::move(context)] {
+            run_process_job(sender, job_id, operations, operation, folders, context);
         },
         [job_id](std::string text) {
             return std::vector<JobEvent>{job_event::ProcessFinished{job_id, std::move(text)}};
@@ -76,7 +76,7 @@ SpawnResult spawn_rollback_and_rescan_job(job_runner::JobRunner& runner, JobSend
         [sender = std::move(sender), job_id, folders = std::move(folders), job_folders = std::move(job_folders),
          context = std::move(context)] { run_rollback_and_rescan_job(sender, job_id, folders, job_folders, context); },
         [job_id](std::string text) {
-            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(text)},
+            return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(text), {}},
                                          job_event::ScanFinished{job_id, text}};
         });
 }

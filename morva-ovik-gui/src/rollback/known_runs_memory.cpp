@@ -7,10 +7,19 @@
 namespace ovik {
 
 KnownRunsReader known_runs_reader(const EffectContext& context) {
-    return [context](const FolderIdentity& run_folder) {
+    return [context](const FolderIdentity& run_folder, const std::vector<RunKey>& keys) {
         auto runs = with_memory_logged(context, "could not read the runs this program recorded",
-                                       [&](MemoryConnection& memory) { return known_runs_in(memory, run_folder); });
+                                       [&](MemoryConnection& memory) { return known_runs_in(memory, run_folder, keys); });
         return runs ? std::move(*runs) : std::vector<KnownRun>{};
+    };
+}
+
+KnownRunSpender known_runs_spender(const EffectContext& context) {
+    return [context](const KnownRun& run, const std::vector<std::size_t>& entries) {
+        with_memory_logged(context,
+                           fmt::format("could not note the files brought back of the run into {}",
+                                       display_path(run.run_folder_path)),
+                           [&](MemoryConnection& memory) { return spend_known_run(memory, run, entries); });
     };
 }
 

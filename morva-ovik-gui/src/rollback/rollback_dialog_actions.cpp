@@ -41,7 +41,8 @@ std::optional<RollbackDialogState> take_rollback_dialog(AppState& state, std::ve
     for (auto next = queue.begin(); next != queue.end(); ++next) {
         auto* job = find_job(state, *next);
         if (job == nullptr) continue;
-        auto folders = collect_rollback_folders(job->folders, known);
+        // Read from the folders the job kept when they were added, not whatever their paths name now.
+        auto folders = collect_rollback_folders(named_folders_of(*job), known);
         if (folders.empty()) {
             // Its folders hold no history any more: it waits for no dialog, only for its scan.
             job->status = job_status::Analyzing{0, 0};
@@ -123,8 +124,10 @@ void on_toggle_outside_folder(AppStore& store, std::size_t folder_index, const s
     auto state = store.write();
     if (!state->rollback_dialog || folder_index >= state->rollback_dialog->folders.size()) return;
     auto& folder = state->rollback_dialog->folders[folder_index];
+    // Only a folder the choice offers, and that may be allowed (a folder reached through a link, or
+    // that was none when the history was read, never may).
     const auto offered = outside_folders_of(folder);
-    if (std::ranges::none_of(offered, [&](const OutsideFolder& o) { return o.folder == outside; })) return;
+    if (std::ranges::none_of(offered, [&](const OutsideFolder& o) { return o.folder == outside && !o.refused; })) return;
     if (std::erase(folder.allowed, outside) == 0) folder.allowed.push_back(outside);
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "pipeline/path_text.hpp"
+#include "posix/folder_places.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/run_entries.hpp"
 #include "state/display.hpp"
@@ -11,30 +14,79 @@
 namespace ovik {
 namespace {
 
-// The folders outside the history's folder that undoing the run would move files back into or out
-// of. Copies are only ever deleted inside the history's folder, so a copy run has none; entries that
-// an undo passes over (Failed, RolledBack) count for nothing.
-std::vector<OutsideFolder> outside_of(const OpenedFolder& history, const RollbackRecord& run) {
+namespace fs = std::filesystem;
+
+// Where the folder of an entry's path stands for the dialog, found once per folder: in the
+// history's own tree, where the undo acts without asking (nothing to show); or an outside folder the
+// user may allow, or one no one may (reached through a link or "..", missing, no folder), which is
+// shown with its files so that what stays where it is is never a surprise.
+class OutsideFinder {
+public:
+    explicit OutsideFinder(const OpenedFolder& history) : history_(history) { places_.add_held_tree(history); }
+
+    const std::optional<OutsideFolder>& folder_of_path(const fs::path& path) {
+        const fs::path folder = folder_of(path);
+        auto [at, added] = seen_.try_emplace(folder.native());
+        if (added) at->second = find(folder, path);
+        return at->second;
+    }
+
+private:
+    std::optional<OutsideFolder> find(const fs::path& folder, const fs::path& path) {
+        if (written_below(history_, path)) {
+            // Below the history's folder the undo acts without asking, but never through a link.
+            const auto place = places_.folder_place(folder);
+            if (place || place.error().why != NoPlaceWhy::ThroughLink) return std::nullopt;
+            return OutsideFolder{folder, std::nullopt, 0, NotAllowable::ThroughLink};
+        }
+        const auto parts = std::vector<fs::path>(folder.begin(), folder.end());
+        if (!folder.is_absolute() || std::ranges::find(parts, fs::path("..")) != parts.end()) {
+            return OutsideFolder{folder, std::nullopt, 0, NotAllowable::ThroughLink};
+        }
+        auto opened = open_folder_without_links(folder);
+        if (!opened) {
+            const NotAllowable why = opened.error() == ELOOP    ? NotAllowable::ThroughLink
+                                     : opened.error() == ENOTDIR ? NotAllowable::NotAFolder
+                                                                 : NotAllowable::Missing;
+            return OutsideFolder{folder, std::nullopt, 0, why};
+        }
+        const auto identity = identity_of_fd(opened->get());
+        if (!identity) return OutsideFolder{folder, std::nullopt, 0, NotAllowable::Missing};
+        return OutsideFolder{folder, identity, 0, std::nullopt};
+    }
+
+    const OpenedFolder& history_;
+    FolderPlaces places_;
+    std::map<std::string, std::optional<OutsideFolder>> seen_;
+};
+
+// The folders outside the history's own tree that undoing the run's entries would move files back
+// into or out of, for the entries no record of the program's vouches for. Copies are only ever
+// deleted inside the history's folder, so a copy run has none; entries that an undo passes over
+// (Failed, RolledBack) count for nothing.
+std::vector<OutsideFolder> outside_of(OutsideFinder& finder, const RollbackRecord& run, const KnownRun* record) {
     if (run.operation == RunOperation::Copy) return {};
-    std::map<std::filesystem::path, std::uint64_t> files;
-    for (const RollbackEntry& entry : run.entries) {
+    std::map<fs::path, OutsideFolder> files;
+    for (std::size_t e = 0; e < run.entries.size(); ++e) {
+        const RollbackEntry& entry = run.entries[e];
         if (entry.status != RollbackStatus::Done && entry.status != RollbackStatus::Planned) continue;
-        std::filesystem::path seen;
+        if (record != nullptr && record->vouches_for(e)) continue;
+        std::optional<fs::path> seen;
         for (const StoredPath* path : {&entry.original_path, &entry.new_path}) {
-            if (written_below(history, path->path())) continue;
-            std::filesystem::path folder = folder_of(path->path());
-            if (folder == seen) continue;  // a rename within one outside folder counts once
-            ++files[folder];
-            seen = std::move(folder);
+            const auto& outside = finder.folder_of_path(path->path());
+            if (!outside || outside->folder == seen) continue;  // a rename within one folder counts once
+            auto [at, added] = files.try_emplace(outside->folder, *outside);
+            ++at->second.files;
+            seen = outside->folder;
         }
     }
     std::vector<OutsideFolder> outside;
     outside.reserve(files.size());
-    for (auto& [folder, count] : files) outside.push_back(OutsideFolder{folder, identity_of(folder), count});
+    for (auto& [folder, counted] : files) outside.push_back(std::move(counted));
     return outside;
 }
 
-RollbackPoint point_of(const RollbackRecord& run, const OpenedFolder& history, bool known) {
+RollbackPoint point_of(const RollbackRecord& run, const RunKey& key, OutsideFinder& finder, const KnownRun* record) {
     RollbackPoint point;
     point.created_utc = run.created_utc;
     point.operation = run.operation;
@@ -44,39 +96,57 @@ RollbackPoint point_of(const RollbackRecord& run, const OpenedFolder& history, b
     }
     point.files = run.entries.size();
     point.undoable = count_entries(run, RollbackStatus::Done);
-    if (!known) point.outside = outside_of(history, run);
+    point.outside = outside_of(finder, run, record);
+    point.digest = key.digest;
     return point;
 }
 
 }  // namespace
 
-std::optional<RollbackFolder> rollback_points_of_folder(const std::filesystem::path& folder,
-                                                        const KnownRunsReader& known) {
+std::optional<RollbackFolder> rollback_points_of_folder(const NamedFolder& folder, const KnownRunsReader& known) {
     // Held once: the points shown are those of the folder whose identity the undo then insists on.
-    const auto held = hold_folder(folder);
+    const auto held = hold_folder(NamedFolder(folder.path));
     if (!held) return std::nullopt;
+    if (folder.identity && held->folder_identity() != *folder.identity) {
+        return RollbackFolder{std::nullopt,
+                              folder.path,
+                              {},
+                              fmt::format("{} is no longer the folder it was when it was added (it was moved, replaced "
+                                          "or swapped for a link); add it again to work on it",
+                                          display_path(folder.path)),
+                              folder.identity,
+                              {},
+                              {}};
+    }
     // A folder that cannot be listed has no history to speak of (its scan finds nothing either); one
     // whose rollback files cannot be read must not pass for a folder without history.
     const auto files = list_rollback_files(*held);
     if (!files || files->empty()) return std::nullopt;
-    auto history = load_history(*held);
-    if (!history) return RollbackFolder{std::nullopt, folder, {}, history.error().text(), held->folder_identity()};
+    std::string digest;
+    auto history = load_history(*held, &digest);
+    if (!history) return RollbackFolder{std::nullopt, folder.path, {}, history.error().text(), held->folder_identity()};
     if (history->runs.empty()) return std::nullopt;
-    const std::vector<KnownRun> recorded = known ? known(held->folder_identity()) : std::vector<KnownRun>{};
+    std::vector<RunKey> keys;
+    keys.reserve(history->runs.size());
+    for (const RollbackRecord& run : history->runs) keys.push_back(run_key(run));
+    const std::vector<KnownRun> recorded = known ? known(held->folder_identity(), keys) : std::vector<KnownRun>{};
     RollbackFolder result;
     result.chosen = 0;
-    result.folder = folder;
+    result.folder = folder.path;
     result.identity = held->folder_identity();
+    result.history_digest = std::move(digest);
     result.points.reserve(history->runs.size());
-    for (const auto& run : history->runs) {
-        const bool is_known = std::ranges::any_of(
-            recorded, [&](const KnownRun& k) { return is_known_run(k, held->folder_identity(), run); });
-        result.points.push_back(point_of(run, *held, is_known));
+    OutsideFinder finder(*held);
+    for (std::size_t i = 0; i < history->runs.size(); ++i) {
+        const auto record = std::ranges::find_if(
+            recorded, [&](const KnownRun& k) { return is_known_run(k, held->folder_identity(), keys[i]); });
+        result.points.push_back(
+            point_of(history->runs[i], keys[i], finder, record == recorded.end() ? nullptr : &*record));
     }
     return result;
 }
 
-std::vector<RollbackFolder> collect_rollback_folders(const std::vector<std::filesystem::path>& folders,
+std::vector<RollbackFolder> collect_rollback_folders(const std::vector<NamedFolder>& folders,
                                                      const KnownRunsReader& known) {
     std::vector<RollbackFolder> result;
     for (const auto& folder : folders) {
@@ -85,9 +155,20 @@ std::vector<RollbackFolder> collect_rollback_folders(const std::vector<std::file
     return result;
 }
 
+std::vector<NamedFolder> named_folders_of(const SourceJob& job) {
+    std::vector<NamedFolder> named;
+    named.reserve(job.folders.size());
+    for (std::size_t i = 0; i < job.folders.size(); ++i) {
+        // A folder that was none when the job was added has no identity to insist on; it holds no
+        // history then either, unless one appears meanwhile, which is then read as found.
+        named.emplace_back(job.folders[i], i < job.folder_identities.size() ? job.folder_identities[i] : std::nullopt);
+    }
+    return named;
+}
+
 std::vector<OutsideFolder> outside_folders_of(const RollbackFolder& folder) {
     if (!folder.chosen) return {};
-    std::map<std::filesystem::path, OutsideFolder> merged;
+    std::map<fs::path, OutsideFolder> merged;
     for (std::size_t i = *folder.chosen; i < folder.points.size(); ++i) {
         for (const OutsideFolder& outside : folder.points[i].outside) {
             auto [at, added] = merged.try_emplace(outside.folder, outside);
@@ -103,11 +184,18 @@ std::vector<OutsideFolder> outside_folders_of(const RollbackFolder& folder) {
 std::vector<NamedFolder> allowed_folders_of(const RollbackFolder& folder) {
     std::vector<NamedFolder> allowed;
     for (const OutsideFolder& outside : outside_folders_of(folder)) {
+        if (outside.refused || !outside.identity) continue;
         if (std::ranges::find(folder.allowed, outside.folder) != folder.allowed.end()) {
             allowed.emplace_back(outside.folder, outside.identity);
         }
     }
     return allowed;
+}
+
+std::optional<ChosenRuns> chosen_runs_of(const RollbackFolder& folder) {
+    if (!folder.chosen || *folder.chosen >= folder.points.size()) return std::nullopt;
+    const RollbackPoint& point = folder.points[*folder.chosen];
+    return ChosenRuns{folder.history_digest, RunKey{point.created_utc, point.digest}};
 }
 
 }  // namespace ovik

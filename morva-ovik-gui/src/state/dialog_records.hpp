@@ -14,12 +14,23 @@
 
 namespace ovik {
 
+// Why an outside folder cannot be allowed: the folder a path names must be exactly where the dialog
+// shows it, a plain folder reached from "/" without a link or "..", so that allowing it allows that
+// folder and nothing else.
+enum class NotAllowable {
+    ThroughLink,  // a component of its path is a link, or "..": it is not where its path says
+    Missing,      // it did not exist when the history was read
+    NotAFolder,   // something that is no folder stands on its path
+};
+
 // A folder outside the history's own that undoing a run would move files back into or out of, with
-// how many, and which folder it was when the history was read.
+// how many, and which folder it was when the history was read. Only that folder: a folder below it
+// is an outside folder of its own.
 struct OutsideFolder {
     std::filesystem::path folder;
     std::optional<FolderIdentity> identity;
     std::uint64_t files = 0;
+    std::optional<NotAllowable> refused;  // why it cannot be allowed; nothing when it can
     bool operator==(const OutsideFolder&) const = default;
 };
 
@@ -31,9 +42,11 @@ struct RollbackPoint {
     std::string example_after;   // and after it
     std::uint64_t files = 0;
     std::uint64_t undoable = 0;  // entries that are Done
-    // For a run this program did not record (known_runs.hpp): the folders outside the history's own
-    // that its undo would change, which it may do only where the user allows it. Sorted by path.
+    // For the entries of a run that no record of this program vouches for (known_runs.hpp): the
+    // folders outside the history's own that their undo would change, which it may do only where the
+    // user allows it, and the folders it never may (NotAllowable). Sorted by path.
     std::vector<OutsideFolder> outside;
+    std::string digest;  // run_digest: the run is chosen by its time and this, not by its position
     bool operator==(const RollbackPoint&) const = default;
 };
 
@@ -48,6 +61,9 @@ struct RollbackFolder {
     // The outside folders (RollbackPoint::outside) the user allowed this rollback to change; every
     // one starts not allowed.
     std::vector<std::filesystem::path> allowed;
+    // The digest of the history's text as the points were read from it (load_history): the undo acts
+    // only on that same text, else the dialog is shown again.
+    std::string history_digest;
     bool operator==(const RollbackFolder&) const = default;
 };
 

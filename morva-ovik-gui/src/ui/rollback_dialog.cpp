@@ -43,8 +43,19 @@ std::vector<Node> rollback_points(const RollbackFolder& folder, std::size_t fold
     return out;
 }
 
+// Why a folder cannot be allowed, as its row says it.
+std::string not_allowable_text(NotAllowable why) {
+    switch (why) {
+        case NotAllowable::ThroughLink: return "it is reached through a link or \"..\", which a rollback never follows";
+        case NotAllowable::Missing: return "it did not exist when this history was read";
+        case NotAllowable::NotAFolder: return "it was no folder when this history was read";
+    }
+    return "";
+}
+
 // The folders outside this one that the chosen runs would change, each off until the user allows it:
-// runs this program did not record here may act only where the user says so. What is not allowed is
+// runs this program did not record here may act only where the user says so, and only in the very
+// folder shown. A folder that cannot be allowed is shown too, with why: what stays where it is is
 // said, not passed over.
 std::vector<Node> outside_folders(const RollbackFolder& folder, std::size_t folder_index, const DialogHandlers& on) {
     const std::vector<OutsideFolder> outside = outside_folders_of(folder);
@@ -55,8 +66,17 @@ std::vector<Node> outside_folders(const RollbackFolder& folder, std::size_t fold
                       "other folders. Allow each folder the rollback may change; files of a folder left off stay "
                       "where they are."));
     for (const OutsideFolder& o : outside) {
-        const bool allowed = std::ranges::find(folder.allowed, o.folder) != folder.allowed.end();
         const std::string shown = folder_display_strings({o.folder}).front();
+        if (o.refused) {
+            out.push_back(element("div")
+                              .cls("slash-option")
+                              .cls("not-allowable")
+                              .with_key("outside:" + shown)
+                              .add(point_body(shown, fmt::format("Cannot be allowed — {} file(s) stay where they are: {}",
+                                                                 o.files, not_allowable_text(*o.refused)))));
+            continue;
+        }
+        const bool allowed = std::ranges::find(folder.allowed, o.folder) != folder.allowed.end();
         const std::string sub = allowed ? fmt::format("Allowed — {} file(s) move back into or out of it", o.files)
                                         : fmt::format("Not allowed — {} file(s) stay where they are", o.files);
         out.push_back(option_row(allowed, on.run(V::ToggleOutsideFolder{folder_index, o.folder}))

@@ -129,7 +129,9 @@ TEST_F(OwnRunsUndo, ARunKilledPartWayIsUndoneWholeAfterARestart) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             auto [sender, receiver] = event_channel::channel<JobEvent>();
-            run_process_job(sender, 1, plan, RunOperation::Move, NamedFolder(destination, folder), EffectContext{});
+            run_process_job(sender, 1, plan, RunOperation::Move,
+                            RunFolders{NamedFolder(destination, folder), {NamedFolder(source, identity_of(source))}},
+                            EffectContext{});
             ::_exit(0);
         }
         // Killed as soon as that many files stand in the destination (or once it ended by itself).
@@ -185,8 +187,10 @@ TEST_F(OwnRunsUndo, AHistoryTheProgramDidNotWriteChangesAnotherFolderOnlyWhereTh
             // the history is rewritten to name S's files under that run's time and place.
             testing::write_file(temp / "one.mxf", "one");
             auto [sender, receiver] = event_channel::channel<JobEvent>();
-            run_process_job(sender, 1, {testing::rename_op(temp / "one.mxf", destination / "One.mxf")},
-                            RunOperation::Move, NamedFolder(destination, identity_of(destination)), EffectContext{});
+            const std::vector<RenameOp> plan{testing::rename_op(temp / "one.mxf", destination / "One.mxf")};
+            run_process_job(sender, 1, plan, RunOperation::Move,
+                            testing::run_folders(NamedFolder(destination, identity_of(destination)), plan),
+                            EffectContext{});
             auto history = load_history(destination);
             ASSERT_TRUE(history && history->runs.size() == 1);
             crafted.created_utc = history->runs[0].created_utc;

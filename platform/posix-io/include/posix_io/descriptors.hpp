@@ -24,6 +24,12 @@ public:
     // Closes now and returns 0 or the close's own errno value: a file system may report a write
     // error only here, so a writer that must know its bytes arrived asks.
     int close();
+    // Hands the descriptor over to the caller, who closes it; this owner then holds none.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_ = -1;

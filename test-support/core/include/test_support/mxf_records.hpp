@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "mxf/records.hpp"
+#include "pipeline/perform_run.hpp"
+#include "pipeline/path_text.hpp"
 #include "pipeline/rename_op.hpp"
 
 namespace ovik::testing {
@@ -55,6 +58,27 @@ inline MxfFile file_at(const std::filesystem::path& path) {
 // Renames the file at `source` to `target`.
 inline RenameOp rename_op(const std::filesystem::path& source, const std::filesystem::path& target) {
     return RenameOp{file_at(source), target};
+}
+
+// The folders of a run as a job hands them over: the run folder and every folder the plan's files
+// come from, each with the identity it has now (a job keeps the one its folders had when added).
+inline RunFolders run_folders(const NamedFolder& run_folder, const std::vector<RenameOp>& plan) {
+    RunFolders folders{run_folder, {}};
+    for (const RenameOp& op : plan) {
+        const std::filesystem::path folder = folder_of(op.file.path);
+        const bool known = std::any_of(folders.sources.begin(), folders.sources.end(),
+                                       [&](const NamedFolder& f) { return same_path(f.path, folder); });
+        if (!known) folders.sources.emplace_back(folder, identity_of(folder));
+    }
+    return folders;
+}
+
+// A run of the plan as the process job performs it, with the folders run_folders gives.
+inline CoreResult<PerformedRun> perform_run_in(const NamedFolder& run_folder, const std::vector<RenameOp>& plan,
+                                               const TextChoice<RunOperation>& operation,
+                                               const RunProgress& progress = {},
+                                               const CheckpointPolicy& checkpoints = {}) {
+    return perform_run(run_folders(run_folder, plan), plan, operation, progress, checkpoints);
 }
 
 }  // namespace ovik::testing

@@ -1,0 +1,374 @@
+// What a history may make an undo do on the word of whoever wrote it. A neighbour who can write a
+// shared folder the user drops can write its history: such a history never gets a clip of the
+// user's deleted as a "copy", never has the program's trust in its own runs spent twice, and never
+// passes for a run of a folder that was removed and made anew.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "pipeline/perform_run.hpp"
+#include "rollback/history_files.hpp"
+#include "rollback/history_json.hpp"
+#include "rollback/known_runs.hpp"
+#include "rollback/set_aside_names.hpp"
+#include "rollback/undo.hpp"
+#include "test_support/files.hpp"
+#include "test_support/mxf_records.hpp"
+#include "test_support/scratch_folder.hpp"
+#include "support/as_user.hpp"
+
+namespace ovik {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using testing::exists_no_follow;
+using testing::read_file;
+using testing::rename_op;
+using testing::ScratchFolder;
+using testing::write_file;
+
+RollbackEntry done(const fs::path& from, const fs::path& to) {
+    return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
+}
+
+void give_to(const fs::path& file, uid_t owner) { ASSERT_EQ(::chown(file.c_str(), owner, owner), 0) << file; }
+
+// The project memory's records of the program's own runs, as the tests play it: read by folder and
+// key, and told which entries an undo brought back.
+struct Memory {
+    std::vector<KnownRun> runs;
+
+    UndoScope scope() {
+        UndoScope scope;
+        scope.recorded_in = [this](const FolderIdentity& folder, const std::vector<RunKey>& keys) {
+            std::vector<KnownRun> found;
+            for (const KnownRun& run : runs) {
+                for (const RunKey& key : keys) {
+                    if (is_known_run(run, folder, key)) found.push_back(run);
+                }
+            }
+            return found;
+        };
+        scope.spend = [this](const KnownRun& spent, const std::vector<std::size_t>& entries) {
+            for (KnownRun& run : runs) {
+                if (run.run_folder != spent.run_folder || run.key() != spent.key()) continue;
+                for (std::size_t entry : entries) {
+                    if (run.undone.size() <= entry) run.undone.resize(entry + 1, false);
+                    run.undone[entry] = true;
+                }
+            }
+        };
+        return scope;
+    }
+};
+
+TEST(UndoTrust, ACopyIsDeletedOnlyWhenItIsTheProgramsOwnCopy) {
+    // The user's clip lies in a shared folder where the neighbour can read it. The neighbour copies it
+    // to a place of its own and writes a "copy" entry: new = the user's clip, original = the
+    // duplicate. Byte for byte they are the same; only who made which tells them apart.
+    if (!testing::can_switch_users()) GTEST_SKIP() << "files of two owners need root to be made";
+    struct Case {
+        const char* why;
+        uid_t original_owner;
+        bool recorded;      // the program recorded this copy run
+        bool spent;         // and an undo of it brought the entry back already
+        bool per_run_file;  // the entry comes from an older per-run file
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"a history from elsewhere naming another user's duplicate", testing::neighbour, false, false, false, false},
+        {"the same in an older per-run file", testing::neighbour, false, false, true, false},
+        {"a history from elsewhere whose original is the copy owner's", testing::user, false, false, false, true},
+        {"the program's own copy of a colleague's clip", testing::neighbour, true, false, false, true},
+        {"the program's own copy, brought back once and set to Done again", testing::neighbour, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder shared;
+        ScratchFolder theirs;
+        write_file(shared / "A001C001.mxf", "the user's clip");
+        give_to(shared / "A001C001.mxf", testing::user);
+        write_file(theirs / "dup.mxf", "the user's clip");
+        give_to(theirs / "dup.mxf", c.original_owner);
+        const RollbackRecord run{"2026-12-01T10:00:00Z", RunOperation::Copy,
+                                 {done(theirs / "dup.mxf", shared / "A001C001.mxf")}};
+        if (c.per_run_file) {
+            write_file(shared / "rollback-1.ovik", readable_record_text(run).value());
+        } else {
+            ASSERT_TRUE(save_history(shared.path(), RollbackHistory{{run}}).has_value());
+        }
+        Memory memory;
+        if (c.recorded) {
+            KnownRun known = known_run_of(hold_folder(shared.path()).value(), run, 0, {});
+            if (c.spent) known.undone = {true};
+            memory.runs.push_back(known);
+        }
+        const auto outcomes = rollback_run(shared.path(), 0, memory.scope());
+        ASSERT_TRUE(outcomes.has_value()) << c.why << ": " << outcomes.error().text();
+        ASSERT_EQ(outcomes->size(), 1u) << c.why;
+        EXPECT_EQ(exists_no_follow(shared / "A001C001.mxf"), !c.deleted) << c.why;
+        EXPECT_EQ(read_file(theirs / "dup.mxf"), "the user's clip") << c.why;
+        if (c.deleted) {
+            EXPECT_EQ(outcomes->front().error, std::nullopt) << c.why;
+            continue;
+        }
+        EXPECT_EQ(outcomes->front().left, LeftBecause::CopyNotProven) << c.why;
+        EXPECT_THAT(outcomes->front().error.value_or(""), HasSubstr("Ovik has no record of making it")) << c.why;
+        EXPECT_EQ(read_file(shared / "A001C001.mxf"), "the user's clip") << c.why;
+        // Undone again, the entry is judged again, and the clip still stays: no entry is reported
+        // twice, a per-run file's included.
+        const auto again = rollback_run(shared.path(), 0, memory.scope());
+        ASSERT_TRUE(again.has_value()) << c.why;
+        EXPECT_EQ(again->size(), 1u) << c.why;
+        EXPECT_TRUE(exists_no_follow(shared / "A001C001.mxf")) << c.why;
+    }
+}
+
+TEST(UndoTrust, AClipIsNeverPutUnderAHiddenNameForTheNextUndoOrRunToDeleteAsACopy) {
+    // The neighbour's history: a copy entry naming the user's clip and the neighbour's duplicate, and
+    // a later move entry whose "original" is the hidden name an undo sets copies aside under. The
+    // undo of the move would put the clip there, and the next undo or run would finish it as a copy.
+    if (!testing::can_switch_users()) GTEST_SKIP() << "files of two owners need root to be made";
+    ScratchFolder shared;
+    ScratchFolder theirs;
+    const std::string aside = ".ovik-undo-AbC123-A001C001.mxf";
+    write_file(shared / "A001C001.mxf", "the user's clip");
+    write_file(theirs / "dup.mxf", "the user's clip");
+    give_to(theirs / "dup.mxf", testing::neighbour);
+    const RollbackRecord copy{"t0", RunOperation::Copy, {done(theirs / "dup.mxf", shared / "A001C001.mxf")}};
+    const RollbackRecord move{"t1", RunOperation::Move, {done(shared / aside, shared / "A001C001.mxf")}};
+    ASSERT_TRUE(save_history(shared.path(), RollbackHistory{{copy, move}}).has_value());
+    const auto outcomes = rollback_run(shared.path(), 1);
+    ASSERT_TRUE(outcomes.has_value());
+    ASSERT_EQ(outcomes->size(), 1u);
+    EXPECT_THAT(outcomes->front().error.value_or(""), HasSubstr("one Ovik keeps for its own hidden files"));
+    EXPECT_EQ(read_file(shared / "A001C001.mxf"), "the user's clip");
+
+    // A clip found under that name (an earlier version's undo put it there) is no copy of the
+    // program's either: the next run of the folder gives it back its name.
+    fs::rename(shared / "A001C001.mxf", shared / aside);
+    write_file(shared / "B.mxf", "another clip");
+    const auto performed =
+        testing::perform_run_in(shared.path(), {rename_op(shared / "B.mxf", shared / "B_V01.mxf")}, RunOperation::Move);
+    ASSERT_TRUE(performed.has_value()) << performed.error().text();
+    EXPECT_EQ(read_file(shared / "A001C001.mxf"), "the user's clip");
+    EXPECT_FALSE(exists_no_follow(shared / aside));
+}
+
+// A move of three clips of S into the destination D by the program, recorded as the process job
+// records it.
+struct MovedIntoDestination {
+    ScratchFolder parent;
+    fs::path source = parent / "S";
+    fs::path destination = parent / "D";
+    std::vector<RenameOp> plan;
+    Memory memory;
+
+    MovedIntoDestination() {
+        fs::create_directories(source);
+        fs::create_directories(destination);
+        for (const char* name : {"A", "B", "C"}) {
+            write_file(source / (std::string(name) + ".mxf"), std::string("clip ") + name);
+            plan.push_back(rename_op(source / (std::string(name) + ".mxf"), destination / (std::string("Show_") + name + ".mxf")));
+        }
+        auto performed = perform_run(
+            RunFolders{NamedFolder(destination, identity_of(destination)), {NamedFolder(source, identity_of(source))}},
+            plan, RunOperation::Move, {}, {}, [&](const KnownRun& run) { memory.runs.push_back(run); });
+        if (!performed || !performed->problems.empty()) throw std::runtime_error("the run did not go through");
+    }
+
+    // What the neighbour writes: the run as it was, every entry Done again, and files of its own at
+    // the run's new names.
+    void replay(const RollbackRecord& run) {
+        RollbackRecord replayed = run;
+        for (RollbackEntry& entry : replayed.entries) {
+            entry.status = RollbackStatus::Done;
+            entry.error.reset();
+        }
+        if (!save_history(destination, RollbackHistory{{replayed}}).has_value()) throw std::runtime_error("no save");
+        for (const RenameOp& op : plan) write_file(op.target, "the neighbour's " + op.target.filename().string());
+    }
+};
+
+TEST(UndoTrust, TrustInTheProgramsOwnRunIsSpentOnce) {
+    MovedIntoDestination moved;
+    const auto first = rollback_run(moved.destination, 0, moved.memory.scope());
+    ASSERT_TRUE(first.has_value());
+    for (const auto& outcome : *first) EXPECT_EQ(outcome.error, std::nullopt);
+    EXPECT_EQ(read_file(moved.source / "A.mxf"), "clip A");
+    // The user moves the clips on; S is a folder the neighbour cannot write.
+    ScratchFolder elsewhere;
+    for (const char* name : {"A", "B", "C"}) {
+        fs::rename(moved.source / (std::string(name) + ".mxf"), elsewhere / (std::string(name) + ".mxf"));
+    }
+    const RollbackRecord run = load_history(moved.destination).value().runs.at(0);
+    moved.replay(run);
+
+    const auto second = rollback_run(moved.destination, 0, moved.memory.scope());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(fs::is_empty(moved.source)) << "the neighbour's files were moved into S";
+    ASSERT_EQ(second->size(), 3u);
+    for (const auto& outcome : *second) {
+        EXPECT_EQ(outcome.left, LeftBecause::OutsideFolder);
+        EXPECT_EQ(outcome.outside, moved.source);
+    }
+}
+
+TEST(UndoTrust, AFolderMadeAnewIsNotTheFolderTheProgramRecordedEvenOnTheSameInode) {
+    MovedIntoDestination moved;
+    const RollbackRecord run = load_history(moved.destination).value().runs.at(0);
+    const auto old = identity_of(moved.destination).value();
+    // The neighbour removes the destination (with the user's clips) and makes it again; the file
+    // system hands out the freed inode again soon, which is tried for.
+    fs::remove_all(moved.destination);
+    std::vector<fs::path> misses;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        fs::create_directory(moved.destination);
+        if (identity_of(moved.destination)->inode == old.inode) break;
+        misses.push_back(moved.parent / ("miss" + std::to_string(attempt)));
+        fs::rename(moved.destination, misses.back());
+    }
+    const auto made_anew = identity_of(moved.destination).value();
+    std::cout << "[ inode  ] the folder made anew has " << (made_anew.inode == old.inode ? "the same" : "another")
+              << " inode, after " << misses.size() << " misses\n";
+    EXPECT_NE(made_anew, old);
+    moved.replay(run);
+
+    const auto outcomes = rollback_run(moved.destination, 0, moved.memory.scope());
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_TRUE(fs::is_empty(moved.source)) << "the neighbour's files were moved into S";
+    for (const auto& outcome : *outcomes) EXPECT_EQ(outcome.outside, moved.source);
+}
+
+// A shared folder with the sticky bit, where each user may remove only their own files.
+struct StickyFolder {
+    ScratchFolder root;
+    fs::path shared = root / "shared";
+
+    StickyFolder() {
+        fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directories(shared);
+        ::chmod(shared.c_str(), 01777);
+    }
+};
+
+// The text a child process wrote, for its parent to check.
+std::string report_of(const fs::path& file) { return exists_no_follow(file) ? read_file(file) : "(no report)"; }
+
+TEST(UndoTrust, AnOlderPerRunFileThatCannotBeRemovedIsMergedOnceAndNamed) {
+    if (!testing::can_switch_users()) GTEST_SKIP() << "a second user needs root";
+    StickyFolder folder;
+    const fs::path shared = folder.shared;
+    // The neighbour's per-run file: a run of 200 entries, which every save used to copy again.
+    RollbackRecord planted{"2026-01-01T00:00:00Z", RunOperation::Move, {}};
+    for (int i = 0; i < 200; ++i) {
+        planted.entries.push_back(done(shared / ("n" + std::to_string(i) + ".mxf"), shared / ("N" + std::to_string(i) + ".mxf")));
+    }
+    write_file(shared / "rollback-x.ovik", readable_record_text(planted).value());
+    give_to(shared / "rollback-x.ovik", testing::neighbour);
+    const fs::path report = folder.root / "report.txt";
+    write_file(report, "");
+    give_to(report, testing::user);
+
+    const int status = testing::as_user(testing::user, [&] {
+        std::string found;
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i);
+            write_file(shared / ("clip" + n + ".mxf"), "clip");
+            const auto run = testing::perform_run_in(shared, {rename_op(shared / ("clip" + n + ".mxf"), shared / ("Show" + n + ".mxf"))},
+                                                     RunOperation::Move);
+            if (!run) {
+                found += "run failed: " + run.error().text() + "\n";
+                continue;
+            }
+            for (const auto& problem : run->problems) found += "problem: " + problem + "\n";
+        }
+        const auto history = load_history(shared);
+        found += "runs: " + std::to_string(history ? history->runs.size() : 0) + "\n";
+        const auto undone = rollback_run(shared, 0);
+        if (undone) {
+            std::size_t restored = 0, kept = 0;
+            for (const auto& outcome : *undone) {
+                if (outcome.left == LeftBecause::RunFileKept) ++kept;
+                else if (!outcome.error) ++restored;
+            }
+            found += "undo: " + std::to_string(restored) + " restored, " + std::to_string(kept) + " kept\n";
+        }
+        write_file(report, found);
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+    const std::string text = report_of(report);
+    const std::string named = shared.string() + "/rollback-x.ovik, which belongs to user 61002, could not be removed "
+                                                "(Operation not permitted); its runs are kept in rollback.ovik and it "
+                                                "is not read again while they are: ask user 61002 to remove it from "
+                                                "the folder";
+    // Each of the three runs says so once; the history holds the planted run once beside the three.
+    std::size_t told = 0;
+    for (std::size_t at = text.find(named); at != std::string::npos; at = text.find(named, at + 1)) ++told;
+    EXPECT_EQ(told, 3u) << text;
+    EXPECT_THAT(text, HasSubstr("runs: 4\n"));
+    EXPECT_THAT(text, HasSubstr("undo: 3 restored, 1 kept\n"));
+    EXPECT_LT(fs::file_size(shared / "rollback.ovik"), 2 * fs::file_size(shared / "rollback-x.ovik") + 4096);
+}
+
+TEST(UndoTrust, ARunOrUndoThatCannotStartNamesTheFolderOrFileAndWhatToDo) {
+    if (!testing::can_switch_users()) GTEST_SKIP() << "a second user needs root";
+    StickyFolder folder;
+    // Another user's history in the shared folder, which the sticky bit keeps the user from replacing.
+    write_file(folder.shared / "rollback.ovik", R"({"runs": []})");
+    give_to(folder.shared / "rollback.ovik", testing::neighbour);
+    // A folder the user may not read.
+    const fs::path closed = folder.root / "closed";
+    fs::create_directories(closed);
+    give_to(closed, testing::neighbour);
+    ::chmod(closed.c_str(), 0700);
+    const fs::path report = folder.root / "report.txt";
+    write_file(report, "");
+    give_to(report, testing::user);
+
+    const int status = testing::as_user(testing::user, [&] {
+        std::string found;
+        write_file(folder.shared / "clip.mxf", "clip");
+        const auto sticky = testing::perform_run_in(folder.shared, {rename_op(folder.shared / "clip.mxf", folder.shared / "Show.mxf")},
+                                                    RunOperation::Move);
+        found += (sticky ? std::string("ran") : sticky.error().text()) + "\n";
+        found += std::string(exists_no_follow(folder.shared / "clip.mxf") ? "clip in place" : "clip moved") + "\n";
+        const auto unreadable = perform_run(RunFolders{NamedFolder(closed), {}}, {}, RunOperation::Move);
+        found += (unreadable ? std::string("ran") : unreadable.error().text()) + "\n";
+        write_file(report, found);
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+    const std::string text = report_of(report);
+    EXPECT_THAT(text, HasSubstr((folder.shared / "rollback.ovik").string() +
+                                " belongs to user 61002, and its folder lets only its owner replace it (Operation not "
+                                "permitted): process into another folder, or ask user 61002 to move it out of the "
+                                "folder\nclip in place\n"));
+    EXPECT_THAT(text, HasSubstr(closed.string() + " cannot be opened (Permission denied): make sure it is a folder you "
+                                                  "may read and write, then add it again\n"));
+}
+
+TEST(UndoTrust, TheCardsUndoOfARunWhoseFolderWasRenamedSaysWhereToFindIt) {
+    ScratchFolder parent;
+    fs::create_directories(parent / "D");
+    write_file(parent / "D" / "a.mxf", "a");
+    const auto run = testing::perform_run_in(parent / "D", {rename_op(parent / "D" / "a.mxf", parent / "D" / "A.mxf")},
+                                             RunOperation::Move);
+    ASSERT_TRUE(run.has_value());
+    fs::rename(parent / "D", parent / "D renamed");
+    const auto outcomes = rollback_file(run->rollback_file);
+    ASSERT_FALSE(outcomes.has_value());
+    EXPECT_EQ(outcomes.error().text(), "IO error: " + (parent / "D").string() +
+                                           " does not exist any more (it was moved, renamed or removed): add the "
+                                           "folder again where it is now");
+}
+
+}  // namespace
+}  // namespace ovik
