@@ -1,12 +1,15 @@
 // Speed of whole runs: an in-place run of 10,000 files (plan, check, record, move, save, verify) and
-// its undo, the undo of many small copies, and the copy of a few large files against the system's cp.
+// its undo, a move of a card's many clip folders into a destination and its undo, the undo of many
+// small copies, and the copy of a few large files against the system's cp.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,134 @@ void BM_UndoOfACopyRunOf500SmallFiles(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoOfACopyRunOf500SmallFiles)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// A camera card of `folders` clip folders (CLIP0000, CLIP0001, ...) holding `files_per_folder` small
+// files each, and an empty destination; the plan moves every file of the card into the destination
+// under a new name of its own. Unlike an in-place run, the files leave many folders that are not the
+// run folder, and its undo has to reach each of them again to put the files back.
+struct CardIntoDestination {
+    fs::path card = make_scratch_folder("ovik-bench-card");
+    fs::path destination = make_scratch_folder("ovik-bench-destination");
+    std::vector<RenameOp> plan;
+
+    CardIntoDestination(int folders, int files_per_folder) {
+        plan.reserve(static_cast<std::size_t>(folders) * static_cast<std::size_t>(files_per_folder));
+        for (int f = 0; f < folders; ++f) {
+            char clip[16];
+            std::snprintf(clip, sizeof clip, "CLIP%04d", f);
+            const fs::path folder = card / clip;
+            fs::create_directory(folder);
+            for (int i = 0; i < files_per_folder; ++i) {
+                const fs::path source = folder / (std::string(clip) + "_" + std::to_string(i) + ".mxf");
+                std::ofstream(source) << "mxf";
+                plan.push_back(ovik::testing::rename_op(
+                    source, destination / ("Show_" + std::to_string(plan.size()) + ".mxf")));
+            }
+        }
+    }
+    ~CardIntoDestination() {
+        std::error_code ignored;
+        fs::remove_all(card, ignored);
+        fs::remove_all(destination, ignored);
+    }
+    CardIntoDestination(const CardIntoDestination&) = delete;
+    CardIntoDestination& operator=(const CardIntoDestination&) = delete;
+
+    CoreResult<PerformedRun> move() const {
+        // As the process job hands it over: the destination and the card's folder, as they were chosen.
+        return perform_run(
+            RunFolders{NamedFolder(destination, identity_of(destination)), {NamedFolder(card, identity_of(card))}}, plan,
+            RunOperation::Move);
+    }
+};
+
+// What is wrong with a run that should have moved every file of its plan, if anything.
+std::optional<std::string> run_failure(const CoreResult<PerformedRun>& performed, std::size_t planned) {
+    if (!performed) return "the run could not start: " + performed.error().text();
+    if (!performed->failed.empty()) {
+        return std::to_string(performed->failed.size()) + " files failed, the first: " + performed->failed.front().second;
+    }
+    if (!performed->problems.empty()) return "run does not check out: " + performed->problems.front();
+    if (performed->succeeded.size() != planned) return "the run moved " + std::to_string(performed->succeeded.size()) + " files";
+    return std::nullopt;
+}
+
+// What is wrong with an undo that should have put every file of the run back, if anything.
+std::optional<std::string> undo_failure(const CoreResult<std::vector<RollbackOutcome>>& outcomes,
+                                        const std::vector<RenameOp>& plan) {
+    if (!outcomes) return "undo failed: " + outcomes.error().text();
+    if (outcomes->size() != plan.size()) return "the undo gave " + std::to_string(outcomes->size()) + " outcomes";
+    const auto failed = std::count_if(outcomes->begin(), outcomes->end(),
+                                      [](const RollbackOutcome& o) { return o.error.has_value(); });
+    if (failed > 0) {
+        const auto first = std::find_if(outcomes->begin(), outcomes->end(),
+                                        [](const RollbackOutcome& o) { return o.error.has_value(); });
+        return std::to_string(failed) + " files not put back, the first: " + *first->error;
+    }
+    for (const RenameOp& op : plan) {
+        if (!fs::exists(op.file.path)) return "not back in its folder: " + op.file.path.string();
+    }
+    return std::nullopt;
+}
+
+// The move of a card's files into a destination; only the run is timed.
+void moves_of_a_card_into_a_destination(benchmark::State& state, int folders, int files_per_folder) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<CardIntoDestination> card(std::in_place, folders, files_per_folder);
+        state.ResumeTiming();
+        const CoreResult<PerformedRun> performed = card->move();
+        state.PauseTiming();
+        if (const auto failure = run_failure(performed, card->plan.size())) {
+            state.SkipWithError(failure->c_str());
+            break;
+        }
+        card.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The undo of that move, trusted as the run the program just made (as the process job hands it the
+// run it kept); only the undo is timed.
+void undos_of_a_move_of_a_card(benchmark::State& state, int folders, int files_per_folder) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<CardIntoDestination> card(std::in_place, folders, files_per_folder);
+        const CoreResult<PerformedRun> performed = card->move();
+        if (const auto failure = run_failure(performed, card->plan.size())) {
+            state.SkipWithError(failure->c_str());
+            break;
+        }
+        UndoScope scope;
+        scope.known.push_back(performed->known);
+        state.ResumeTiming();
+        const auto outcomes = rollback_run(card->destination, 0, scope);
+        state.PauseTiming();
+        if (const auto failure = undo_failure(outcomes, card->plan)) {
+            state.SkipWithError(failure->c_str());
+            break;
+        }
+        card.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_MoveOf10000FilesFrom1000FoldersIntoADestination(benchmark::State& state) {
+    moves_of_a_card_into_a_destination(state, 1000, 10);
+}
+BENCHMARK(BM_MoveOf10000FilesFrom1000FoldersIntoADestination)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_UndoOfAMoveOf10000FilesFrom1000Folders(benchmark::State& state) { undos_of_a_move_of_a_card(state, 1000, 10); }
+BENCHMARK(BM_UndoOfAMoveOf10000FilesFrom1000Folders)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// More folders, fewer files in each: what grows with the number of folders rather than of files.
+void BM_MoveOf9000FilesFrom3000FoldersIntoADestination(benchmark::State& state) {
+    moves_of_a_card_into_a_destination(state, 3000, 3);
+}
+BENCHMARK(BM_MoveOf9000FilesFrom3000FoldersIntoADestination)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_UndoOfAMoveOf9000FilesFrom3000Folders(benchmark::State& state) { undos_of_a_move_of_a_card(state, 3000, 3); }
+BENCHMARK(BM_UndoOfAMoveOf9000FilesFrom3000Folders)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 constexpr int large_files = 3;
 constexpr std::size_t large_size = std::size_t{256} * 1024 * 1024;
