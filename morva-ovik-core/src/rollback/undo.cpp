@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_map>
 
@@ -82,6 +83,22 @@ public:
     }
     const FolderPlaces::InForce& history_only() const { return history_only_; }
 
+    // Why a path is out of reach, told more closely for a folder that lies outside every folder the
+    // undo may use: the user can allow it in the dialog only when it is reached without a link or
+    // "..", so one that is not must not be named as a folder to allow. Looked at once per folder.
+    NoPlace why_not(const fs::path& path, const NoPlace& refusal) {
+        if (refusal.why != NoPlaceWhy::Outside) return refusal;
+        const fs::path folder = folder_of(path);
+        auto [at, added] = outside_.try_emplace(folder.native(), refusal);
+        if (added) {
+            const std::vector<fs::path> parts(folder.begin(), folder.end());
+            const bool up = std::ranges::find(parts, fs::path("..")) != parts.end();
+            const auto opened = up ? std::expected<OwnedFd, int>(std::unexpected(ELOOP)) : open_folder_without_links(folder);
+            if (!opened && opened.error() == ELOOP) at->second = NoPlace{NoPlaceWhy::ThroughLink, ELOOP};
+        }
+        return at->second;
+    }
+
     // Whether something has that name, links not followed: looked at where the undo would act on
     // it, through the folders it may use, else by its path (which it then never acts on).
     bool has(const fs::path& path, const FolderPlaces::InForce& in_force) {
@@ -108,6 +125,7 @@ private:
     FolderPlaces::InForce allowed_;
     std::unordered_map<std::size_t, FolderPlaces::InForce> by_run_;
     std::unordered_map<std::string, FolderPlaces::Root> recorded_;
+    std::unordered_map<std::string, NoPlace> outside_;
 };
 
 // Why one of an entry's two paths cannot be reached where the undo may act: `path` is the entry's
@@ -276,7 +294,7 @@ Failure undo_move(const fs::path& original, const fs::path& current, UndoFolders
         if (from.error().why == NoPlaceWhy::Outside && !folders.has(current, in_force)) {
             return fmt::format("{} does not exist", display_path(current));
         }
-        return unreachable(Which::Current, current, from.error(), current);
+        return unreachable(Which::Current, current, folders.why_not(current, from.error()), current);
     }
     if (::fstatat(from->folder(), from->name().c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         return fmt::format("{} does not exist", display_path(current));
@@ -287,7 +305,7 @@ Failure undo_move(const fs::path& original, const fs::path& current, UndoFolders
         return fmt::format("refusing to undo {}: not a regular file", display_path(current));
     }
     const auto to = folders.places.place_of(original, &in_force);
-    if (!to) return unreachable(Which::Original, original, to.error(), current);
+    if (!to) return unreachable(Which::Original, original, folders.why_not(original, to.error()), current);
     struct stat before {};
     if (::fstatat(to->folder(), to->name().c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0) {
         return fmt::format("original {} already exists, refusing to overwrite", display_path(original));
