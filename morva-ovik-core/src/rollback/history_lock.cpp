@@ -70,7 +70,8 @@ CoreResult<int> take_file_lock(const OpenedFolder& folder) {
         if (errno == EINTR) continue;
         const int error = errno;
         ::close(*fd);
-        return std::unexpected(errno_error(error));
+        return std::unexpected(lock_file_error(folder.path / history_lock_file_name,
+                                               "cannot be locked: " + errno_text(error)));
     }
     return fd;
 }
@@ -120,8 +121,9 @@ CoreResult<int> open_lock_file(const OpenedFolder& folder, LockFileOpener open_f
             return fd;
         }
         if (errno == EEXIST) continue;
-        return std::unexpected(CoreError::io(
-            fmt::format("the lock file {} cannot be made: {}", display_path(lock_file), errno_text(errno))));
+        return std::unexpected(CoreError::io(fmt::format(
+            "the lock file {} cannot be made: {}; make sure you may write its folder, or process into another folder",
+            display_path(lock_file), errno_text(errno))));
     }
     return std::unexpected(lock_file_error(lock_file, "keeps changing"));
 }

@@ -212,8 +212,13 @@ Failure untrusted_paths(const fs::path& original, const fs::path& current) {
 // first moved aside to a hidden name of its own, so that the file deleted is the one that was moved,
 // and a file that is not the one compared (swapped in after the last check) is put back.
 Failure delete_compared(const Place& place, int compared, const fs::path& shown) {
+    // A delete the system refuses names the copy and what to do.
+    const auto refused_by = [&](int error) {
+        return fmt::format("{} could not be deleted ({}): make sure you may write its folder, then roll back again",
+                           display_path(shown), errno_text(error));
+    };
     struct stat expected {};
-    if (::fstat(compared, &expected) != 0) return errno_text(errno);
+    if (::fstat(compared, &expected) != 0) return refused_by(errno);
     const int folder = place.folder();
     std::string aside;
     int error = EEXIST;
@@ -221,14 +226,14 @@ Failure delete_compared(const Place& place, int compared, const fs::path& shown)
         aside = set_aside_name(place.name());
         error = move_no_replace_at(folder, place.name().c_str(), folder, aside.c_str());
     }
-    if (error != 0) return errno_text(error);
+    if (error != 0) return refused_by(error);
     if (undo_hooks::after_set_aside != nullptr) undo_hooks::after_set_aside();
     struct stat moved {};
     if (::fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && same_identity(moved, expected)) {
         if (::unlinkat(folder, aside.c_str(), 0) == 0) return std::nullopt;
         error = errno;
-        if (move_no_replace_at(folder, aside.c_str(), folder, place.name().c_str()) == 0) return errno_text(error);
-        return fmt::format("{}; it is left as {}", errno_text(error), display_path(folder_of(shown) / aside));
+        if (move_no_replace_at(folder, aside.c_str(), folder, place.name().c_str()) == 0) return refused_by(error);
+        return fmt::format("{}; it is left as {}", refused_by(error), display_path(folder_of(shown) / aside));
     }
     const std::string refused =
         fmt::format("refusing to undo {}: it changed while it was being checked", display_path(shown));
@@ -258,7 +263,10 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
     if (!S_ISREG(now.st_mode)) return fmt::format("refusing to undo {}: not a regular file", display_path(current));
     const OwnedFd copy(::openat(parent, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat copied {};
-    if (!copy.is_open() || ::fstat(copy.get(), &copied) != 0) return errno_text(errno);
+    if (!copy.is_open() || ::fstat(copy.get(), &copied) != 0) {
+        return fmt::format("{} cannot be read ({}): make sure you may read it, then roll back again",
+                           display_path(current), errno_text(errno));
+    }
 
     // The original is read only; it may be a link, as a run copies the file a link names.
     const OwnedFd source = open_original(original, folders, in_force);

@@ -495,7 +495,8 @@ TEST(HistoryLock, ALockFileThatCannotBeOpenedRefusesTheRunInsteadOfLockingSometh
         const auto opened = open_lock_file(opened_folder(dir.path()), open_without_making);
         ASSERT_FALSE(opened.has_value());
         EXPECT_EQ(opened.error().text(), "IO error: the lock file " + (dir / ".rollback.ovik.lock").string() +
-                                             " cannot be made: Permission denied");
+                                             " cannot be made: Permission denied; make sure you may write its "
+                                             "folder, or process into another folder");
         EXPECT_FALSE(exists_no_follow(dir / ".rollback.ovik.lock"));
     }
     // What a neighbour who may write the folder can plant in the lock file's place, or what the

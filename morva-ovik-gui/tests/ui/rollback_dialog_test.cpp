@@ -104,6 +104,30 @@ TEST_F(RollbackPage, AFolderWhoseHistoryIsRefusedShowsWhyAndOffersNoPoint) {
     EXPECT_EQ(selected(1), (std::vector<std::string>{"x", "-"}));
 }
 
+TEST_F(RollbackPage, AnOutsideFolderThatCannotBeAllowedSaysWhyAndIsNoChoice) {
+    RollbackPoint moved = point("t1", RunOperation::Move, "a", "b", 9, 9);
+    moved.outside = {OutsideFolder{"/media/A", FolderIdentity{1, 2, std::nullopt}, 1, std::nullopt},
+                     OutsideFolder{"/media/card0/link", std::nullopt, 5, NotAllowable::ThroughLink},
+                     OutsideFolder{"/shared/later", std::nullopt, 3, NotAllowable::Missing}};
+    open({RollbackFolder{0, "/media/card0", {moved}}});
+    // The outside rows come first, then the point and "Don't roll back".
+    EXPECT_EQ(texts("rollback-point-sub"),
+              (std::vector<std::string>{
+                  "Not allowed — 1 file(s) stay where they are",
+                  "Cannot be allowed — 5 file(s) stay where they are: it is reached through a link or \"..\", which a "
+                  "rollback never follows",
+                  "Cannot be allowed — 3 file(s) stay where they are: it did not exist when this history was read",
+                  "9 files (move, 9 undoable) · restores e.g. a (currently b)", "Keep the current names"}));
+    EXPECT_EQ(cls(options(0).at(1)), "slash-option not-allowable");
+    for (const std::size_t row : {1u, 2u}) {
+        host().click(options(0).at(row));
+        EXPECT_TRUE(h.state().rollback_dialog->folders[0].allowed.empty()) << row;
+    }
+    host().click(options(0).at(0));
+    EXPECT_EQ(h.state().rollback_dialog->folders[0].allowed, std::vector<std::filesystem::path>{"/media/A"});
+    EXPECT_EQ(texts("rollback-point-sub").at(0), "Allowed — 1 file(s) move back into or out of it");
+}
+
 TEST_F(RollbackPage, ADoubleClickOnContinueDoesNotDecideForTheNextJob) {
     open({RollbackFolder{0, "/media/card0", {point("t1", RunOperation::Copy, "a", "b", 1, 1)}}}, {1});
     // The queued job has no history on disk: the dialog closes and its scan starts as well.

@@ -159,13 +159,15 @@ TEST_F(DialogsFit, EveryDialogStaysInsideTheWindowWithItsTitleAndButtonsInSight)
          wizard_dialog},
         {"rollback-30-points", with(ten_runs_in_three_folders), rollback_dialog},
         {"rollback-outside-folders", with([](AppState& s) {
-             // Runs recorded elsewhere that would change two folders outside the first one, one of
-             // them allowed: the note and a row per folder come after the folder's points.
+             // Runs recorded elsewhere that would change three folders outside the first one, one of
+             // them allowed and one that cannot be: the note and a row per folder come before the
+             // folder's points.
              ten_runs_in_three_folders(s);
              auto& first = s.rollback_dialog->folders[0];
              for (auto& point : first.points) {
                  point.outside = {{"/Volumes/Media/Avid MediaFiles/MXF/Camera cards of the second unit, day 14", std::nullopt, 12},
-                                  {"/media/elsewhere", std::nullopt, 3}};
+                                  {"/media/elsewhere", std::nullopt, 3},
+                                  {"/media/shared/public", std::nullopt, 5, NotAllowable::ThroughLink}};
              }
              first.allowed = {"/media/elsewhere"};
          }),
