@@ -20,6 +20,7 @@
 #include "pipeline/plan_run.hpp"
 #include "pipeline/rename_op.hpp"
 #include "pipeline/validate_plan.hpp"
+#include "rollback/history_files.hpp"
 #include "rollback/undo.hpp"
 #include "support/real_history.hpp"
 #include "test_support/mxf_records.hpp"
@@ -266,6 +267,46 @@ BENCHMARK(BM_MoveOf9000FilesFrom3000FoldersIntoADestination)->Unit(benchmark::kM
 
 void BM_UndoOfAMoveOf9000FilesFrom3000Folders(benchmark::State& state) { undos_of_a_move_of_a_card(state, 3000, 3); }
 BENCHMARK(BM_UndoOfAMoveOf9000FilesFrom3000Folders)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A crafted history of 110 entries whose paths run to 500,000 components (110 MB, within the
+// reader's bounds): its undo must cost no more than reading it, which the first benchmark times
+// alone. Such an undo once walked every path and took minutes and a gigabyte.
+const fs::path& hostile_history_folder() {
+    static const fs::path& folder = *new fs::path([] {
+        const fs::path made = make_scratch_folder("ovik-bench-hostile");
+        std::string deep = made.string();
+        deep.reserve(deep.size() + 1000001);
+        for (int i = 0; i < 500000; ++i) deep += "/d";
+        RollbackRecord run{"2026-01-01T00:00:00Z", RunOperation::Move, {}};
+        for (int i = 0; i < 110; ++i) {
+            const std::string n = std::to_string(i);
+            run.entries.push_back(RollbackEntry{deep + "/old" + n + ".mxf", (made / ("new" + n + ".mxf")).string(),
+                                                RollbackStatus::Done, std::nullopt});
+        }
+        if (!save_history(made, RollbackHistory{{run}})) std::abort();
+        return made;
+    }());
+    static const int removed_at_exit = std::atexit([] { fs::remove_all(hostile_history_folder()); });
+    (void)removed_at_exit;
+    return folder;
+}
+
+void BM_ReadingAHistoryOf110EntriesWithPathsOf500000Components(benchmark::State& state) {
+    const fs::path& folder = hostile_history_folder();
+    for (auto _ : state) {
+        if (!load_history(folder)) state.SkipWithError("the history was not read");
+    }
+}
+BENCHMARK(BM_ReadingAHistoryOf110EntriesWithPathsOf500000Components)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_UndoOfAHistoryOf110EntriesWithPathsOf500000Components(benchmark::State& state) {
+    const fs::path& folder = hostile_history_folder();
+    for (auto _ : state) {
+        const auto outcomes = rollback_run(folder, 0);
+        if (!outcomes || outcomes->size() != 110) state.SkipWithError("the undo did not refuse every entry");
+    }
+}
+BENCHMARK(BM_UndoOfAHistoryOf110EntriesWithPathsOf500000Components)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 constexpr int large_files = 3;
 constexpr std::size_t large_size = std::size_t{256} * 1024 * 1024;

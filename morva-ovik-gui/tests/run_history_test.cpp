@@ -188,6 +188,25 @@ TEST(RollbackPoints, RunsTheProgramDidNotRecordNameTheOutsideFoldersTheirUndoWou
     EXPECT_EQ(forged->points[0].outside.size(), 2U);
 }
 
+TEST(RollbackPoints, PathsLongerThanTheSystemAllowsAreCountedAsFilesNoOneMayAllow) {
+    // A crafted history whose paths run to 100,000 components: shown at once, never taken apart.
+    ScratchFolder temp;
+    std::string deep = "/elsewhere";
+    for (int i = 0; i < 100000; ++i) deep += "/d";
+    RollbackRecord run{"t", RunOperation::Move, {}};
+    for (int i = 0; i < 30; ++i) {
+        const std::string n = std::to_string(i);
+        run.entries.push_back(RollbackEntry{deep + "/old" + n + ".mxf", (temp / "D" / ("new" + n + ".mxf")).string(),
+                                            RollbackStatus::Done, std::nullopt});
+    }
+    const auto folder = folder_with(temp, "D", {run});
+    const auto points = rollback_points_of_folder(folder);
+    ASSERT_TRUE(points.has_value());
+    ASSERT_EQ(points->points.at(0).outside.size(), 1u);
+    EXPECT_EQ(points->points[0].outside[0].files, 30u);
+    EXPECT_EQ(points->points[0].outside[0].refused, NotAllowable::TooLong);
+}
+
 TEST(RollbackPoints, FoldersWithoutRunsAreLeftOutAndARefusedHistoryIsNamedWithItsReason) {
     ScratchFolder temp;
     const auto with_runs = folder_with(temp, "runs", {run_at("2024-01-01T00:00:00Z", {RollbackStatus::Done})});

@@ -10,6 +10,11 @@ EntryTrust::EntryTrust(const FolderIdentity& history_folder, const std::vector<R
 
 void EntryTrust::learn_from(std::size_t from) {
     if (records_.size() < runs_.size()) records_.resize(runs_.size());
+    // With no record to look in, no run is one: its digest (a pass over all its paths) is not needed.
+    if (!recorded_in_ && held_.empty()) {
+        for (std::size_t run = from; run < runs_.size(); ++run) records_[run].emplace();
+        return;
+    }
     std::vector<std::size_t> wanted;
     std::vector<RunKey> keys;
     for (std::size_t run = from; run < runs_.size(); ++run) {
@@ -37,10 +42,11 @@ KnownRun* EntryTrust::lookup(std::size_t run) {
     if (records_.size() <= run || !records_[run]) {
         // One run alone: the set-aside finisher asks for runs before the undo's first.
         if (records_.size() < runs_.size()) records_.resize(runs_.size());
+        records_[run].emplace();
+        if (!recorded_in_ && held_.empty()) return nullptr;
         std::vector<KnownRun> found;
         const RunKey key = run_key(runs_[run]);
         if (recorded_in_) found = recorded_in_(folder_, {key});
-        records_[run].emplace();
         const auto matches = [&](const KnownRun& known) { return is_known_run(known, folder_, key); };
         if (const auto record = std::ranges::find_if(found, matches); record != found.end()) {
             records_[run]->emplace(*record);

@@ -28,6 +28,7 @@ bool name_is_free(int folder, const std::string& name) {
 // Whether the entry's new path names `name` right in the held folder: the folder the path's text
 // leads to is the held one (by identity), so another spelling of the folder's path counts too.
 bool lies_in(const OpenedFolder& folder, const RollbackEntry& entry, std::string& name) {
+    if (entry.new_path.native().size() > max_path_length) return false;  // names nothing
     const auto place = place_below(folder, entry.new_path.path());
     if (!place) return false;
     struct stat parent {};

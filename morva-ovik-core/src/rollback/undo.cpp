@@ -170,15 +170,20 @@ OwnedFd open_original(const fs::path& original, UndoFolders& folders, const Fold
 }
 
 // The checks every undo makes before it looks at the disk.
-Failure untrusted_paths(const fs::path& original, const fs::path& current) {
-    for (const fs::path* path : {&original, &current}) {
-        // No path the system takes is longer: such a one names nothing, and walking it would cost
-        // what a hostile history wants it to cost.
+// No path the system takes is longer than its limit: such a one names nothing, and taking it apart
+// (a std::filesystem::path splits its text into components as it is made) or walking it would cost
+// what a hostile history wants it to cost. Looked at on the entry's text, before anything else.
+Failure too_long(const RollbackEntry& entry) {
+    for (const StoredPath* path : {&entry.original_path, &entry.new_path}) {
         if (path->native().size() > max_path_length) {
             return fmt::format("refusing to undo {}...: the path is longer than the system allows a path to be",
-                               display_path(path->native().substr(0, 200)));
+                               display_path(std::string_view(path->native()).substr(0, 200)));
         }
     }
+    return std::nullopt;
+}
+
+Failure untrusted_paths(const fs::path& original, const fs::path& current) {
     for (const fs::path* path : {&original, &current}) {
         // The system would see the path only up to the NUL: "a.doc\0.mxf" names a.doc, which none of
         // the checks below looks at.
@@ -334,6 +339,7 @@ struct EntryScope {
 };
 
 Failure undo_done(const RollbackEntry& entry, bool copy, UndoFolders& folders, const EntryScope& scope) {
+    if (auto refused = too_long(entry)) return refused;
     const fs::path original = entry.original_path.path();
     const fs::path current = entry.new_path.path();
     if (auto refused = untrusted_paths(original, current)) return refused;
@@ -350,12 +356,14 @@ struct PlannedUndo {
 };
 
 PlannedUndo undo_planned(const RollbackEntry& entry, bool copy, UndoFolders& folders, const EntryScope& scope) {
+    // Whether its file was moved cannot be told of a path that names nothing: the attempt fails.
+    if (auto refused = too_long(entry)) return PlannedUndo{true, refused};
     const fs::path original = entry.original_path.path();
     const fs::path current = entry.new_path.path();
     const Failure refused = untrusted_paths(original, current);
     struct stat info {};
     const bool original_there = !refused && folders.has(original, scope.in_force);
-    const bool current_there = refused ? current.native().size() <= max_path_length && ::lstat(current.c_str(), &info) == 0
+    const bool current_there = refused ? ::lstat(current.c_str(), &info) == 0
                                        : folders.has(current, scope.in_force);
     if (same_path(original, current) || !current_there) {
         return PlannedUndo{false, std::nullopt, original_there};  // never copied or moved, or back already

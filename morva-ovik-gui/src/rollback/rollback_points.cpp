@@ -24,7 +24,11 @@ class OutsideFinder {
 public:
     explicit OutsideFinder(const OpenedFolder& history) : history_(history) { places_.add_held_tree(history); }
 
-    const std::optional<OutsideFolder>& folder_of_path(const fs::path& path) {
+    const std::optional<OutsideFolder>& folder_of_path(const StoredPath& stored) {
+        // Such a path names nothing, and taking it apart (a std::filesystem::path splits its text as
+        // it is made) would cost what a hostile history wants it to cost.
+        if (stored.native().size() > max_path_length) return too_long_;
+        const fs::path path = stored.path();
         const fs::path folder = folder_of(path);
         auto [at, added] = seen_.try_emplace(folder.native());
         if (added) at->second = find(folder, path);
@@ -58,6 +62,8 @@ private:
     const OpenedFolder& history_;
     FolderPlaces places_;
     std::map<std::string, std::optional<OutsideFolder>> seen_;
+    std::optional<OutsideFolder> too_long_ =
+        OutsideFolder{"(a path longer than the system allows)", std::nullopt, 0, NotAllowable::TooLong};
 };
 
 // The folders outside the history's own tree that undoing the run's entries would move files back
@@ -73,7 +79,7 @@ std::vector<OutsideFolder> outside_of(OutsideFinder& finder, const RollbackRecor
         if (record != nullptr && record->vouches_for(e)) continue;
         std::optional<fs::path> seen;
         for (const StoredPath* path : {&entry.original_path, &entry.new_path}) {
-            const auto& outside = finder.folder_of_path(path->path());
+            const auto& outside = finder.folder_of_path(*path);
             if (!outside || outside->folder == seen) continue;  // a rename within one folder counts once
             auto [at, added] = files.try_emplace(outside->folder, *outside);
             ++at->second.files;
@@ -91,8 +97,8 @@ RollbackPoint point_of(const RollbackRecord& run, const RunKey& key, OutsideFind
     point.created_utc = run.created_utc;
     point.operation = run.operation;
     if (!run.entries.empty()) {
-        point.example_before = last_component_text(run.entries.front().original_path.path());
-        point.example_after = last_component_text(run.entries.front().new_path.path());
+        point.example_before = last_component_of_text(run.entries.front().original_path.native());
+        point.example_after = last_component_of_text(run.entries.front().new_path.native());
     }
     point.files = run.entries.size();
     point.undoable = count_entries(run, RollbackStatus::Done);

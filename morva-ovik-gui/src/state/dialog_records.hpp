@@ -21,6 +21,7 @@ enum class NotAllowable {
     ThroughLink,  // a component of its path is a link, or "..": it is not where its path says
     Missing,      // it did not exist when the history was read
     NotAFolder,   // something that is no folder stands on its path
+    TooLong,      // its path is longer than the system allows a path to be: it names nothing
 };
 
 // A folder outside the history's own that undoing a run would move files back into or out of, with

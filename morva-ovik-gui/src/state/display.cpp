@@ -30,9 +30,10 @@ StatusBadge job_status_badge(const JobStatus& status) {
         status);
 }
 
-std::string last_component_text(const std::filesystem::path& path) {
+std::string last_component_text(const std::filesystem::path& path) { return last_component_of_text(path.native()); }
+
+std::string last_component_of_text(std::string_view native) {
     // Trailing separators name the folder before them: "/media/1//" is the folder "1".
-    const std::string& native = path.native();
     std::size_t end = native.size();
     while (end > 0 && native[end - 1] == '/') --end;
     const std::size_t start = native.rfind('/', end == 0 ? 0 : end - 1);

@@ -24,6 +24,8 @@ StatusBadge job_status_badge(const JobStatus& status);
 // "/media/A001/" gives "A001". Empty when the path has none ("/", "") or ends in "." or "..".
 // Every file or folder name the columns show comes from here.
 std::string last_component_text(const std::filesystem::path& path);
+// The same for a path held as its text (a history's), which is never taken apart into components.
+std::string last_component_of_text(std::string_view native);
 
 // The last component of the first folder, as text; "Job" when there is none.
 std::string job_title(const std::vector<std::filesystem::path>& folders);

@@ -49,6 +49,7 @@ std::string not_allowable_text(NotAllowable why) {
         case NotAllowable::ThroughLink: return "it is reached through a link or \"..\", which a rollback never follows";
         case NotAllowable::Missing: return "it did not exist when this history was read";
         case NotAllowable::NotAFolder: return "it was no folder when this history was read";
+        case NotAllowable::TooLong: return "their paths are longer than the system allows a path to be";
     }
     return "";
 }
