@@ -20,19 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The components of a path's text that carry a name: no root "/", no empty or "." ones.
-std::vector<std::string_view> components_of(std::string_view text) {
-    std::vector<std::string_view> names;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find('/', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view part = text.substr(start, end - start);
-        if (!part.empty() && part != ".") names.push_back(part);
-        start = end + 1;
-    }
-    return names;
-}
-
 template <class Parts>
 std::string joined(const Parts& parts, std::size_t first) {
     std::string text;
@@ -78,7 +65,7 @@ int open_beneath(int at, const std::string& below) {
     }
     OwnedFd current;
     int folder = at;
-    for (const std::string_view part : components_of(below)) {
+    for (const std::string_view part : named_components(below)) {
         const std::string name(part);
         OwnedFd next(open_folder_step(folder, name.c_str()));
         if (!next.is_open()) return -1;
@@ -127,7 +114,7 @@ FolderPlaces::~FolderPlaces() {
 FolderPlaces::Root FolderPlaces::add_root(Kind kind, const OpenedFolder* held, const NamedFolder& folder) {
     const Root root = roots_.size();
     RootEntry entry{kind, held, folder.path, folder.identity, {}, 0};
-    for (const std::string_view part : components_of(folder.path.native())) entry.components.emplace_back(part);
+    for (const std::string_view part : named_components(folder.path.native())) entry.components.emplace_back(part);
     roots_.push_back(std::move(entry));
     roots_.back().slot = slot_of(root, "");
     if (kind == Kind::Single) singles_.try_emplace(joined(roots_.back().components, 0), root);
@@ -163,7 +150,7 @@ std::size_t FolderPlaces::slot_of(Root root, std::string below) {
 const FolderPlaces::FolderText& FolderPlaces::folder_text(std::string_view text) {
     if (const auto found = texts_.find(std::string(text)); found != texts_.end()) return found->second;
     FolderText result;
-    const std::vector<std::string_view> parts = components_of(text);
+    const std::vector<std::string_view> parts = named_components(text);
     const bool absolute = !text.empty() && text.front() == '/';
     if (std::ranges::find(parts, std::string_view("..")) != parts.end()) {
         result.refused = NoPlace{NoPlaceWhy::ThroughLink, ELOOP};

@@ -45,11 +45,11 @@ std::expected<Reached, int> walk_down(const OpenedFolder& root, const Components
     return at;
 }
 
-// The path's components that carry a name, as parts of its text: no root "/", no empty or "."
-// ones. The views live as long as the path's text.
-std::vector<std::string_view> named_components(const fs::path& path) {
+
+}  // namespace
+
+std::vector<std::string_view> named_components(std::string_view text) {
     std::vector<std::string_view> names;
-    const std::string_view text = path.native();
     for (std::size_t start = 0; start <= text.size();) {
         std::size_t end = text.find('/', start);
         if (end == std::string_view::npos) end = text.size();
@@ -59,8 +59,6 @@ std::vector<std::string_view> named_components(const fs::path& path) {
     }
     return names;
 }
-
-}  // namespace
 
 namespace {
 
@@ -126,7 +124,7 @@ std::expected<OwnedFd, int> open_folder_without_links(const fs::path& folder) {
     if (!folder.is_absolute()) return std::unexpected(EINVAL);
     OwnedFd at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!at.is_open()) return std::unexpected(errno);
-    for (const std::string_view part : named_components(folder)) {
+    for (const std::string_view part : named_components(folder.native())) {
         if (part == "..") return std::unexpected(ELOOP);
         const std::string name(part);
         OwnedFd next(open_folder_step(at.get(), name.c_str()));
@@ -147,14 +145,14 @@ std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const fs::pat
 
 bool written_below(const OpenedFolder& root, const fs::path& path) {
     if (root.path.is_absolute() != path.is_absolute()) return false;
-    const std::vector<std::string_view> folder = named_components(root.path);
-    const std::vector<std::string_view> whole = named_components(path);
+    const std::vector<std::string_view> folder = named_components(root.path.native());
+    const std::vector<std::string_view> whole = named_components(path.native());
     return whole.size() > folder.size() && std::equal(folder.begin(), folder.end(), whole.begin());
 }
 
 std::expected<PlaceInFolder, int> reach_below(const OpenedFolder& root, const fs::path& path) {
-    const std::vector<std::string_view> folder = named_components(root.path);
-    const std::vector<std::string_view> whole = named_components(path);
+    const std::vector<std::string_view> folder = named_components(root.path.native());
+    const std::vector<std::string_view> whole = named_components(path.native());
     if (whole.size() <= folder.size()) return std::unexpected(EINVAL);
     const std::vector<std::string_view> below(whole.begin() + static_cast<std::ptrdiff_t>(folder.size()), whole.end() - 1);
     const std::string_view name = whole.back();

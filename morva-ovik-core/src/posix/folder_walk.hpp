@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core_error.hpp"
 #include "posix/descriptors.hpp"
@@ -108,6 +110,10 @@ bool written_below(const OpenedFolder& root, const std::filesystem::path& path);
 // following a link or going up; the errno value of the step that failed when it cannot be reached
 // that way (ELOOP for a link, ENOTDIR for no folder).
 std::expected<PlaceInFolder, int> reach_below(const OpenedFolder& root, const std::filesystem::path& path);
+
+// The components of a path's text that carry a name, as parts of that text: no root "/", no empty or
+// "." ones. The views live as long as the text.
+std::vector<std::string_view> named_components(std::string_view text);
 
 // Hands each name in the opened folder (but "." and "..") to `each`, through a descriptor of its own
 // opened on the folder itself, so that the held descriptor's place is never moved and the folder's

@@ -91,8 +91,8 @@ public:
         const fs::path folder = folder_of(path);
         auto [at, added] = outside_.try_emplace(folder.native(), refusal);
         if (added) {
-            const std::vector<fs::path> parts(folder.begin(), folder.end());
-            const bool up = std::ranges::find(parts, fs::path("..")) != parts.end();
+            const auto parts = named_components(folder.native());
+            const bool up = std::ranges::find(parts, std::string_view("..")) != parts.end();
             const auto opened = up ? std::expected<OwnedFd, int>(std::unexpected(ELOOP)) : open_folder_without_links(folder);
             if (!opened && opened.error() == ELOOP) at->second = NoPlace{NoPlaceWhy::ThroughLink, ELOOP};
         }

@@ -43,8 +43,8 @@ private:
             if (place || place.error().why != NoPlaceWhy::ThroughLink) return std::nullopt;
             return OutsideFolder{folder, std::nullopt, 0, NotAllowable::ThroughLink};
         }
-        const auto parts = std::vector<fs::path>(folder.begin(), folder.end());
-        if (!folder.is_absolute() || std::ranges::find(parts, fs::path("..")) != parts.end()) {
+        const auto parts = named_components(folder.native());
+        if (!folder.is_absolute() || std::ranges::find(parts, std::string_view("..")) != parts.end()) {
             return OutsideFolder{folder, std::nullopt, 0, NotAllowable::ThroughLink};
         }
         auto opened = open_folder_without_links(folder);
