@@ -111,9 +111,4 @@ int remove_partial_copies(int folder) {
     return removed;
 }
 
-int remove_partial_copies(const std::filesystem::path& folder) {
-    const OwnedFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return opened.is_open() ? remove_partial_copies(opened.get()) : 0;
-}
-
 }  // namespace ovik

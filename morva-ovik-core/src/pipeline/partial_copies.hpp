@@ -8,7 +8,6 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,11 +23,9 @@ bool is_partial_copy_name(std::string_view name);
 // returns its descriptor, writing its name into `made`; or -1 with errno set.
 int create_partial_copy(int folder, mode_t mode, std::string& made);
 
-// Removes the partial copies whose writer is gone from the opened folder `folder` (or the folder a
-// path names): regular files of our pattern that no one holds locked. Anything else, links and
-// folders of that name included, is left alone; a folder that cannot be read removes nothing.
-// Returns how many were removed.
+// Removes the partial copies whose writer is gone from the opened folder `folder`: regular files of
+// our pattern that no one holds locked. Anything else, links and folders of that name included, is
+// left alone; a folder that cannot be read removes nothing. Returns how many were removed.
 int remove_partial_copies(int folder);
-int remove_partial_copies(const std::filesystem::path& folder);
 
 }  // namespace ovik

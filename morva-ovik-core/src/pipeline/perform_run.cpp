@@ -12,7 +12,6 @@
 #include "rollback/history_json.hpp"
 #include "rollback/history_lock.hpp"
 #include "rollback/run_entries.hpp"
-#include "posix/system_errors.hpp"
 #include "rollback/set_aside_copies.hpp"
 
 namespace ovik {
@@ -31,20 +30,8 @@ void remove_leftovers_in_target_folders(FolderPlaces& places, const std::vector<
 
 // Why the run cannot start in the folder `folder`, which the run was to hold.
 CoreError unusable_folder(const std::filesystem::path& folder, const NoPlace& refusal) {
-    switch (refusal.why) {
-        case NoPlaceWhy::Changed:
-            return CoreError::io(fmt::format("{} is no longer the folder it was when it was added (it was moved, "
-                                             "replaced or swapped for a link); add it again to work on it",
-                                             display_path(folder)));
-        case NoPlaceWhy::Missing:
-            return CoreError::io(fmt::format("{} does not exist any more (it was moved, renamed or removed): add the "
-                                             "folder again where it is now",
-                                             display_path(folder)));
-        default:
-            return CoreError::io(fmt::format("{} cannot be opened ({}): make sure it is a folder you may read and "
-                                             "write, then add it again",
-                                             display_path(folder), errno_text(refusal.error)));
-    }
+    if (refusal.why == NoPlaceWhy::Changed) return folder_swapped(folder);
+    return folder_unopenable(folder, refusal.why == NoPlaceWhy::Missing ? ENOENT : refusal.error);
 }
 
 // Holds the job's folders beside the run folder, each checked to be the folder the job added before

@@ -101,8 +101,6 @@ Place::~Place() {
     if (owner_ != nullptr) owner_->unpin(slot_);
 }
 
-const FolderIdentity& Place::folder_identity() const { return *owner_->slots_[slot_].seen; }
-
 FolderPlaces::FolderPlaces(std::size_t open_limit) : open_limit_(std::max<std::size_t>(open_limit, 4)) {}
 
 FolderPlaces::~FolderPlaces() {

@@ -10,7 +10,7 @@
 // of their folder, each folder is opened once beneath its root and its names are looked up there.
 // Trying every root for every path and keeping every folder open made the undo of 10,000 files from
 // 1,000 folders take over a minute, and ran out of descriptors past 1,024 folders
-// (BM_UndoOfAMoveOf10000FilesFrom1000Folders, UndoAcrossFolders.MoreFoldersThanOpenFiles). So at most
+// (BM_UndoOfAMoveOf10000FilesFrom1000Folders, UndoAcrossFolders.MoreFoldersThanOpenFilesComeBackWhole). So at most
 // `open_limit` folders are open at once; one closed to make room and needed again is opened again the
 // same way, and must then be the very folder it was the first time (device, inode and birth time),
 // else it is refused as changed.
@@ -68,8 +68,6 @@ public:
     int folder() const { return fd_; }
     const std::string& name() const { return name_; }
     std::size_t root() const { return root_; }
-    // The folder the name is in, as its first opening in this operation found it.
-    const FolderIdentity& folder_identity() const;
 
 private:
     friend class FolderPlaces;

@@ -71,7 +71,9 @@ std::optional<FolderIdentity> identity_from(int at, const char* name, int flags)
     return identity;
 }
 
-CoreError unopenable(const fs::path& folder, int error) {
+}  // namespace
+
+CoreError folder_unopenable(const fs::path& folder, int error) {
     if (error == ENOENT) {
         return CoreError::io(fmt::format("{} does not exist any more (it was moved, renamed or removed): add the "
                                          "folder again where it is now",
@@ -82,7 +84,11 @@ CoreError unopenable(const fs::path& folder, int error) {
                                      display_path(folder), errno_text(error)));
 }
 
-}  // namespace
+CoreError folder_swapped(const fs::path& folder) {
+    return CoreError::io(fmt::format("{} is no longer the folder it was when it was added (it was moved, replaced or "
+                                     "swapped for a link); add it again to work on it",
+                                     display_path(folder)));
+}
 
 std::optional<FolderIdentity> identity_of(const fs::path& folder) {
     struct stat info {};
@@ -100,15 +106,10 @@ CoreResult<OpenedFolder> hold_folder(const NamedFolder& named) {
     opened.path = folder;
     opened.fd = OwnedFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.fd.is_open() || ::fstat(opened.fd.get(), &opened.identity) != 0) {
-        return std::unexpected(unopenable(folder, errno));
+        return std::unexpected(folder_unopenable(folder, errno));
     }
     if (const auto identity = identity_of_fd(opened.fd.get())) opened.birth = identity->birth;
-    if (expected && opened.folder_identity() != *expected) {
-        return std::unexpected(CoreError::io(
-            fmt::format("{} is no longer the folder it was when it was added (it was moved, replaced or swapped for a "
-                        "link); add it again to work on it",
-                        display_path(folder))));
-    }
+    if (expected && opened.folder_identity() != *expected) return std::unexpected(folder_swapped(folder));
     return opened;
 }
 

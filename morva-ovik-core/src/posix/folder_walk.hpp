@@ -75,6 +75,10 @@ struct OpenedFolder {
 // resolved again, so a folder swapped for a link meanwhile changes nothing outside. A folder whose
 // identity is known and that is not that one any more fails with Io, saying so.
 CoreResult<OpenedFolder> hold_folder(const NamedFolder& folder);
+// Its refusals: a folder that cannot be opened (the errno value says why), and one that is no longer
+// the folder it was when it was added.
+CoreError folder_unopenable(const std::filesystem::path& folder, int error);
+CoreError folder_swapped(const std::filesystem::path& folder);
 
 // Opens the folder `name` in the opened folder `at`, never through a link: -1 with errno set when it
 // cannot, ELOOP when `name` is a link (which the system reports as ENOTDIR, like a plain file).
