@@ -165,6 +165,22 @@ CoreError write_refused(int folder, const std::string& name, const std::filesyst
 
 }  // namespace
 
+CoreResult<void> check_history_replaceable(int folder, const std::string& name, const std::filesystem::path& shown) {
+    struct stat in {};
+    if (::fstat(folder, &in) != 0) return std::unexpected(write_refused(folder, name, shown, errno));
+    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        return std::unexpected(write_refused(folder, name, shown, errno));
+    }
+    // In a folder with the sticky bit only the owner of a file (or of the folder) may replace it.
+    struct stat existing {};
+    const uid_t me = ::geteuid();
+    if ((in.st_mode & S_ISVTX) != 0 && in.st_uid != me && me != 0 &&
+        ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && existing.st_uid != me) {
+        return std::unexpected(write_refused(folder, name, shown, EPERM));
+    }
+    return {};
+}
+
 CoreResult<void> write_history_text(int folder, const std::string& name, const std::filesystem::path& shown,
                                     std::string_view text, WriteDurability durability) {
     std::string temporary;

@@ -75,6 +75,11 @@ enum class WriteDurability { Settled, TextOnly };
 CoreResult<void> write_history_text(int folder, const std::string& name, const std::filesystem::path& shown,
                                     std::string_view text, WriteDurability durability = WriteDurability::Settled);
 
+// Whether write_history_text could replace the file `name` of the opened folder, refused as it would
+// refuse: an undo asks before it changes any file, so that it never moves files it then cannot
+// record.
+CoreResult<void> check_history_replaceable(int folder, const std::string& name, const std::filesystem::path& shown);
+
 // The name of the user `uid`, or "user {uid}" when the system knows none.
 std::string user_name(uid_t uid);
 

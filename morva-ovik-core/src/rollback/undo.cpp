@@ -482,6 +482,10 @@ CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder
     if (!lock) return std::unexpected(lock.error());
     auto history = load_history(folder);
     if (!history) return std::unexpected(history.error());
+    if (auto writable = check_history_replaceable(folder.fd.get(), history_file_name, folder.path / history_file_name);
+        !writable) {
+        return std::unexpected(writable.error());
+    }
     UndoFolders folders(folder, scope);
     std::vector<RollbackOutcome> outcomes = finish_then_undo(history->runs, from, folders, scope);
     std::vector<std::string> kept;
@@ -520,6 +524,10 @@ CoreResult<ChosenUndo> rollback_chosen(const NamedFolder& folder, const ChosenRu
         result.history_changed = true;
         return result;
     }
+    if (auto writable = check_history_replaceable(held->fd.get(), history_file_name, held->path / history_file_name);
+        !writable) {
+        return std::unexpected(writable.error());
+    }
     UndoFolders folders(*held, scope);
     result.outcomes = finish_then_undo(history->runs, *from, folders, scope);
     std::vector<std::string> kept;
@@ -537,6 +545,9 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
     if (!lock) return std::unexpected(lock.error());
     auto text = HistoryFileText::open_at(held->fd.get(), name, file);
     if (!text) return std::unexpected(text.error());
+    if (auto writable = check_history_replaceable(held->fd.get(), name, file); !writable) {
+        return std::unexpected(writable.error());
+    }
 
     UndoFolders folders(*held, scope);
     std::vector<RollbackOutcome> outcomes;

@@ -321,8 +321,12 @@ TEST(UndoTrust, AnOlderPerRunFileThatCannotBeRemovedIsMergedOnceAndNamed) {
 TEST(UndoTrust, ARunOrUndoThatCannotStartNamesTheFolderOrFileAndWhatToDo) {
     if (!testing::can_switch_users()) GTEST_SKIP() << "a second user needs root";
     StickyFolder folder;
-    // Another user's history in the shared folder, which the sticky bit keeps the user from replacing.
-    write_file(folder.shared / "rollback.ovik", R"({"runs": []})");
+    // Another user's history in the shared folder, which the sticky bit keeps the user from replacing;
+    // it names a clip of the user's.
+    write_file(folder.shared / "Theirs.mxf", "the user's");
+    give_to(folder.shared / "Theirs.mxf", testing::user);
+    const RollbackRecord theirs{"t", RunOperation::Move, {done(folder.shared / "theirs.mxf", folder.shared / "Theirs.mxf")}};
+    ASSERT_TRUE(save_history(folder.shared, RollbackHistory{{theirs}}).has_value());
     give_to(folder.shared / "rollback.ovik", testing::neighbour);
     // A folder the user may not read.
     const fs::path closed = folder.root / "closed";
@@ -340,6 +344,10 @@ TEST(UndoTrust, ARunOrUndoThatCannotStartNamesTheFolderOrFileAndWhatToDo) {
                                                     RunOperation::Move);
         found += (sticky ? std::string("ran") : sticky.error().text()) + "\n";
         found += std::string(exists_no_follow(folder.shared / "clip.mxf") ? "clip in place" : "clip moved") + "\n";
+        // An undo would move the clip back and then fail to record it: it is refused before.
+        const auto undone = rollback_run(folder.shared, 0);
+        found += (undone ? std::string("undone") : undone.error().text()) + "\n";
+        found += std::string(exists_no_follow(folder.shared / "Theirs.mxf") ? "clip in place" : "clip moved") + "\n";
         const auto unreadable = perform_run(RunFolders{NamedFolder(closed), {}}, {}, RunOperation::Move);
         found += (unreadable ? std::string("ran") : unreadable.error().text()) + "\n";
         write_file(report, found);
@@ -347,10 +355,12 @@ TEST(UndoTrust, ARunOrUndoThatCannotStartNamesTheFolderOrFileAndWhatToDo) {
     });
     ASSERT_EQ(status, 0);
     const std::string text = report_of(report);
-    EXPECT_THAT(text, HasSubstr((folder.shared / "rollback.ovik").string() +
+    const std::string refused = (folder.shared / "rollback.ovik").string() +
                                 " belongs to user 61002, and its folder lets only its owner replace it (Operation not "
                                 "permitted): process into another folder, or ask user 61002 to move it out of the "
-                                "folder\nclip in place\n"));
+                                "folder\nclip in place\n";
+    // The run, then the undo.
+    EXPECT_THAT(text, HasSubstr("IO error: " + refused + "IO error: " + refused));
     EXPECT_THAT(text, HasSubstr(closed.string() + " cannot be opened (Permission denied): make sure it is a folder you "
                                                   "may read and write, then add it again\n"));
 }
