@@ -114,12 +114,13 @@ std::optional<std::vector<NamedFolder>> folders_from_text(const std::string& tex
 // The undone entries as hexadecimal digits, four entries a digit, the first entry in the lowest bit
 // of the first digit.
 std::string undone_text(const std::vector<bool>& undone) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text((undone.size() + 3) / 4, '0');
-    for (std::size_t i = 0; i < undone.size(); ++i) {
-        if (!undone[i]) continue;
-        const auto value = static_cast<std::size_t>(std::string_view(digits).find(text[i / 4])) | (std::size_t{1} << (i % 4));
-        text[i / 4] = digits[value];
+    static constexpr std::string_view digits = "0123456789abcdef";
+    std::string text;
+    text.reserve((undone.size() + 3) / 4);
+    for (std::size_t first = 0; first < undone.size(); first += 4) {
+        unsigned value = 0;
+        for (std::size_t bit = 0; bit < 4 && first + bit < undone.size(); ++bit) value |= undone[first + bit] ? 1u << bit : 0u;
+        text += digits[value];
     }
     return text;
 }

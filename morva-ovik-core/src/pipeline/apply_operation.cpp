@@ -13,7 +13,14 @@ namespace ovik {
 
 namespace {
 
-// A place outside the held folder, taken by its path: the whole path in the working folder's
+// A name in a folder: the working folder's (AT_FDCWD) for a whole path, or one opened for it.
+struct PlaceInFolder {
+    OwnedFd opened;
+    int folder = -1;
+    std::string name;
+};
+
+// A place taken by its path (the form without held folders): the whole path in the working folder's
 // terms, except where a copy is written, whose partial file must be made in the target's own folder.
 std::expected<PlaceInFolder, int> place_by_path(const std::filesystem::path& path, bool written_to_by_copy) {
     if (!written_to_by_copy) return PlaceInFolder{OwnedFd(), AT_FDCWD, path.native()};

@@ -63,17 +63,12 @@ int open_beneath(int at, const std::string& below) {
         if (errno != ENOSYS && errno != EPERM && errno != E2BIG) return -1;
         openat2_refused.store(true, std::memory_order_relaxed);
     }
-    OwnedFd current;
-    int folder = at;
-    for (const std::string_view part : named_components(below)) {
-        const std::string name(part);
-        OwnedFd next(open_folder_step(folder, name.c_str()));
-        if (!next.is_open()) return -1;
-        current = std::move(next);
-        folder = current.get();
+    auto opened = open_below_without_links(at, below);
+    if (!opened) {
+        errno = opened.error();
+        return -1;
     }
-    if (current.is_open()) return current.release();
-    return ::fcntl(at, F_DUPFD_CLOEXEC, 0);
+    return opened->release();
 }
 
 }  // namespace
@@ -153,7 +148,7 @@ const FolderPlaces::FolderText& FolderPlaces::folder_text(std::string_view text)
     if (std::ranges::find(parts, std::string_view("..")) != parts.end()) {
         result.refused = NoPlace{NoPlaceWhy::ThroughLink, ELOOP};
     } else {
-        std::vector<std::pair<Root, std::size_t>> found;
+        std::vector<Root> found;
         for (Root root = 0; root < roots_.size(); ++root) {
             const RootEntry& entry = roots_[root];
             if (entry.kind == Kind::Single || entry.path.is_absolute() != absolute) continue;
@@ -161,15 +156,15 @@ const FolderPlaces::FolderText& FolderPlaces::folder_text(std::string_view text)
                 !std::equal(entry.components.begin(), entry.components.end(), parts.begin())) {
                 continue;
             }
-            found.emplace_back(root, 0);
+            found.push_back(root);
         }
         if (absolute) {
             if (const auto single = singles_.find(joined(parts, 0)); single != singles_.end()) {
-                found.emplace_back(single->second, 0);
+                found.push_back(single->second);
             }
         }
-        std::ranges::sort(found);
-        for (const auto& [root, unused] : found) {
+        std::ranges::sort(found);  // in the order the roots were added
+        for (const Root root : found) {
             const std::string below =
                 roots_[root].kind == Kind::Single ? std::string() : joined(parts, roots_[root].components.size());
             result.slots.push_back(slot_of(root, below));

@@ -6,7 +6,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <vector>
@@ -17,36 +16,8 @@
 #include "posix/system_errors.hpp"
 
 namespace ovik {
-namespace {
 
 namespace fs = std::filesystem;
-
-// A folder reached from the root: the root itself, borrowed, or one opened below it.
-struct Reached {
-    OwnedFd opened;
-    int folder = -1;
-};
-
-// Walks `components` down from `root`; the errno value of the step that failed when one of them is
-// "..", a link or no folder.
-template <class Components>
-std::expected<Reached, int> walk_down(const OpenedFolder& root, const Components& components, std::size_t first) {
-    Reached at{OwnedFd(), root.fd.get()};
-    if (at.folder < 0) return std::unexpected(EBADF);
-    for (std::size_t i = first; i < components.size(); ++i) {
-        const std::string name(components[i]);
-        if (name.empty() || name == ".") continue;
-        if (name == ".." || name.find('/') != std::string::npos) return std::unexpected(EACCES);
-        OwnedFd next(::openat(at.folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.is_open()) return std::unexpected(errno);
-        at.opened = std::move(next);
-        at.folder = at.opened.get();
-    }
-    return at;
-}
-
-
-}  // namespace
 
 std::vector<std::string_view> named_components(std::string_view text) {
     std::vector<std::string_view> names;
@@ -62,10 +33,12 @@ std::vector<std::string_view> named_components(std::string_view text) {
 
 namespace {
 
-std::optional<FolderIdentity> identity_from(int at, const char* name, int flags) {
+// `folders_only`: nothing for what is no folder.
+std::optional<FolderIdentity> identity_from(int at, const char* name, int flags, bool folders_only) {
     struct statx info {};
     if (::statx(at, name, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0) return std::nullopt;
     if ((info.stx_mask & STATX_INO) == 0) return std::nullopt;
+    if (folders_only && ((info.stx_mask & STATX_TYPE) == 0 || !S_ISDIR(info.stx_mode))) return std::nullopt;
     FolderIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, std::nullopt};
     if ((info.stx_mask & STATX_BTIME) != 0) identity.birth = BirthTime{info.stx_btime.tv_sec, info.stx_btime.tv_nsec};
     return identity;
@@ -91,13 +64,10 @@ CoreError folder_swapped(const fs::path& folder) {
 }
 
 std::optional<FolderIdentity> identity_of(const fs::path& folder) {
-    struct stat info {};
-    const char* name = folder.empty() ? "." : folder.c_str();
-    if (::stat(name, &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return identity_from(AT_FDCWD, name, 0);
+    return identity_from(AT_FDCWD, folder.empty() ? "." : folder.c_str(), 0, true);
 }
 
-std::optional<FolderIdentity> identity_of_fd(int fd) { return identity_from(fd, "", AT_EMPTY_PATH); }
+std::optional<FolderIdentity> identity_of_fd(int fd) { return identity_from(fd, "", AT_EMPTY_PATH, false); }
 
 CoreResult<OpenedFolder> hold_folder(const NamedFolder& named) {
     const fs::path& folder = named.path;
@@ -121,46 +91,24 @@ int open_folder_step(int at, const char* name) {
     return -1;
 }
 
-std::expected<OwnedFd, int> open_folder_without_links(const fs::path& folder) {
-    if (!folder.is_absolute()) return std::unexpected(EINVAL);
-    OwnedFd at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!at.is_open()) return std::unexpected(errno);
-    for (const std::string_view part : named_components(folder.native())) {
+std::expected<OwnedFd, int> open_below_without_links(int at, std::string_view below) {
+    OwnedFd current(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+    if (!current.is_open()) return std::unexpected(errno);
+    for (const std::string_view part : named_components(below)) {
         if (part == "..") return std::unexpected(ELOOP);
         const std::string name(part);
-        OwnedFd next(open_folder_step(at.get(), name.c_str()));
+        OwnedFd next(open_folder_step(current.get(), name.c_str()));
         if (!next.is_open()) return std::unexpected(errno);
-        at = std::move(next);
+        current = std::move(next);
     }
-    return at;
+    return current;
 }
 
-std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const fs::path& path) {
-    const fs::path name = path.filename();
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
-    if (!written_below(root, path)) return std::nullopt;
-    auto place = reach_below(root, path);
-    if (!place) return std::nullopt;
-    return std::move(*place);
-}
-
-bool written_below(const OpenedFolder& root, const fs::path& path) {
-    if (root.path.is_absolute() != path.is_absolute()) return false;
-    const std::vector<std::string_view> folder = named_components(root.path.native());
-    const std::vector<std::string_view> whole = named_components(path.native());
-    return whole.size() > folder.size() && std::equal(folder.begin(), folder.end(), whole.begin());
-}
-
-std::expected<PlaceInFolder, int> reach_below(const OpenedFolder& root, const fs::path& path) {
-    const std::vector<std::string_view> folder = named_components(root.path.native());
-    const std::vector<std::string_view> whole = named_components(path.native());
-    if (whole.size() <= folder.size()) return std::unexpected(EINVAL);
-    const std::vector<std::string_view> below(whole.begin() + static_cast<std::ptrdiff_t>(folder.size()), whole.end() - 1);
-    const std::string_view name = whole.back();
-    if (name == "..") return std::unexpected(EACCES);
-    auto parent = walk_down(root, below, 0);
-    if (!parent) return std::unexpected(parent.error());
-    return PlaceInFolder{std::move(parent->opened), parent->folder, std::string(name)};
+std::expected<OwnedFd, int> open_folder_without_links(const fs::path& folder) {
+    if (!folder.is_absolute()) return std::unexpected(EINVAL);
+    const OwnedFd root(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.is_open()) return std::unexpected(errno);
+    return open_below_without_links(root.get(), folder.native());
 }
 
 int list_folder(int folder, const std::function<void(const char* name)>& each) {

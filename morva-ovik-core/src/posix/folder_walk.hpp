@@ -1,9 +1,9 @@
 #pragma once
 
-// Finding a file inside one folder's tree without being led out of it. A path's text can say
-// anything ("..", a folder that is a link to elsewhere), so the folder is known by its identity
-// (device and inode) and the way down from it is walked one opened folder at a time, never following
-// a link and never going up.
+// Folders held by what they are, not by their paths. A path's text can say anything ("..", a folder
+// that is a link to elsewhere), so a folder is known by its identity (device, inode, birth time), a
+// folder a job or a run holds is opened once and checked to be that folder, and the way down from an
+// opened folder is walked one opened folder at a time, never following a link and never going up.
 
 #include <sys/stat.h>
 
@@ -84,36 +84,16 @@ CoreError folder_swapped(const std::filesystem::path& folder);
 // cannot, ELOOP when `name` is a link (which the system reports as ENOTDIR, like a plain file).
 int open_folder_step(int at, const char* name);
 
+// Opens `below` (components joined by "/") beneath the opened folder `at` one component at a time,
+// never through a link and never through "..": the errno value of the step that failed when it
+// cannot (ELOOP for a link or "..", ENOENT, ENOTDIR). Nothing below is `at` itself, opened again.
+std::expected<OwnedFd, int> open_below_without_links(int at, std::string_view below);
+
 // Opens the folder the path names walking down from "/" one component at a time, never through a
 // link and never through "..": a folder the path reaches only that way is none. Used for folders a
 // user allowed by the path they were shown, which must be exactly where that path says. The errno
 // value of the step that failed (ELOOP for a link or "..", ENOENT, ENOTDIR) when it cannot.
 std::expected<OwnedFd, int> open_folder_without_links(const std::filesystem::path& folder);
-
-// Where a path's last component lives: its folder, opened, and the component's name.
-struct PlaceInFolder {
-    // The folder `name` is in: `opened` for a folder below the root, else the root's own descriptor,
-    // borrowed (a run reaches thousands of files right in its folder: no descriptor is made for
-    // them, BM_InPlaceRunOf10000Files).
-    OwnedFd opened;
-    int folder = -1;
-    std::string name;
-};
-
-// Finds `path` in `root`'s tree: the path is written below the root's own path (written_below), and
-// the rest is walked down from `root` component by component, each opened without following links;
-// "..", or a component that is a link or no folder, ends the walk. Nothing when the path does not lie
-// in the tree that way: another spelling of the root (through a link) is no way into it.
-std::optional<PlaceInFolder> place_below(const OpenedFolder& root, const std::filesystem::path& path);
-
-// Whether the path's text puts it in `root`'s tree: the root's path as it was given, component by
-// component, then at least the path's own name. A run acts on such a path through the folder it
-// holds (reach_below), never through the text again.
-bool written_below(const OpenedFolder& root, const std::filesystem::path& path);
-// The place of a path that is written below `root`, walked down from root's descriptor without
-// following a link or going up; the errno value of the step that failed when it cannot be reached
-// that way (ELOOP for a link, ENOTDIR for no folder).
-std::expected<PlaceInFolder, int> reach_below(const OpenedFolder& root, const std::filesystem::path& path);
 
 // The components of a path's text that carry a name, as parts of that text: no root "/", no empty or
 // "." ones. The views live as long as the text.

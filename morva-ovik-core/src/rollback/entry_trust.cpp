@@ -6,25 +6,26 @@ namespace ovik {
 
 EntryTrust::EntryTrust(const FolderIdentity& history_folder, const std::vector<RollbackRecord>& runs,
                        std::vector<KnownRun> held, KnownRunsReader recorded_in)
-    : folder_(history_folder), runs_(runs), held_(std::move(held)), recorded_in_(std::move(recorded_in)) {}
+    : folder_(history_folder),
+      runs_(runs),
+      held_(std::move(held)),
+      recorded_in_(std::move(recorded_in)),
+      records_(runs.size()) {}
 
-void EntryTrust::learn_from(std::size_t from) {
-    if (records_.size() < runs_.size()) records_.resize(runs_.size());
-    // With no record to look in, no run is one: its digest (a pass over all its paths) is not needed.
-    if (!recorded_in_ && held_.empty()) {
-        for (std::size_t run = from; run < runs_.size(); ++run) records_[run].emplace();
-        return;
-    }
+void EntryTrust::learn(std::size_t first, std::size_t last) {
     std::vector<std::size_t> wanted;
     std::vector<RunKey> keys;
-    for (std::size_t run = from; run < runs_.size(); ++run) {
+    for (std::size_t run = first; run < last && run < runs_.size(); ++run) {
         if (records_[run]) continue;
+        records_[run].emplace();  // nothing found, unless a record is below
+        // With no record to look in, no run is one: its digest (a pass over all its paths) is not
+        // needed.
+        if (!recorded_in_ && held_.empty()) continue;
         wanted.push_back(run);
         keys.push_back(run_key(runs_[run]));
-        records_[run].emplace();  // nothing found, unless a record is below
     }
     if (keys.empty()) return;
-    std::vector<KnownRun> found = recorded_in_ ? recorded_in_(folder_, keys) : std::vector<KnownRun>{};
+    const std::vector<KnownRun> found = recorded_in_ ? recorded_in_(folder_, keys) : std::vector<KnownRun>{};
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         // The memory's record first: it knows which entries an earlier undo brought back. The
         // caller's own (the card's run, kept when the memory could not record it) otherwise.
@@ -37,23 +38,12 @@ void EntryTrust::learn_from(std::size_t from) {
     }
 }
 
+void EntryTrust::learn_from(std::size_t from) { learn(from, runs_.size()); }
+
 KnownRun* EntryTrust::lookup(std::size_t run) {
     if (run >= runs_.size()) return nullptr;
-    if (records_.size() <= run || !records_[run]) {
-        // One run alone: the set-aside finisher asks for runs before the undo's first.
-        if (records_.size() < runs_.size()) records_.resize(runs_.size());
-        records_[run].emplace();
-        if (!recorded_in_ && held_.empty()) return nullptr;
-        std::vector<KnownRun> found;
-        const RunKey key = run_key(runs_[run]);
-        if (recorded_in_) found = recorded_in_(folder_, {key});
-        const auto matches = [&](const KnownRun& known) { return is_known_run(known, folder_, key); };
-        if (const auto record = std::ranges::find_if(found, matches); record != found.end()) {
-            records_[run]->emplace(*record);
-        } else if (const auto held = std::ranges::find_if(held_, matches); held != held_.end()) {
-            records_[run]->emplace(*held);
-        }
-    }
+    // One run alone: the set-aside finisher asks for runs before the undo's first.
+    learn(run, run + 1);
     return *records_[run] ? &**records_[run] : nullptr;
 }
 

@@ -32,13 +32,16 @@ public:
     void spend(const KnownRunSpender& spender);
 
 private:
+    // Reads the records of the runs from `first` to before `last` not looked up yet, at once.
+    void learn(std::size_t first, std::size_t last);
     KnownRun* lookup(std::size_t run);
 
     FolderIdentity folder_;
     const std::vector<RollbackRecord>& runs_;
     std::vector<KnownRun> held_;
     KnownRunsReader recorded_in_;
-    std::vector<std::optional<std::optional<KnownRun>>> records_;  // per run: not looked up, or what was found
+    // Per run of `runs_`: not looked up yet, or what was found (nothing for a run not recorded).
+    std::vector<std::optional<std::optional<KnownRun>>> records_;
     std::vector<std::pair<std::size_t, std::vector<std::size_t>>> spent_;  // run, entries brought back
 };
 

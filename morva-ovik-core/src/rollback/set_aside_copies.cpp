@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -25,15 +26,18 @@ bool name_is_free(int folder, const std::string& name) {
     return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
-// Whether the entry's new path names `name` right in the held folder: the folder the path's text
-// leads to is the held one (by identity), so another spelling of the folder's path counts too.
+// Whether the entry's new path names `name` right in the held folder: its text is the folder's path,
+// as the run that made the copy wrote it, and one name more. Read on the text alone: no folder is
+// opened for it.
 bool lies_in(const OpenedFolder& folder, const RollbackEntry& entry, std::string& name) {
     if (entry.new_path.native().size() > max_path_length) return false;  // names nothing
-    const auto place = place_below(folder, entry.new_path.path());
-    if (!place) return false;
-    struct stat parent {};
-    if (::fstat(place->folder, &parent) != 0 || !same_identity(parent, folder.identity)) return false;
-    name = place->name;
+    const std::vector<std::string_view> held = named_components(folder.path.native());
+    const std::vector<std::string_view> path = named_components(entry.new_path.native());
+    if (folder.path.is_absolute() != entry.new_path.native().starts_with('/') || path.size() != held.size() + 1 ||
+        !std::equal(held.begin(), held.end(), path.begin()) || path.back() == "..") {
+        return false;
+    }
+    name = std::string(path.back());
     return true;
 }
 
@@ -67,7 +71,8 @@ FoundEntry entry_set_aside(const OpenedFolder& folder, RollbackHistory& history,
             const OwnedFd original(::open(entry.original_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
             struct stat info {};
             if (!original.is_open() || ::fstat(original.get(), &info) != 0 || same_identity(info, aside)) continue;
-            const bool ours = (trust != nullptr && trust->vouches_for(r - 1, e - 1)) || info.st_uid == aside.st_uid;
+            // The owners first: asking the trust may look into the project memory.
+            const bool ours = info.st_uid == aside.st_uid || (trust != nullptr && trust->vouches_for(r - 1, e - 1));
             if (ours && compare.same(file, original.get())) return FoundEntry{&entry, r - 1, e - 1};
         }
     }

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <unordered_map>
 
@@ -91,9 +90,8 @@ public:
         const fs::path folder = folder_of(path);
         auto [at, added] = outside_.try_emplace(folder.native(), refusal);
         if (added) {
-            const auto parts = named_components(folder.native());
-            const bool up = std::ranges::find(parts, std::string_view("..")) != parts.end();
-            const auto opened = up ? std::expected<OwnedFd, int>(std::unexpected(ELOOP)) : open_folder_without_links(folder);
+            // As the rollback dialog judges a folder it may offer: from "/", never through a link or "..".
+            const auto opened = open_folder_without_links(folder);
             if (!opened && opened.error() == ELOOP) at->second = NoPlace{NoPlaceWhy::ThroughLink, ELOOP};
         }
         return at->second;
@@ -458,11 +456,23 @@ std::vector<RollbackOutcome> finish_then_undo(std::vector<RollbackRecord>& runs,
     return outcomes;
 }
 
-// The per-run files a save could not remove, as outcomes that say so.
-void add_kept(std::vector<RollbackOutcome>& outcomes, const std::vector<std::string>& kept) {
+// Undoes the runs of the history loaded from the held folder, whose lock the caller holds, and saves
+// it; the per-run files the save could not remove are told as outcomes of their own. An undo that
+// could not record what it did changes nothing: whether the history can be replaced is asked first.
+CoreResult<std::vector<RollbackOutcome>> undo_and_save(const OpenedFolder& folder, RollbackHistory& history,
+                                                       std::size_t from, const UndoScope& scope) {
+    if (auto writable = check_history_replaceable(folder.fd.get(), history_file_name, folder.path / history_file_name);
+        !writable) {
+        return std::unexpected(writable.error());
+    }
+    UndoFolders folders(folder, scope);
+    std::vector<RollbackOutcome> outcomes = finish_then_undo(history.runs, from, folders, scope);
+    std::vector<std::string> kept;
+    if (auto saved = save_history(folder, history, &kept); !saved) return std::unexpected(saved.error());
     for (const std::string& text : kept) {
         outcomes.push_back(RollbackOutcome{RollbackEntry{}, text, std::nullopt, LeftBecause::RunFileKept});
     }
+    return outcomes;
 }
 
 }  // namespace
@@ -482,16 +492,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder
     if (!lock) return std::unexpected(lock.error());
     auto history = load_history(folder);
     if (!history) return std::unexpected(history.error());
-    if (auto writable = check_history_replaceable(folder.fd.get(), history_file_name, folder.path / history_file_name);
-        !writable) {
-        return std::unexpected(writable.error());
-    }
-    UndoFolders folders(folder, scope);
-    std::vector<RollbackOutcome> outcomes = finish_then_undo(history->runs, from, folders, scope);
-    std::vector<std::string> kept;
-    if (auto saved = save_history(folder, *history, &kept); !saved) return std::unexpected(saved.error());
-    add_kept(outcomes, kept);
-    return outcomes;
+    return undo_and_save(folder, *history, from, scope);
 }
 
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const NamedFolder& folder, std::size_t from,
@@ -512,27 +513,17 @@ CoreResult<ChosenUndo> rollback_chosen(const NamedFolder& folder, const ChosenRu
     // What the user chose from is what is undone, or nothing: a history rewritten since the dialog
     // read it (other runs, other folders, the runs in another order) is shown again instead.
     ChosenUndo result;
-    if (digest != chosen.history_digest) {
-        result.history_changed = true;
-        return result;
-    }
     std::optional<std::size_t> from;
-    for (std::size_t i = history->runs.size(); i > 0 && !from; --i) {
+    for (std::size_t i = history->runs.size(); i > 0 && !from && digest == chosen.history_digest; --i) {
         if (run_key(history->runs[i - 1]) == chosen.from) from = i - 1;
     }
     if (!from) {
         result.history_changed = true;
         return result;
     }
-    if (auto writable = check_history_replaceable(held->fd.get(), history_file_name, held->path / history_file_name);
-        !writable) {
-        return std::unexpected(writable.error());
-    }
-    UndoFolders folders(*held, scope);
-    result.outcomes = finish_then_undo(history->runs, *from, folders, scope);
-    std::vector<std::string> kept;
-    if (auto saved = save_history(*held, *history, &kept); !saved) return std::unexpected(saved.error());
-    add_kept(result.outcomes, kept);
+    auto outcomes = undo_and_save(*held, *history, *from, scope);
+    if (!outcomes) return std::unexpected(outcomes.error());
+    result.outcomes = std::move(*outcomes);
     return result;
 }
 

@@ -54,11 +54,6 @@ std::string RollbackTally::left_note() const {
                             copies_kept_);
     }
     for (const std::string& text : notes_) note += " — " + text;
-    return note + changed_note();
-}
-
-std::string RollbackTally::changed_note() const {
-    std::string note;
     for (const auto& folder : changed_) {
         note += fmt::format(" — nothing was undone in {}: its rollback history changed after the dialog showed it",
                             display_path(folder));

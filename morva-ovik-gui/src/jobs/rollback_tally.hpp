@@ -37,12 +37,10 @@ public:
     // - "{} copy(ies) kept: Ovik has no record of making them and their originals belong to another
     //   user; delete them yourself if they are copies";
     // - each older history file kept, as the undo said it;
-    // - changed_note.
+    // - for each folder whose history changed: "nothing was undone in {}: its rollback history
+    //   changed after the dialog showed it".
     // Empty when nothing was left so.
     std::string left_note() const;
-    // For each folder whose history changed: " — nothing was undone in {}: its rollback history
-    // changed after the dialog showed it". Empty when none did.
-    std::string changed_note() const;
 
 private:
     struct Left {

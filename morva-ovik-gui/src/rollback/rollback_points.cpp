@@ -22,31 +22,27 @@ namespace fs = std::filesystem;
 // shown with its files so that what stays where it is is never a surprise.
 class OutsideFinder {
 public:
-    explicit OutsideFinder(const OpenedFolder& history) : history_(history) { places_.add_held_tree(history); }
+    explicit OutsideFinder(const OpenedFolder& history) { places_.add_held_tree(history); }
 
     const std::optional<OutsideFolder>& folder_of_path(const StoredPath& stored) {
         // Such a path names nothing, and taking it apart (a std::filesystem::path splits its text as
         // it is made) would cost what a hostile history wants it to cost.
         if (stored.native().size() > max_path_length) return too_long_;
-        const fs::path path = stored.path();
-        const fs::path folder = folder_of(path);
+        const fs::path folder = folder_of(stored.path());
         auto [at, added] = seen_.try_emplace(folder.native());
-        if (added) at->second = find(folder, path);
+        if (added) at->second = find(folder);
         return at->second;
     }
 
 private:
-    std::optional<OutsideFolder> find(const fs::path& folder, const fs::path& path) {
-        if (written_below(history_, path)) {
-            // Below the history's folder the undo acts without asking, but never through a link.
-            const auto place = places_.folder_place(folder);
-            if (place || place.error().why != NoPlaceWhy::ThroughLink) return std::nullopt;
-            return OutsideFolder{folder, std::nullopt, 0, NotAllowable::ThroughLink};
-        }
-        const auto parts = named_components(folder.native());
-        if (!folder.is_absolute() || std::ranges::find(parts, std::string_view("..")) != parts.end()) {
-            return OutsideFolder{folder, std::nullopt, 0, NotAllowable::ThroughLink};
-        }
+    std::optional<OutsideFolder> find(const fs::path& folder) {
+        // Found as the undo finds it: in the history's own tree the undo acts without asking, but
+        // never through a link or "..".
+        const auto place = places_.folder_place(folder);
+        if (place) return std::nullopt;
+        if (place.error().why == NoPlaceWhy::ThroughLink) return OutsideFolder{folder, std::nullopt, 0, NotAllowable::ThroughLink};
+        if (place.error().why != NoPlaceWhy::Outside) return std::nullopt;  // below it, where the undo says why
+        if (!folder.is_absolute()) return OutsideFolder{folder, std::nullopt, 0, NotAllowable::ThroughLink};
         auto opened = open_folder_without_links(folder);
         if (!opened) {
             const NotAllowable why = opened.error() == ELOOP    ? NotAllowable::ThroughLink
@@ -59,7 +55,6 @@ private:
         return OutsideFolder{folder, identity, 0, std::nullopt};
     }
 
-    const OpenedFolder& history_;
     FolderPlaces places_;
     std::map<std::string, std::optional<OutsideFolder>> seen_;
     std::optional<OutsideFolder> too_long_ =
