@@ -50,11 +50,12 @@ std::string random_file_name(std::string_view head, std::string_view tail) {
 
 namespace {
 
-// Removes one leftover when it is a regular file that nobody holds locked; true when removed.
+// Removes one leftover when it is a regular file of ours with one name that nobody holds locked;
+// true when removed.
 bool remove_if_abandoned(int folder_fd, const char* name) {
     struct stat listed {};
     // Only a regular file is opened at all: opening a device or a FIFO can have effects of its own.
-    if (::fstatat(folder_fd, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode)) return false;
+    if (::fstatat(folder_fd, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !ours_alone(listed)) return false;
     // Closing the descriptor releases the lock taken here.
     const OwnedFd fd(::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.is_open()) return false;

@@ -24,7 +24,7 @@ bool is_partial_copy_name(std::string_view name);
 int create_partial_copy(int folder, mode_t mode, std::string& made);
 
 // Removes the partial copies whose writer is gone from the opened folder `folder`: regular files of
-// our pattern that no one holds locked. Anything else, links and folders of that name included, is
+// our pattern, this user's and of one name, that no one holds locked. Anything else, links and folders of that name included, is
 // left alone; a folder that cannot be read removes nothing. Returns how many were removed.
 int remove_partial_copies(int folder);
 

@@ -215,7 +215,7 @@ int remove_abandoned_history_temporaries(int folder) {
     list_folder(folder, [&](const char* name) {
         if (!is_temporary_name(name)) return;
         struct stat info {};
-        if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return;
+        if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !ours_alone(info)) return;
         if (::unlinkat(folder, name, 0) == 0) ++removed;
     });
     return removed;

@@ -84,7 +84,8 @@ CoreResult<void> check_history_replaceable(int folder, const std::string& name, 
 std::string user_name(uid_t uid);
 
 // Removes the temporary files of history writes that were cut off (by a crash or a kill) from the
-// opened folder: regular files named ".rollback.ovik.tmp-" and six letters or digits, nothing else.
+// opened folder: regular files of this user's with one name, named ".rollback.ovik.tmp-" and six
+// letters or digits, nothing else.
 // Every write makes its temporary file while holding the folder's history lock, so only a caller
 // holding that lock may call this: no write is then under way. Returns how many were removed.
 int remove_abandoned_history_temporaries(int folder);

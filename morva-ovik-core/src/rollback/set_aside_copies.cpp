@@ -105,10 +105,7 @@ std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder,
         // Only a regular file is opened at all: a link is never followed, a FIFO never waited on.
         // And only one of ours is touched: a file of another name's (a hard link planted under our
         // hidden name) or another user's is none an undo of ours set aside.
-        if (::fstatat(at, aside.c_str(), &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode) ||
-            listed.st_nlink != 1 || listed.st_uid != ::geteuid()) {
-            continue;
-        }
+        if (::fstatat(at, aside.c_str(), &listed, AT_SYMLINK_NOFOLLOW) != 0 || !ours_alone(listed)) continue;
         const OwnedFd file(::openat(at, aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat opened {};
         if (!file.is_open() || ::fstat(file.get(), &opened) != 0 || !same_identity(opened, listed)) continue;

@@ -282,6 +282,11 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
         return fmt::format("refusing to undo {}: it is the same file as {}", display_path(current),
                            display_path(original));
     }
+    // A copy the program made has its one name; a file of other names could be anyone's.
+    if (copied.st_nlink != 1) {
+        return fmt::format("refusing to undo {}: it has other names (hard links), so it may be no copy of Ovik's",
+                           display_path(current));
+    }
     if (!vouched && before.st_uid != copied.st_uid) {
         return Refusal(fmt::format("keeping {}: Ovik has no record of making it, and its original {} belongs to {} "
                                    "while it belongs to {}, so it may be no copy of Ovik's",

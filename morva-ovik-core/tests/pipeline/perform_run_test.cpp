@@ -140,9 +140,20 @@ TEST(PerformRun, ARunRemovesOnlyAbandonedPartialCopiesFromItsTargetFolders) {
         ".ovik-partial-Folder.tmp",    // a folder
         ".ovik-partial-Linked.tmp",    // a link, and the file it points to
         "linked-to.mxf",
+        ".ovik-partial-HardLn.tmp",    // another name of a clip of the user's, and the clip
+        "clip.mxf",
+        ".ovik-partial-Theirs.tmp",    // another user's
     };
     for (const std::string& name : kept) {
-        if (name == ".ovik-partial-Folder.tmp") {
+        if (name == ".ovik-partial-HardLn.tmp") {
+            write_file(dest / "clip.mxf", "keep");
+            fs::create_hard_link(dest / "clip.mxf", dest / name);
+        } else if (name == "clip.mxf") {
+            continue;
+        } else if (name == ".ovik-partial-Theirs.tmp") {
+            write_file(dest / name, "keep");
+            ASSERT_EQ(::chown((dest / name).c_str(), ::geteuid() + 1, ::getegid()), 0);
+        } else if (name == ".ovik-partial-Folder.tmp") {
             fs::create_directory(dest / name);
         } else if (name == ".ovik-partial-Linked.tmp") {
             fs::create_symlink(dest / "linked-to.mxf", dest / name);
@@ -174,9 +185,15 @@ TEST(PerformRun, AHistoryWriteCutOffEarlierIsClearedAndOnlyThatName) {
     write_file(dir / ".rollback.ovik.tmp-x1Y2z3", "{\"runs\": [");  // a save cut off by a kill
     write_file(dir / ".rollback.ovik.tmp-x1Y2z", "not ours");
     write_file(dir / "rollback.ovik.tmp-x1Y2z3", "not ours");
+    // Our name on a file that is no leftover of ours: another name of a clip, another user's file.
+    write_file(dir / "clip.mxf", "the user's");
+    fs::create_hard_link(dir / "clip.mxf", dir / ".rollback.ovik.tmp-HardLn");
+    write_file(dir / ".rollback.ovik.tmp-Theirs", "not ours");
+    ASSERT_EQ(::chown((dir / ".rollback.ovik.tmp-Theirs").c_str(), ::geteuid() + 1, ::getegid()), 0);
     ASSERT_TRUE(testing::perform_run_in(dir.path(), {rename_op(dir / "a.mxf", dir / "A_V01.mxf")}, RunOperation::Move).has_value());
-    EXPECT_THAT(names_in(dir.path()), ElementsAre(".rollback.ovik.lock", ".rollback.ovik.tmp-x1Y2z", "A_V01.mxf",
-                                                  "rollback.ovik", "rollback.ovik.tmp-x1Y2z3"));
+    EXPECT_THAT(names_in(dir.path()), ElementsAre(".rollback.ovik.lock", ".rollback.ovik.tmp-HardLn",
+                                                  ".rollback.ovik.tmp-Theirs", ".rollback.ovik.tmp-x1Y2z", "A_V01.mxf",
+                                                  "clip.mxf", "rollback.ovik", "rollback.ovik.tmp-x1Y2z3"));
 }
 
 TEST(PerformRun, ACopyIsNamedOnlyWhenWholeAndLeavesNoPartialFile) {

@@ -252,6 +252,7 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
         {"copy that is another clip", RunOperation::Copy, "clip_a.mxf", "clip_b.mxf", "their contents differ"},
         {"copy of the same size with other bytes", RunOperation::Copy, "orig.mxf", "same_size.mxf", "their contents differ"},
         {"copy that is a hard link of its original", RunOperation::Copy, "orig.mxf", "hard.mxf", "the same file as"},
+        {"copy that has another name", RunOperation::Copy, "orig.mxf", "twin_link.mxf", "it has other names"},
         {"copy whose original is elsewhere and another clip", RunOperation::Copy, out / "victim.mxf", "clip_a.mxf",
          "their contents differ"},
         {"move from outside", RunOperation::Move, "back.mxf", out / "victim.mxf", "it is not in the history's folder"},
@@ -284,6 +285,8 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
         write_file(dir / "clip_a.mxf", "clip a");
         write_file(dir / "clip_b.mxf", "clip b");
         fs::create_hard_link(dir / "orig.mxf", dir / "hard.mxf");
+        write_file(dir / "twin.mxf", "original");
+        fs::create_hard_link(dir / "twin.mxf", dir / "twin_link.mxf");
         fs::create_directory_symlink(elsewhere.path(), dir / "linked");
         fs::create_symlink(elsewhere / "twin.mxf", dir / "link.mxf");
         fs::create_directories(dir / "folder.mxf");
