@@ -316,9 +316,12 @@ TEST_F(RollbackHandover, AReplayedRunOfTheProgramsOwnPlantsNothingAlsoInAFolderM
             fs::rename(new_name, kept / clip);
             const auto old = identity_of(destination).value();
             fs::remove_all(destination);
-            for (int attempt = 0; attempt < 200; ++attempt) {
-                fs::create_directory(destination);
-                if (identity_of(destination)->inode == old.inode) break;
+            // Other processes may take the freed inode first; the last try is kept whatever it got.
+            for (int attempt = 0;; ++attempt) {
+                ASSERT_TRUE(fs::create_directory(destination));
+                const auto made = identity_of(destination);
+                ASSERT_TRUE(made.has_value());
+                if (made->inode == old.inode || attempt == 199) break;
                 fs::rename(destination, temp / ("miss" + std::to_string(attempt)));
             }
         } else {

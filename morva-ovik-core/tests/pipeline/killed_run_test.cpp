@@ -39,9 +39,13 @@ using testing::rename_op;
 using testing::ScratchFolder;
 using testing::write_file;
 
-constexpr int move_count = 300, move_rounds = 12;
+// Rounds go on until this many were cut off: on a busy machine a run may end before its kill point
+// comes, and such a round shows nothing, so it is not counted. A generous bound keeps a machine where
+// no kill ever lands from running forever.
+constexpr int move_count = 300, move_kills = 10;
 // Each copy is flushed to disk before it is named, some milliseconds apiece on a busy disk.
-constexpr int copy_count = 120, copy_rounds = 8;
+constexpr int copy_count = 120, copy_kills = 6;
+constexpr int rounds_per_kill = 8;
 const CheckpointPolicy checkpoints{32, std::chrono::milliseconds(1000)};
 
 // When to kill: once `files` of the plan's targets exist, and `jitter` later, so that the kill falls
@@ -98,7 +102,7 @@ bool is_history_temporary(const std::string& name) { return name.starts_with(".r
 TEST(KilledRun, AMoveKilledAnywhereLeavesEveryFileWholeAndUndoable) {
     std::mt19937 random(20261217);
     int killed = 0;
-    for (int round = 1; round <= move_rounds; ++round) {
+    for (int round = 1; killed < move_kills && round <= move_kills * rounds_per_kill; ++round) {
         ScratchFolder dir;
         std::vector<RenameOp> plan;
         for (int i = 0; i < move_count; ++i) {
@@ -140,7 +144,7 @@ TEST(KilledRun, AMoveKilledAnywhereLeavesEveryFileWholeAndUndoable) {
             EXPECT_FALSE(exists_no_follow(plan[i].target)) << "clip" << i;
         }
     }
-    EXPECT_GE(killed, move_rounds - 2) << "too few rounds were cut off to show anything";
+    EXPECT_EQ(killed, move_kills) << "too few rounds were cut off to show anything";
 }
 
 TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
@@ -156,7 +160,7 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
         contents.push_back(std::move(content));
     }
     int killed = 0;
-    for (int round = 1; round <= copy_rounds; ++round) {
+    for (int round = 1; killed < copy_kills && round <= copy_kills * rounds_per_kill; ++round) {
         const fs::path dest = dir / ("dest" + std::to_string(round));
         fs::create_directories(dest);
         std::vector<RenameOp> plan;
@@ -205,7 +209,7 @@ TEST(KilledRun, ACopyKilledAnywhereNeverLeavesACutOffFileUnderARealName) {
     for (int i = 0; i < copy_count; ++i) {
         EXPECT_TRUE(read_file(dir / "src" / ("clip" + std::to_string(i) + ".mxf")) == contents[i]) << "source " << i;
     }
-    EXPECT_GE(killed, copy_rounds - 2) << "too few rounds were cut off to show anything";
+    EXPECT_EQ(killed, copy_kills) << "too few rounds were cut off to show anything";
 }
 
 // One large copy killed while its bytes are being written: the target's name never holds a part.

@@ -226,10 +226,14 @@ TEST(UndoTrust, AFolderMadeAnewIsNotTheFolderTheProgramRecordedEvenOnTheSameInod
     // The neighbour removes the destination (with the user's clips) and makes it again; the file
     // system hands out the freed inode again soon, which is tried for.
     fs::remove_all(moved.destination);
+    // On a busy machine other processes may take the inode first; the folder made anew on another
+    // inode must be refused all the same, so the last try is kept whatever inode it got.
     std::vector<fs::path> misses;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        fs::create_directory(moved.destination);
-        if (identity_of(moved.destination)->inode == old.inode) break;
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_TRUE(fs::create_directory(moved.destination));
+        const auto made = identity_of(moved.destination);
+        ASSERT_TRUE(made.has_value());
+        if (made->inode == old.inode || attempt == 199) break;
         misses.push_back(moved.parent / ("miss" + std::to_string(attempt)));
         fs::rename(moved.destination, misses.back());
     }
