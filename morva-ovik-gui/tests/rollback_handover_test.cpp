@@ -17,6 +17,7 @@
 #include "rollback/rollback_points.hpp"
 #include "support/controller_harness.hpp"
 #include "support/project_memory_test.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
@@ -26,10 +27,7 @@ using ::testing::HasSubstr;
 using testing::ControllerHarness;
 using testing::MemoryDbScope;
 using testing::ScratchFolder;
-
-RollbackEntry done(const fs::path& from, const fs::path& to) {
-    return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
-}
+using testing::done;
 
 // Every file below the folder with its bytes, links shown as links and not followed.
 std::map<std::string, std::string> files_in(const fs::path& folder) {
@@ -89,6 +87,14 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
         fs::create_directories(folder);
         for (int i = 0; i < n; ++i) testing::write_file(folder / (stem + std::to_string(i) + ".mxf"), stem + std::to_string(i));
     };
+    // Entries of `n` files moved from `from` (named from_stem0.mxf, ...) to `to` (to_stem0.mxf, ...).
+    const auto add_moves = [](RollbackRecord& run, const fs::path& from, const std::string& from_stem,
+                              const fs::path& to, const std::string& to_stem, int n) {
+        for (int i = 0; i < n; ++i) {
+            const std::string number = std::to_string(i);
+            run.entries.push_back(done(from / (from_stem + number + ".mxf"), to / (to_stem + number + ".mxf")));
+        }
+    };
     const Case cases[] = {
         {"1 entry in A, 5 in A/sub; A allowed",
          [&] {
@@ -96,10 +102,7 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
              clips(drop_folder, "Y", 5);
              fs::create_directories(a / "sub");
              RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {done(a / "x0.mxf", drop_folder / "X0.mxf")}};
-             for (int i = 0; i < 5; ++i) {
-                 const std::string n = std::to_string(i);
-                 run.entries.push_back(done(a / "sub" / ("y" + n + ".mxf"), drop_folder / ("Y" + n + ".mxf")));
-             }
+             add_moves(run, a / "sub", "y", drop_folder, "Y", 5);
              return run;
          },
          {"A: 1, may be allowed", "A/sub: 5, may be allowed"},
@@ -113,10 +116,7 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
              fs::create_directories(a);
              fs::create_directory_symlink(a, drop_folder / "link");
              RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {done(a / "x0.mxf", drop_folder / "X0.mxf")}};
-             for (int i = 0; i < 5; ++i) {
-                 const std::string n = std::to_string(i);
-                 run.entries.push_back(done(drop_folder / "link" / ("y" + n + ".mxf"), drop_folder / ("Y" + n + ".mxf")));
-             }
+             add_moves(run, drop_folder / "link", "y", drop_folder, "Y", 5);
              return run;
          },
          {"A: 1, may be allowed", "drop/link: 5, through a link"},
@@ -130,10 +130,7 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
              fs::create_directory_symlink(mine, shared / "public");
              fs::create_directories(drop_folder);
              RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {}};
-             for (int i = 0; i < 3; ++i) {
-                 const std::string n = std::to_string(i);
-                 run.entries.push_back(done(drop_folder / ("P" + n + ".mxf"), shared / "public" / ("P" + n + ".mxf")));
-             }
+             add_moves(run, drop_folder, "P", shared / "public", "P", 3);
              return run;
          },
          {"shared/public: 3, through a link"},
@@ -146,10 +143,7 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
              fs::create_directories(shared);
              fs::create_directories(drop_folder);
              RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {}};
-             for (int i = 0; i < 3; ++i) {
-                 const std::string n = std::to_string(i);
-                 run.entries.push_back(done(drop_folder / ("P" + n + ".mxf"), shared / "later" / ("P" + n + ".mxf")));
-             }
+             add_moves(run, drop_folder, "P", shared / "later", "P", 3);
              return run;
          },
          {"shared/later: 3, did not exist"},

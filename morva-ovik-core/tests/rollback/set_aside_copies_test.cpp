@@ -34,6 +34,7 @@ using testing::read_file;
 using testing::rename_op;
 using testing::ScratchFolder;
 using testing::write_file;
+using testing::done;
 
 // The names in the folder that an undo sets copies aside under.
 std::vector<std::string> set_aside_in(const fs::path& folder) {
@@ -42,10 +43,6 @@ std::vector<std::string> set_aside_in(const fs::path& folder) {
         if (is_set_aside_name(name)) found.push_back(name);
     }
     return found;
-}
-
-RollbackEntry done(const fs::path& from, const fs::path& to) {
-    return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
 }
 
 TEST(SetAsideNames, CarryTheOldNameWhereItFits) {

@@ -21,6 +21,7 @@
 #include "rollback/undo.hpp"
 #include "support/swapping_child.hpp"
 #include "test_support/files.hpp"
+#include "test_support/mxf_records.hpp"
 #include "test_support/scratch_folder.hpp"
 
 namespace ovik {
@@ -35,10 +36,7 @@ using testing::read_file;
 using ::testing::HasSubstr;
 using testing::ScratchFolder;
 using testing::write_file;
-
-RollbackEntry done(const fs::path& from, const fs::path& to) {
-    return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
-}
+using testing::done;
 
 TEST(UndoRace, AFolderSwappedForALinkDuringAnUndoLeadsNowhereElse) {
     // A run renamed the files of the dropped folder's subfolder "sub"; while it is undone, "sub" is

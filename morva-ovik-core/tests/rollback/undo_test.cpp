@@ -30,6 +30,7 @@ using testing::read_file;
 using testing::rename_op;
 using testing::ScratchFolder;
 using testing::write_file;
+using testing::done;
 
 std::size_t restored(const std::vector<RollbackOutcome>& outcomes) {
     return static_cast<std::size_t>(std::count_if(outcomes.begin(), outcomes.end(), [](auto& o) { return !o.error; }));
@@ -41,10 +42,6 @@ std::vector<std::string> errors(const std::vector<RollbackOutcome>& outcomes) {
         if (o.error) texts.push_back(*o.error);
     }
     return texts;
-}
-
-RollbackEntry done(const fs::path& from, const fs::path& to) {
-    return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
 }
 
 OpenedFolder held(const fs::path& folder) {

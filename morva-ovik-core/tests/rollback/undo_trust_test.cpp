@@ -32,10 +32,7 @@ using testing::read_file;
 using testing::rename_op;
 using testing::ScratchFolder;
 using testing::write_file;
-
-RollbackEntry done(const fs::path& from, const fs::path& to) {
-    return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
-}
+using testing::done;
 
 void give_to(const fs::path& file, uid_t owner) { ASSERT_EQ(::chown(file.c_str(), owner, owner), 0) << file; }
 

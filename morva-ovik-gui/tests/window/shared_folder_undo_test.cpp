@@ -9,16 +9,14 @@
 #include "shown_window.hpp"
 #include "support/page_harness.hpp"
 #include "test_support/files.hpp"
+#include "test_support/mxf_records.hpp"
 
 namespace ovik {
 namespace {
 
 namespace fs = std::filesystem;
 using web_view_gtk::testing::spin_until;
-
-RollbackEntry done(const fs::path& from, const fs::path& to) {
-    return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
-}
+using testing::done;
 
 class SharedFolderUndo : public testing::ShownWindowTest {
 protected:

@@ -60,6 +60,11 @@ inline RenameOp rename_op(const std::filesystem::path& source, const std::filesy
     return RenameOp{file_at(source), target};
 }
 
+// A history entry whose file went from `from` to `to`, as a run marks it.
+inline RollbackEntry done(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return RollbackEntry{from, to, RollbackStatus::Done, std::nullopt};
+}
+
 // The folders of a run as a job hands them over: the run folder and every folder the plan's files
 // come from, each with the identity it has now (a job keeps the one its folders had when added).
 inline RunFolders run_folders(const NamedFolder& run_folder, const std::vector<RenameOp>& plan) {
