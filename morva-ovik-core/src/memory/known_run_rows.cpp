@@ -194,10 +194,11 @@ CoreResult<void> remember_known_run(MemoryConnection& db, const KnownRun& run) {
 CoreResult<std::vector<KnownRun>> known_runs_in(MemoryConnection& db, const FolderIdentity& run_folder,
                                                 const std::vector<RunKey>& keys) {
     std::vector<KnownRun> runs;
+    auto statement = sqlite::Statement::prepare(db, find_statement);
+    if (!statement) return std::unexpected(std::move(statement.error()));
     for (const RunKey& key : keys) {
         if (!is_digest(key.digest)) continue;
-        auto statement = sqlite::Statement::prepare(db, find_statement);
-        if (!statement) return std::unexpected(std::move(statement.error()));
+        statement->reset();
         if (auto bound = bind_key(*statement, run_folder, key); !bound) return std::unexpected(std::move(bound.error()));
         while (true) {
             auto row = statement->step();

@@ -153,6 +153,11 @@ CoreResult<void> Statement::run() {
     }
 }
 
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
 DatabaseError Statement::wrong_type(int column, int type) const {
     const char* name = sqlite3_column_name(stmt_, column);
     return DatabaseError{"Invalid column type " + std::string(type_name(type)) + " at index: " +

@@ -71,6 +71,9 @@ public:
     // Runs a statement that returns no rows to its end.
     CoreResult<void> run();
 
+    // Makes the statement ready to run again, with new values bound.
+    void reset();
+
     // A column of the current row. Each fails when the stored value has another type, and text
     // fails when it is not UTF-8; no value is converted.
     CoreResult<std::string> column_text(int column) const;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include <fmt/format.h>
 
 #include "pipeline/path_text.hpp"
 #include "posix/folder_places.hpp"
@@ -109,15 +108,7 @@ std::optional<RollbackFolder> rollback_points_of_folder(const NamedFolder& folde
     const auto held = hold_folder(NamedFolder(folder.path));
     if (!held) return std::nullopt;
     if (folder.identity && held->folder_identity() != *folder.identity) {
-        return RollbackFolder{std::nullopt,
-                              folder.path,
-                              {},
-                              fmt::format("{} is no longer the folder it was when it was added (it was moved, replaced "
-                                          "or swapped for a link); add it again to work on it",
-                                          display_path(folder.path)),
-                              folder.identity,
-                              {},
-                              {}};
+        return RollbackFolder{std::nullopt, folder.path, {}, folder_swapped(folder.path).text(), folder.identity, {}, {}};
     }
     // A folder that cannot be listed has no history to speak of (its scan finds nothing either); one
     // whose rollback files cannot be read must not pass for a folder without history.
