@@ -221,8 +221,13 @@ CoreResult<void> spend_known_run(MemoryConnection& db, const KnownRun& run, cons
     if (!row) return std::unexpected(std::move(row.error()));
     if (!*row) return {};  // no record of it (the card's own run, kept when the memory could not)
     std::vector<bool> undone;
-    if (auto stored = read->column_optional_text(0); stored && *stored) {
-        if (auto parsed = undone_from_text(**stored)) undone = std::move(*parsed);
+    auto stored = read->column_optional_text(0);
+    if (!stored) return {};  // a row that cannot be read whole vouches for nothing (run_of_row): it stays so
+    if (*stored) {
+        auto parsed = undone_from_text(**stored);
+        // Written over, it would vouch again for the entries it no longer names.
+        if (!parsed) return {};
+        undone = std::move(*parsed);
     }
     for (const std::size_t entry : entries) {
         if (entry >= max_undone_text * 4) continue;

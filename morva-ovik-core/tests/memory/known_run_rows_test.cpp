@@ -113,6 +113,10 @@ TEST_F(KnownRunRows, ARowThatCannotBeReadWholeIsPassedOver) {
         keys.push_back(RunKey{good.created_utc, digest_of(c.digest)});
     }
     EXPECT_EQ(known_runs_in(db, folder, keys).value(), std::vector<KnownRun>{good});
+    // An undo that notes entries of the row whose noted entries cannot be read leaves it unread:
+    // written over, it would vouch again for every entry it no longer names.
+    ASSERT_TRUE(spend_known_run(db, a_run(folder, digest_of('5')), {0}).has_value());
+    EXPECT_EQ(known_runs_in(db, folder, keys).value(), std::vector<KnownRun>{good});
 }
 
 TEST_F(KnownRunRows, TheEntriesAnUndoBroughtBackAreNotedAndVouchedForNoMore) {
