@@ -163,7 +163,11 @@ const FolderPlaces::FolderText& FolderPlaces::folder_text(std::string_view text)
                 found.push_back(single->second);
             }
         }
-        std::ranges::sort(found);  // in the order the roots were added
+        // The innermost roots first: a folder is reached from the deepest root that holds it.
+        std::ranges::sort(found, [&](Root a, Root b) {
+            const std::size_t depth_a = depth_of(a), depth_b = depth_of(b);
+            return depth_a != depth_b ? depth_a > depth_b : a < b;
+        });
         for (const Root root : found) {
             const std::string below =
                 roots_[root].kind == Kind::Single ? std::string() : joined(parts, roots_[root].components.size());
@@ -266,10 +270,15 @@ std::expected<Place, NoPlace> FolderPlaces::place_in(std::string_view folder, st
     const FolderText& text = folder_text(folder);
     if (text.refused) return std::unexpected(*text.refused);
     std::optional<NoPlace> first;
+    std::optional<std::size_t> depth;  // of the deepest root in force that holds the folder
     const std::vector<std::size_t> slots = text.slots;  // folder_text may be called again meanwhile
     for (const std::size_t slot : slots) {
         const Root root = slots_[slot].root;
         if (in_force != nullptr && (root >= in_force->size() || !(*in_force)[root])) continue;
+        // Never from a shallower root once a deeper one was tried: its walk by name would pass the
+        // deeper root's check.
+        if (depth && depth_of(root) != *depth) break;
+        depth = depth_of(root);
         auto fd = open_slot(slot);
         if (!fd) {
             if (!first) first = fd.error();

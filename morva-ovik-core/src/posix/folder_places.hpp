@@ -108,8 +108,14 @@ public:
     // decides what the root is for the rest of the operation.
     std::expected<void, NoPlace> open_root(Root root);
 
-    // The place of `path` in the first root, in order of adding, that may be used and under which it
-    // lies; a path that lies under several is tried in each until one reaches it.
+    // The place of `path`, reached from the deepest root that may be used and under which it lies: a
+    // folder whose path is a root's path is that root, checked against the root's identity, and a
+    // folder below several roots is walked down to from the innermost. A walk by name from an outer
+    // root would pass the inner root's check, and a neighbour who may write the outer folder can
+    // exchange two real folders there, no link needed (run_race_test: a card folder inside the run
+    // folder exchanged with a private folder beside it). Roots of the same depth (a folder allowed
+    // as the user was shown it, and as a run recorded it) are tried in the order they were added
+    // until one reaches it; a shallower root is never tried instead.
     std::expected<Place, NoPlace> place_of(const std::filesystem::path& path, const InForce* in_force = nullptr);
     // The folder of `path` only, as place_of finds it (a path whose last component is no name is
     // refused there).
@@ -141,13 +147,16 @@ private:
         int pins = 0;
         std::list<std::size_t>::iterator in_lru;
     };
-    // Where one folder text may lie: slots under the roots that contain it, in root order.
+    // Where one folder text may lie: slots under the roots that contain it, the deepest roots first,
+    // in root order among roots of one depth.
     struct FolderText {
         std::vector<std::size_t> slots;
         std::optional<NoPlace> refused;  // when it lies under no root, or cannot be read as a folder
     };
 
     Root add_root(Kind kind, const OpenedFolder* held, const NamedFolder& folder);
+    // How many named components the root's path has: of two roots that hold a folder, the deeper.
+    std::size_t depth_of(Root root) const { return roots_[root].components.size(); }
     const FolderText& folder_text(std::string_view text);
     std::size_t slot_of(Root root, std::string below);
     std::expected<int, NoPlace> open_slot(std::size_t slot);

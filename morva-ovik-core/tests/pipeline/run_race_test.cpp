@@ -174,5 +174,96 @@ TEST(RunRace, ASourceFolderSwappedForALinkDuringAMoveTakesNoClipOfTheOtherFolder
               << "folder, " << undo_refused << " refused as swapped\n";
 }
 
+
+TEST(RunRace, AJobFolderExchangedWithARealFolderBesideItDuringAMoveTakesNoClipOfTheOtherFolder) {
+    // Job folders nest in folders the run also holds: the card's folder lies in the shared run folder,
+    // or a job holds a shared folder S and its sub-folder S/sub. The neighbour exchanges the inner job
+    // folder with a private folder of the user's beside it, two real folders in one parent, no link:
+    // a walk by name from the outer folder would go into the private one. Each is reached from the
+    // innermost folder held, checked to be the folder the job added.
+    struct Layout {
+        const char* name;
+        bool card_in_run_folder;  // else the job holds S and S/sub, and moves into a destination elsewhere
+    };
+    const Layout layouts[] = {{"a card folder inside the run folder", true}, {"job folders S and S/sub", false}};
+    constexpr int rounds = 20;
+    constexpr int files = 500;
+    for (const Layout& layout : layouts) {
+        int refused = 0, moved = 0, undone = 0, undo_refused = 0;
+        std::size_t private_clips_taken = 0;
+        for (int round = 0; round < rounds; ++round) {
+            ScratchFolder parent;
+            ScratchFolder home;
+            const fs::path outer = layout.card_in_run_folder ? parent / "D" : parent / "S";
+            const fs::path inner = outer / (layout.card_in_run_folder ? "card" : "sub");
+            const fs::path mine = outer / "private";
+            const fs::path destination = layout.card_in_run_folder ? outer : home / "D";
+            fs::create_directories(inner);
+            fs::create_directories(mine);
+            fs::create_directories(destination);
+            write_file(mine / "private.marker", "");
+            std::vector<RenameOp> plan;
+            for (int i = 0; i < files; ++i) {
+                const std::string n = std::to_string(i);
+                write_file(inner / ("A001C" + n + ".mxf"), "card " + n);
+                write_file(mine / ("A001C" + n + ".mxf"), "private " + n);
+                plan.push_back(rename_op(inner / ("A001C" + n + ".mxf"), destination / ("Show_" + n + ".mxf")));
+            }
+            const auto privately = contents(mine);
+            RunFolders folders{NamedFolder(destination, identity_of(destination)), {}};
+            if (!layout.card_in_run_folder) folders.sources.emplace_back(outer, identity_of(outer));
+            folders.sources.emplace_back(inner, identity_of(inner));  // as the job added them
+
+            const std::string a = inner.string(), b = mine.string();
+            CoreResult<PerformedRun> performed = std::unexpected(CoreError::io("not run"));
+            CoreResult<std::vector<RollbackOutcome>> outcomes = std::vector<RollbackOutcome>{};
+            {
+                const SwappingChild child([&] { exchange(a, b); });
+                performed = perform_run(folders, plan, RunOperation::Move);
+                if (performed) {
+                    const RecordedRun recorded{performed->run_index,         performed->run.created_utc,
+                                               performed->run.operation,     performed->run.entries.size(),
+                                               performed->known.run_folder,  performed->known.digest};
+                    outcomes = rollback_file(performed->rollback_file, recorded, UndoScope{.known = {performed->known}});
+                }
+            }
+            if (fs::exists(inner / "private.marker")) exchange(a, b);
+
+            const auto after = contents(mine);
+            EXPECT_EQ(after, privately) << layout.name << ", round " << round;
+            for (int i = 0; i < files; ++i) {
+                const std::string name = "A001C" + std::to_string(i) + ".mxf";
+                if (!after.contains(name) || after.at(name) != privately.at(name)) ++private_clips_taken;
+            }
+            if (!performed) {
+                EXPECT_THAT(performed.error().text(), HasSubstr("is no longer the folder it was when it was added"));
+                ++refused;
+                continue;
+            }
+            ++moved;
+            ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
+            const bool back = std::none_of(outcomes->begin(), outcomes->end(),
+                                           [](const RollbackOutcome& o) { return o.error.has_value(); });
+            back ? ++undone : ++undo_refused;
+            // Every clip of the card is in one place or the other, whole; no private clip is anywhere else.
+            const auto card = contents(inner), moved_to = contents(destination);
+            int misplaced = 0;
+            for (int i = 0; i < files; ++i) {
+                const std::string n = std::to_string(i);
+                const std::string in_card = "A001C" + n + ".mxf", in_destination = "Show_" + n + ".mxf";
+                const bool one_place = card.contains(in_card) != moved_to.contains(in_destination);
+                if (!one_place || (card.contains(in_card) ? card.at(in_card) : moved_to.at(in_destination)) != "card " + n) {
+                    ++misplaced;
+                }
+            }
+            EXPECT_EQ(misplaced, 0) << layout.name << ", round " << round;
+        }
+        EXPECT_EQ(private_clips_taken, 0U) << layout.name;
+        std::cout << "[ rounds ] " << layout.name << ": " << rounds << " rounds of " << files << " clips: " << moved
+                  << " moved, " << refused << " refused as swapped; their undo: " << undone << " all back, "
+                  << undo_refused << " refused as swapped; private clips taken: " << private_clips_taken << "\n";
+    }
+}
+
 }  // namespace
 }  // namespace ovik
