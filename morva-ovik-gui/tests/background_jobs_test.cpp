@@ -164,28 +164,38 @@ TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
     EXPECT_EQ(entries[2].status, RollbackStatus::Done);
 }
 
-TEST(ProcessJob, TheRunIsRecordedInTheProjectMemoryBeforeItsFirstFileMoves) {
-    // What the program keeps of its run: in the memory, and in the report for the card's Rollback.
-    ScratchFolder temp;
-    const auto dest = temp / "dest";
-    std::filesystem::create_directories(dest);
-    testing::write_file(temp / "a.mxf", "a");
-    Events events;
-    const auto memory = testing::memory_in(temp.path());
-    const std::vector<RenameOp> plan{rename_op(temp / "a.mxf", dest / "A.mxf")};
-    run_process_job(*events.sender, 3, plan, RunOperation::Move,
-                    testing::run_folders(NamedFolder(dest, identity_of(dest)), plan), memory);
-    const auto got = events.take();
-    const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got.back()).result);
-    ASSERT_TRUE(report.known_run.has_value());
-    EXPECT_EQ(report.known_run->folders, (std::vector<NamedFolder>{NamedFolder(temp.path(), identity_of(temp.path()))}));
-    const auto history = load_history(dest);
-    ASSERT_TRUE(history.has_value());
-    EXPECT_EQ(report.known_run->digest, run_digest(history->runs.at(0)));
-    auto connection = memory.open_memory();
-    ASSERT_TRUE(connection.has_value());
-    EXPECT_EQ(known_runs_in(*connection, *identity_of(dest), {report.known_run->key()}).value(),
-              std::vector<KnownRun>{*report.known_run});
+TEST(ProcessJob, TheRunIsRecordedInTheProjectMemoryBeforeItsFirstFileMovesOrKeptInTheReport) {
+    // What the program keeps of its run: in the memory, where an undo notes it as spent; in the report
+    // for the card's Rollback only where the memory could not keep it.
+    for (const bool memory_keeps_it : {true, false}) {
+        ScratchFolder temp;
+        const auto dest = temp / "dest";
+        std::filesystem::create_directories(dest);
+        testing::write_file(temp / "a.mxf", "a");
+        Events events;
+        const auto memory = memory_keeps_it ? testing::memory_in(temp.path()) : testing::unopenable_memory(temp.path());
+        const std::vector<RenameOp> plan{rename_op(temp / "a.mxf", dest / "A.mxf")};
+        run_process_job(*events.sender, 3, plan, RunOperation::Move,
+                        testing::run_folders(NamedFolder(dest, identity_of(dest)), plan), memory);
+        const auto got = events.take();
+        const auto& report = std::get<RunReport>(as<job_event::ProcessFinished>(got.back()).result);
+        const auto history = load_history(dest);
+        ASSERT_TRUE(history.has_value());
+        const RunKey key = run_key(history->runs.at(0));
+        const std::vector<NamedFolder> held{NamedFolder(temp.path(), identity_of(temp.path()))};
+        if (!memory_keeps_it) {
+            ASSERT_TRUE(report.known_run.has_value());
+            EXPECT_EQ(report.known_run->folders, held);
+            EXPECT_EQ(report.known_run->key(), key);
+            continue;
+        }
+        EXPECT_FALSE(report.known_run.has_value());
+        auto connection = memory.open_memory();
+        ASSERT_TRUE(connection.has_value());
+        const auto found = known_runs_in(*connection, *identity_of(dest), {key}).value();
+        ASSERT_EQ(found.size(), 1U);
+        EXPECT_EQ(found[0].folders, held);
+    }
 }
 
 TEST(ProcessJob, AHistoryThatCannotBeSavedStillReportsWhichFileWentWhere) {

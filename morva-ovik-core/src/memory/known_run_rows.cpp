@@ -22,8 +22,10 @@
 namespace ovik {
 namespace {
 
+// A record, once written, is never replaced: written over, a run's row would forget the entries an
+// undo brought back and vouch for them again. The same run recorded twice is refused.
 constexpr std::string_view remember_statement =
-    "INSERT OR REPLACE INTO known_runs (folder_device, folder_inode, digest, created_utc, run_index, run_folder, "
+    "INSERT INTO known_runs (folder_device, folder_inode, digest, created_utc, run_index, run_folder, "
     "folders, folder_birth, undone) VALUES (?1, ?2, ?4, ?3, ?5, ?6, ?7, ?8, NULL)";
 
 constexpr std::string_view find_statement =
@@ -210,35 +212,42 @@ CoreResult<std::vector<KnownRun>> known_runs_in(MemoryConnection& db, const Fold
     return runs;
 }
 
-CoreResult<void> spend_known_run(MemoryConnection& db, const KnownRun& run, const std::vector<std::size_t>& entries) {
-    if (entries.empty()) return {};
+CoreResult<void> spend_known_runs(MemoryConnection& db, const std::vector<SpentEntries>& spent) {
+    // All of an undo's notes in one write: either every record is noted before the undo acts on it,
+    // or none is and the undo uses none.
     auto transaction = memory_query::Transaction::begin_immediate(db);
     if (!transaction) return std::unexpected(std::move(transaction.error()));
     auto read = sqlite::Statement::prepare(db, undone_statement);
     if (!read) return std::unexpected(std::move(read.error()));
-    if (auto bound = bind_key(*read, run.run_folder, run.key()); !bound) return bound;
-    auto row = read->step();
-    if (!row) return std::unexpected(std::move(row.error()));
-    if (!*row) return {};  // no record of it (the card's own run, kept when the memory could not)
-    std::vector<bool> undone;
-    auto stored = read->column_optional_text(0);
-    if (!stored) return {};  // a row that cannot be read whole vouches for nothing (run_of_row): it stays so
-    if (*stored) {
-        auto parsed = undone_from_text(**stored);
-        // Written over, it would vouch again for the entries it no longer names.
-        if (!parsed) return {};
-        undone = std::move(*parsed);
-    }
-    for (const std::size_t entry : entries) {
-        if (entry >= max_undone_text * 4) continue;
-        if (entry >= undone.size()) undone.resize(entry + 1, false);
-        undone[entry] = true;
-    }
     auto write = sqlite::Statement::prepare(db, spend_statement);
     if (!write) return std::unexpected(std::move(write.error()));
-    if (auto bound = bind_key(*write, run.run_folder, run.key()); !bound) return bound;
-    if (auto bound = write->bind_text(5, undone_text(undone)); !bound) return bound;
-    if (auto done = write->run(); !done) return done;
+    for (const SpentEntries& run : spent) {
+        if (run.run == nullptr || run.entries.empty()) continue;
+        read->reset();
+        if (auto bound = bind_key(*read, run.run->run_folder, run.run->key()); !bound) return bound;
+        auto row = read->step();
+        if (!row) return std::unexpected(std::move(row.error()));
+        if (!*row) continue;  // no record of it (the card's own run, kept when the memory could not record it)
+        std::vector<bool> undone;
+        auto stored = read->column_optional_text(0);
+        read->reset();  // done reading before the row is written
+        if (!stored) continue;  // a row that cannot be read whole vouches for nothing (run_of_row): it stays so
+        if (*stored) {
+            auto parsed = undone_from_text(**stored);
+            // Written over, it would vouch again for the entries it no longer names.
+            if (!parsed) continue;
+            undone = std::move(*parsed);
+        }
+        for (const std::size_t entry : run.entries) {
+            if (entry >= max_undone_text * 4) continue;
+            if (entry >= undone.size()) undone.resize(entry + 1, false);
+            undone[entry] = true;
+        }
+        write->reset();
+        if (auto bound = bind_key(*write, run.run->run_folder, run.run->key()); !bound) return bound;
+        if (auto bound = write->bind_text(5, undone_text(undone)); !bound) return bound;
+        if (auto done = write->run(); !done) return done;
+    }
     return transaction->commit();
 }
 

@@ -106,7 +106,7 @@ CoreResult<PerformedRun> perform_run(const RunFolders& folders, const std::vecto
     // So do the deletes of copies that an undo of this folder began and did not end.
     PerformedRun result;
     ContentComparer compare;
-    for (const RollbackOutcome& settled : finish_set_aside_copies(*held, *history, compare)) {
+    for (const RollbackOutcome& settled : finish_set_aside_copies(*held, history->runs, compare)) {
         if (settled.error) result.problems.push_back(*settled.error);
     }
     std::vector<std::string> kept;

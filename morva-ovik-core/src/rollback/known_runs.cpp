@@ -33,4 +33,30 @@ bool is_known_run(const KnownRun& known, const FolderIdentity& history_folder, c
            known.digest == key.digest;
 }
 
+std::vector<const KnownRun*> records_of_runs(const FolderIdentity& history_folder, const std::vector<std::size_t>& positions,
+                                             const std::vector<RunKey>& keys, const std::vector<KnownRun>& records) {
+    std::vector<const KnownRun*> found(keys.size(), nullptr);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        for (const KnownRun& record : records) {
+            if (is_known_run(record, history_folder, keys[i])) {
+                found[i] = &record;
+                break;
+            }
+        }
+    }
+    const auto distance = [](std::size_t at, std::size_t recorded) { return at > recorded ? at - recorded : recorded - at; };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (found[i] == nullptr) continue;
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            if (j == i || found[j] != found[i]) continue;
+            const std::size_t mine = distance(positions[i], found[i]->index), theirs = distance(positions[j], found[j]->index);
+            if (theirs < mine || (theirs == mine && j < i)) {
+                found[i] = nullptr;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace ovik

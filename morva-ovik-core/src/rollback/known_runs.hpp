@@ -10,7 +10,7 @@
 // visible field of a run but holds other pairs gets no trust.
 //
 // Trust is spent once: the record keeps which of the run's entries an undo of this program brought
-// back, and vouches for those no more. A history that sets them back to Done (to have the program
+// back, noted before the undo acts on them, and vouches for those no more. A history that sets them back to Done (to have the program
 // move files of someone else's into the folders it trusts) is then treated like a history from
 // elsewhere for them.
 
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core_error.hpp"
 #include "posix/folder_walk.hpp"
 #include "rollback/records.hpp"
 
@@ -69,10 +70,23 @@ KnownRun known_run_of(const OpenedFolder& run_folder, const RollbackRecord& run,
 // reader that cannot read gives none.
 using KnownRunsReader =
     std::function<std::vector<KnownRun>(const FolderIdentity& run_folder, const std::vector<RunKey>& runs)>;
-// Notes in the record of the run that an undo brought back its entries at these positions.
-using KnownRunSpender = std::function<void(const KnownRun& run, const std::vector<std::size_t>& entries)>;
+// The entries of one run, by position, whose record an undo notes as spent.
+struct SpentEntries {
+    const KnownRun* run = nullptr;
+    std::vector<std::size_t> entries;
+};
+// Notes in the records of the runs, all at once and before the undo acts on them, that an undo is
+// bringing back their entries at these positions; an error when the note could not be written.
+using KnownRunSpender = std::function<CoreResult<void>(const std::vector<SpentEntries>& spent)>;
 
 // Whether the run with `key`, read from the history of `history_folder`, is the run `known` describes.
 bool is_known_run(const KnownRun& known, const FolderIdentity& history_folder, const RunKey& key);
+
+// The record of each of the runs read from the history of `history_folder` (given by their positions
+// in it and their keys), or nothing. A record vouches for one run only: where a history holds a copy
+// of a recorded run (same time, same pairs), the record goes to the one nearest the position it was
+// recorded at, the first of them where two are as near.
+std::vector<const KnownRun*> records_of_runs(const FolderIdentity& history_folder, const std::vector<std::size_t>& positions,
+                                             const std::vector<RunKey>& keys, const std::vector<KnownRun>& records);
 
 }  // namespace ovik

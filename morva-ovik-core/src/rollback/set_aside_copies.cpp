@@ -50,15 +50,15 @@ struct FoundEntry {
 
 // The Done copy entry the set-aside file `aside` (opened as `file`) was set aside for: newest run
 // first, the entry's new name free, and, where the hidden name carries the old one, that name. With
-// `by_bytes` the file must also still hold exactly the original's bytes, and be the program's own
-// copy: an entry `trust` vouches for, or one whose original is the file owner's.
-FoundEntry entry_set_aside(const OpenedFolder& folder, RollbackHistory& history,
+// `by_bytes` it must also be an entry the program's records vouch for, and the file must still hold
+// exactly the bytes of its original.
+FoundEntry entry_set_aside(const OpenedFolder& folder, std::vector<RollbackRecord>& runs,
                            const std::optional<std::string>& old_name, int file, bool by_bytes,
-                           ContentComparer& compare, EntryTrust* trust) {
+                           ContentComparer& compare, CopyProof* proof) {
     struct stat aside {};
     if (::fstat(file, &aside) != 0) return {};
-    for (std::size_t r = history.runs.size(); r > 0; --r) {
-        RollbackRecord& run = history.runs[r - 1];
+    for (std::size_t r = runs.size(); r > 0; --r) {
+        RollbackRecord& run = runs[r - 1];
         if (run.operation != RunOperation::Copy) continue;
         for (std::size_t e = run.entries.size(); e > 0; --e) {
             RollbackEntry& entry = run.entries[e - 1];
@@ -67,13 +67,11 @@ FoundEntry entry_set_aside(const OpenedFolder& folder, RollbackHistory& history,
             if (!lies_in(folder, entry, name) || (old_name && name != *old_name)) continue;
             if (!name_is_free(folder.fd.get(), name)) continue;
             if (!by_bytes) return FoundEntry{&entry, r - 1, e - 1};
-            if (entry.original_path.native().size() > max_path_length) continue;
-            const OwnedFd original(::open(entry.original_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            if (proof == nullptr || !proof->trust.vouches_for(r - 1, e - 1)) continue;
+            const OwnedFd original = proof->open_original(r - 1, entry);
             struct stat info {};
             if (!original.is_open() || ::fstat(original.get(), &info) != 0 || same_identity(info, aside)) continue;
-            // The owners first: asking the trust may look into the project memory.
-            const bool ours = info.st_uid == aside.st_uid || (trust != nullptr && trust->vouches_for(r - 1, e - 1));
-            if (ours && compare.same(file, original.get())) return FoundEntry{&entry, r - 1, e - 1};
+            if (compare.same(file, original.get())) return FoundEntry{&entry, r - 1, e - 1};
         }
     }
     return {};
@@ -91,8 +89,8 @@ RollbackOutcome left_alone(const fs::path& shown, RollbackEntry* entry, const st
 
 }  // namespace
 
-std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder, RollbackHistory& history,
-                                                     ContentComparer& compare, EntryTrust* trust) {
+std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder, std::vector<RollbackRecord>& runs,
+                                                     ContentComparer& compare, CopyProof* proof) {
     std::vector<std::string> asides;
     list_folder(folder.fd.get(), [&](const char* name) {
         if (is_set_aside_name(name)) asides.emplace_back(name);
@@ -111,15 +109,15 @@ std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder,
         if (!file.is_open() || ::fstat(file.get(), &opened) != 0 || !same_identity(opened, listed)) continue;
         const std::optional<std::string> old_name = name_before_set_aside(aside);
 
-        if (const FoundEntry found = entry_set_aside(folder, history, old_name, file.get(), true, compare, trust);
-            found.entry != nullptr) {
+        // Deleted on the word of a record of the program's own only once that word is noted as spent.
+        if (const FoundEntry found = entry_set_aside(folder, runs, old_name, file.get(), true, compare, proof);
+            found.entry != nullptr && proof->trust.note_entry(found.run, found.index)) {
             // The file deleted is the one compared: nothing took its hidden name in between.
             struct stat now {};
             if (::fstatat(at, aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_identity(now, opened) &&
                 ::unlinkat(at, aside.c_str(), 0) == 0) {
                 found.entry->status = RollbackStatus::RolledBack;
                 found.entry->error.reset();
-                if (trust != nullptr) trust->brought_back(found.run, found.index);
                 outcomes.push_back(RollbackOutcome{*found.entry, std::nullopt});
             } else {
                 outcomes.push_back(left_alone(shown, found.entry, "it changed while it was being checked"));
@@ -127,7 +125,7 @@ std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder,
             continue;
         }
         RollbackEntry* named =
-            old_name ? entry_set_aside(folder, history, old_name, file.get(), false, compare, trust).entry : nullptr;
+            old_name ? entry_set_aside(folder, runs, old_name, file.get(), false, compare, proof).entry : nullptr;
         if (old_name && name_is_free(at, *old_name) &&
             move_no_replace_at(at, aside.c_str(), at, old_name->c_str()) == 0) {
             continue;  // back under its name: an undo judges it as it judges any copy

@@ -8,19 +8,22 @@
 // finishes what was started:
 // - a file that is still a true copy of the original of the Done copy entry it was set aside for
 //   (the entry's new name is free, in this folder, and the hidden name carries it or the bytes say
-//   which) is deleted, and the entry becomes RolledBack, with an outcome without error, when it is
-//   the copy this program made: `trust` vouches for the entry (a run the program recorded), or the
-//   original belongs to the file's own owner. A history that names a clip of the user's as a copy
-//   (a move entry that puts it under the hidden name, then a copy entry naming a duplicate of
-//   someone else's as its original) gets no clip deleted that way;
+//   which) is deleted, and the entry becomes RolledBack, with an outcome without error, only when it
+//   is the copy this program made: a record of the program's own run vouches for the entry, and the
+//   entry was noted as spent before the delete (entry_trust.hpp). A history that names a clip of the
+//   user's as a copy (a move entry that puts it under the hidden name, then a copy entry naming a
+//   duplicate, or a link to one, as its original) gets no clip deleted that way, whoever owns what;
 // - else a file whose hidden name carries its old name gets that name back where it is free, and
 //   the entry stays Done for the undo to judge again;
 // - else it is left, with an outcome whose error says where it is and what to do.
 // Only regular files of one link that this user owns are touched. The caller holds the folder's
 // history lock and the history loaded from the same held folder.
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
+#include "posix/descriptors.hpp"
 #include "rollback/entry_trust.hpp"
 #include "rollback/file_compare.hpp"
 #include "posix/folder_walk.hpp"
@@ -29,7 +32,17 @@
 
 namespace ovik {
 
-std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder, RollbackHistory& history,
-                                                     ContentComparer& compare, EntryTrust* trust = nullptr);
+// What proves a set-aside file to be the program's own copy: the records of its own runs, and the
+// original of an entry they vouch for, opened where the undo may reach it and never through a link
+// (closed when it cannot be). Without it (a run finishing an undo's deletes) nothing is deleted:
+// each file gets its name back.
+struct CopyProof {
+    EntryTrust& trust;
+    std::function<OwnedFd(std::size_t run, const RollbackEntry& entry)> open_original;
+};
+
+// `runs` is the folder's history.
+std::vector<RollbackOutcome> finish_set_aside_copies(const OpenedFolder& folder, std::vector<RollbackRecord>& runs,
+                                                     ContentComparer& compare, CopyProof* proof = nullptr);
 
 }  // namespace ovik

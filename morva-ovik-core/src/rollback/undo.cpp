@@ -38,8 +38,8 @@ namespace fs = std::filesystem;
 // Why an attempt failed, and, when the reason is one the message sums up, which.
 struct Refusal {
     Refusal(std::string why) : text(std::move(why)) {}  // NOLINT(google-explicit-constructor)
-    Refusal(std::string why, fs::path folder)
-        : text(std::move(why)), outside(std::move(folder)), left(LeftBecause::OutsideFolder) {}
+    Refusal(std::string why, fs::path folder, LeftBecause reason = LeftBecause::OutsideFolder)
+        : text(std::move(why)), outside(std::move(folder)), left(reason) {}
     Refusal(std::string why, LeftBecause reason) : text(std::move(why)), left(reason) {}
     std::string text;
     std::optional<fs::path> outside;
@@ -84,7 +84,8 @@ public:
 
     // Why a path is out of reach, told more closely for a folder that lies outside every folder the
     // undo may use: the user can allow it in the dialog only when it is reached without a link or
-    // "..", so one that is not must not be named as a folder to allow. Looked at once per folder.
+    // "..", and when it exists, so one that is not or does not must not be named as a folder to
+    // allow. Looked at once per folder.
     NoPlace why_not(const fs::path& path, const NoPlace& refusal) {
         if (refusal.why != NoPlaceWhy::Outside) return refusal;
         const fs::path folder = folder_of(path);
@@ -93,6 +94,9 @@ public:
             // As the rollback dialog judges a folder it may offer: from "/", never through a link or "..".
             const auto opened = open_folder_without_links(folder);
             if (!opened && opened.error() == ELOOP) at->second = NoPlace{NoPlaceWhy::ThroughLink, ELOOP};
+            if (!opened && (opened.error() == ENOENT || opened.error() == ENOTDIR)) {
+                at->second = NoPlace{NoPlaceWhy::Missing, opened.error()};
+            }
         }
         return at->second;
     }
@@ -132,10 +136,14 @@ enum class Which { Current, Original };
 Refusal unreachable(Which which, const fs::path& path, const NoPlace& refusal, const fs::path& current) {
     const bool itself = which == Which::Current;
     switch (refusal.why) {
-        // A folder recorded or allowed that is no longer that folder (moved, restored from a backup,
-        // swapped) is one this undo may not change: to allow it as it is now, drop the history's
-        // folder again.
+        // A folder recorded or allowed that is no longer that folder (moved, made anew, restored from
+        // a backup, swapped) is one this undo may not change: to allow it as it is now, drop the
+        // history's folder again.
         case NoPlaceWhy::Changed:
+            return Refusal(fmt::format("refusing to undo {}: {} is no longer the folder Ovik recorded or showed (it "
+                                       "was moved, made anew or swapped since)",
+                                       display_path(current), display_path(folder_of(path))),
+                           folder_of(path), LeftBecause::FolderReplaced);
         case NoPlaceWhy::Outside:
             return Refusal(fmt::format("refusing to undo {}: {} is not in the history's folder or a folder this "
                                        "rollback may change",
@@ -150,21 +158,34 @@ Refusal unreachable(Which which, const fs::path& path, const NoPlace& refusal, c
         case NoPlaceWhy::Missing:
             if (itself) return Refusal(fmt::format("{} does not exist", display_path(current)));
             return Refusal(fmt::format("refusing to undo {}: the folder of its original place {} does not exist",
-                                       display_path(current), display_path(path)));
+                                       display_path(current), display_path(path)),
+                           folder_of(path), LeftBecause::FolderMissing);
         default:
             return Refusal(fmt::format("refusing to undo {}: {}", display_path(current), no_place_text(path, refusal)));
     }
 }
 
-// The original of a copy, opened for reading: through the folders the undo may use where it lies in
-// them (a folder swapped for a link meanwhile must not offer another file's bytes as the
-// original's), else by its path. Links are followed, as a run copies the file a link names.
-OwnedFd open_original(const fs::path& original, UndoFolders& folders, const FolderPlaces::InForce& in_force) {
-    if (const auto place = folders.places.place_of(original, &in_force)) {
-        return OwnedFd(::openat(place->folder(), place->name().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+// The original of a copy, opened for reading through the folders the undo may use, never through a
+// link: a link, or a folder swapped for one, would offer another file's bytes as the original's (a
+// neighbour's link to a private backup of the user's that equals the clip named as the copy).
+// Fails with why the copy `current` is kept.
+std::expected<OwnedFd, std::string> open_original(const fs::path& original, const fs::path& current,
+                                                  UndoFolders& folders, const FolderPlaces::InForce& in_force) {
+    const auto kept = [&](const std::string& why) {
+        return std::unexpected(
+            fmt::format("keeping {}: its original cannot be compared with it: {}", display_path(current), why));
+    };
+    const auto place = folders.places.place_of(original, &in_force);
+    if (!place) return kept(no_place_text(original, folders.why_not(original, place.error())));
+    OwnedFd opened(::openat(place->folder(), place->name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (opened.is_open()) return opened;
+    const int error = errno;
+    if (error == ENOENT) {
+        return std::unexpected(fmt::format("original {} no longer exists; keeping {}, the only copy left",
+                                           display_path(original), display_path(current)));
     }
-    if (original.native().size() > max_path_length) return OwnedFd();
-    return OwnedFd(::open(original.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (error == ELOOP) return kept(fmt::format("{} is a link, which a rollback never follows", display_path(original)));
+    return kept(fmt::format("{} cannot be opened ({})", display_path(original), errno_text(error)));
 }
 
 // The checks every undo makes before it looks at the disk.
@@ -244,8 +265,11 @@ Failure delete_compared(const Place& place, int compared, const fs::path& shown)
     return fmt::format("{}; what took its place is left as {}", refused, display_path(folder_of(shown) / aside));
 }
 
-// Deletes the copy at `current` when it is a true copy of `original` lying in the history's tree and
-// the copy this program made: `vouched` by its record, or else its original is the copy owner's.
+// Deletes the copy at `current` when it lies in the history's tree, is the copy this program made
+// (`vouched`: a record of its own run vouches for the entry, and the undo noted it as spent) and is
+// still a true copy of `original`. A history file may name any file of the user's as a "copy" and
+// any look-alike as its "original"; equal bytes, or an owner, prove nothing of who made which, so a
+// copy of a run the program did not record is kept, whoever owns it or its original.
 Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders& folders,
                   const FolderPlaces::InForce& in_force, bool vouched) {
     struct stat now {};
@@ -264,6 +288,12 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
         return fmt::format("{} does not exist", display_path(current));
     }
     if (!S_ISREG(now.st_mode)) return fmt::format("refusing to undo {}: not a regular file", display_path(current));
+    if (!vouched) {
+        return Refusal(fmt::format("keeping {}: Ovik has no record of making it, so it may be no copy of Ovik's; "
+                                   "delete it yourself if it is a copy of {}",
+                                   display_path(current), display_path(original)),
+                       LeftBecause::CopyNotProven);
+    }
     const OwnedFd copy(::openat(parent, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat copied {};
     if (!copy.is_open() || ::fstat(copy.get(), &copied) != 0) {
@@ -271,10 +301,11 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
                            display_path(current), errno_text(errno));
     }
 
-    // The original is read only; it may be a link, as a run copies the file a link names.
-    const OwnedFd source = open_original(original, folders, in_force);
+    // The original is read only.
+    const auto source = open_original(original, current, folders, in_force);
+    if (!source) return source.error();
     struct stat before {};
-    if (!source.is_open() || ::fstat(source.get(), &before) != 0 || !S_ISREG(before.st_mode)) {
+    if (::fstat(source->get(), &before) != 0 || !S_ISREG(before.st_mode)) {
         return fmt::format("original {} no longer exists; keeping {}, the only copy left", display_path(original),
                            display_path(current));
     }
@@ -287,14 +318,7 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
         return fmt::format("refusing to undo {}: it has other names (hard links), so it may be no copy of Ovik's",
                            display_path(current));
     }
-    if (!vouched && before.st_uid != copied.st_uid) {
-        return Refusal(fmt::format("keeping {}: Ovik has no record of making it, and its original {} belongs to {} "
-                                   "while it belongs to {}, so it may be no copy of Ovik's",
-                                   display_path(current), display_path(original), user_name(before.st_uid),
-                                   user_name(copied.st_uid)),
-                       LeftBecause::CopyNotProven);
-    }
-    if (!folders.compare.same(copy.get(), source.get())) {
+    if (!folders.compare.same(copy.get(), source->get())) {
         return fmt::format("refusing to undo {}: it is not a copy of {} (their contents differ)", display_path(current),
                            display_path(original));
     }
@@ -405,7 +429,6 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
                                        EntryTrust& trust) {
     std::vector<RollbackOutcome> outcomes;
     if (from >= runs.size()) return outcomes;
-    trust.learn_from(from);
     for (std::size_t r = runs.size(); r > from; --r) {
         RollbackRecord& run = runs[r - 1];
         const bool copy = run.operation == RunOperation::Copy;
@@ -413,7 +436,8 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
         for (std::size_t e = run.entries.size(); e > 0; --e) {
             RollbackEntry& entry = run.entries[e - 1];
             if (entry.status != RollbackStatus::Done && entry.status != RollbackStatus::Planned) continue;
-            const bool vouched = record != nullptr && record->vouches_for(e - 1);
+            // On a record's word only where the undo noted it as spent first.
+            const bool vouched = trust.may_act(r - 1, e - 1);
             const EntryScope scope{folders.in_force(r - 1, vouched ? record : nullptr), vouched};
             Failure failure;
             if (entry.status == RollbackStatus::Done) {
@@ -425,7 +449,6 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
                     if (planned.in_place) {
                         entry.status = RollbackStatus::RolledBack;
                         entry.error.reset();
-                        if (vouched) trust.brought_back(r - 1, e - 1);
                     }
                     continue;
                 }
@@ -438,7 +461,6 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
             } else {
                 entry.status = RollbackStatus::RolledBack;
                 entry.error.reset();
-                if (vouched) trust.brought_back(r - 1, e - 1);
                 outcomes.push_back(RollbackOutcome{entry, std::nullopt});
             }
         }
@@ -446,38 +468,81 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
     return outcomes;
 }
 
-// The copies an earlier undo of the history's folder set aside and did not get to delete are
-// settled first (set_aside_copies.hpp); their outcomes lead the list. The records of the program's
-// own runs then learn which entries came back.
-std::vector<RollbackOutcome> finish_then_undo(std::vector<RollbackRecord>& runs, std::size_t from,
-                                              UndoFolders& folders, const UndoScope& scope) {
-    EntryTrust trust(folders.history.folder_identity(), runs, scope.known, scope.recorded_in);
-    RollbackHistory history{std::move(runs)};
-    std::vector<RollbackOutcome> outcomes = finish_set_aside_copies(folders.history, history, folders.compare, &trust);
-    runs = std::move(history.runs);
+// What an undo of a loaded history did.
+struct UndoDone {
+    std::vector<RollbackOutcome> outcomes;
+    // Why the records of the program's own runs could not be noted as spent, so that none was relied
+    // on; nothing when they were, or there were none.
+    std::optional<std::string> records_unused;
+    // It stopped before changing anything, for that reason (the caller asked it to).
+    bool stopped = false;
+};
+
+// Says that the undo relied on no record of the program's own runs: the files those runs took out
+// of the history's folder or put in, and their copies, were left.
+RollbackOutcome records_unused_outcome(const EntryTrust& trust, const OpenedFolder& history) {
+    const std::string text = fmt::format(
+        "{}, so Ovik did not rely on its records of the runs it made into {}: the files they moved out of other "
+        "folders were left where they are and their copies kept; make room on the disk or close the other Ovik "
+        "window, then roll back again",
+        trust.unwritten().value_or("the project memory could not be written"), display_path(history.path));
+    return RollbackOutcome{RollbackEntry{}, text, std::nullopt, LeftBecause::RecordsUnused};
+}
+
+// Notes as spent, before anything is acted on, the entries the records of the program's own runs
+// vouch for; then settles the copies an earlier undo of the history's folder set aside and did not
+// get to delete (set_aside_copies.hpp), whose outcomes lead the list, and undoes the runs from
+// `from` on. A note that cannot be written leaves the records unused, or, with `stop_when_unwritten`,
+// stops the undo before it changes anything.
+UndoDone finish_then_undo(std::vector<RollbackRecord>& runs, std::size_t from, UndoFolders& folders,
+                          const UndoScope& scope, bool stop_when_unwritten) {
+    EntryTrust trust(folders.history.folder_identity(), runs, scope.known, scope.recorded_in, scope.spend);
+    UndoDone done;
+    if (!trust.note_runs_from(from)) {
+        done.records_unused = trust.unwritten();
+        if (stop_when_unwritten) {
+            done.stopped = true;
+            return done;
+        }
+    }
+    CopyProof proof{trust, [&](std::size_t run, const RollbackEntry& entry) {
+                        const KnownRun* record = trust.record_of(run);
+                        if (record == nullptr || entry.original_path.native().size() > max_path_length) return OwnedFd();
+                        const auto place = folders.places.place_of(entry.original_path.path(), &folders.in_force(run, record));
+                        if (!place) return OwnedFd();
+                        return OwnedFd(::openat(place->folder(), place->name().c_str(),
+                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                    }};
+    done.outcomes = finish_set_aside_copies(folders.history, runs, folders.compare, &proof);
     std::vector<RollbackOutcome> undone = undo_with(runs, from, folders, trust);
-    outcomes.insert(outcomes.end(), std::make_move_iterator(undone.begin()), std::make_move_iterator(undone.end()));
-    trust.spend(scope.spend);
-    return outcomes;
+    done.outcomes.insert(done.outcomes.end(), std::make_move_iterator(undone.begin()),
+                         std::make_move_iterator(undone.end()));
+    if (trust.unwritten()) {
+        done.records_unused = trust.unwritten();
+        done.outcomes.push_back(records_unused_outcome(trust, folders.history));
+    }
+    return done;
 }
 
 // Undoes the runs of the history loaded from the held folder, whose lock the caller holds, and saves
 // it; the per-run files the save could not remove are told as outcomes of their own. An undo that
 // could not record what it did changes nothing: whether the history can be replaced is asked first.
-CoreResult<std::vector<RollbackOutcome>> undo_and_save(const OpenedFolder& folder, RollbackHistory& history,
-                                                       std::size_t from, const UndoScope& scope) {
+// One that stopped (finish_then_undo) writes nothing.
+CoreResult<UndoDone> undo_and_save(const OpenedFolder& folder, RollbackHistory& history, std::size_t from,
+                                   const UndoScope& scope, bool stop_when_unwritten) {
     if (auto writable = check_history_replaceable(folder.fd.get(), history_file_name, folder.path / history_file_name);
         !writable) {
         return std::unexpected(writable.error());
     }
     UndoFolders folders(folder, scope);
-    std::vector<RollbackOutcome> outcomes = finish_then_undo(history.runs, from, folders, scope);
+    UndoDone done = finish_then_undo(history.runs, from, folders, scope, stop_when_unwritten);
+    if (done.stopped) return done;
     std::vector<std::string> kept;
     if (auto saved = save_history(folder, history, &kept); !saved) return std::unexpected(saved.error());
     for (const std::string& text : kept) {
-        outcomes.push_back(RollbackOutcome{RollbackEntry{}, text, std::nullopt, LeftBecause::RunFileKept});
+        done.outcomes.push_back(RollbackOutcome{RollbackEntry{}, text, std::nullopt, LeftBecause::RunFileKept});
     }
-    return outcomes;
+    return done;
 }
 
 }  // namespace
@@ -485,9 +550,10 @@ CoreResult<std::vector<RollbackOutcome>> undo_and_save(const OpenedFolder& folde
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
                                        const OpenedFolder& history_folder, const UndoScope& scope) {
     UndoFolders folders(history_folder, scope);
-    EntryTrust trust(history_folder.folder_identity(), runs, scope.known, scope.recorded_in);
+    EntryTrust trust(history_folder.folder_identity(), runs, scope.known, scope.recorded_in, scope.spend);
+    trust.note_runs_from(from);
     std::vector<RollbackOutcome> outcomes = undo_with(runs, from, folders, trust);
-    trust.spend(scope.spend);
+    if (trust.unwritten()) outcomes.push_back(records_unused_outcome(trust, history_folder));
     return outcomes;
 }
 
@@ -497,7 +563,9 @@ CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder
     if (!lock) return std::unexpected(lock.error());
     auto history = load_history(folder);
     if (!history) return std::unexpected(history.error());
-    return undo_and_save(folder, *history, from, scope);
+    auto done = undo_and_save(folder, *history, from, scope, false);
+    if (!done) return std::unexpected(done.error());
+    return std::move(done->outcomes);
 }
 
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const NamedFolder& folder, std::size_t from,
@@ -515,20 +583,22 @@ CoreResult<ChosenUndo> rollback_chosen(const NamedFolder& folder, const ChosenRu
     std::string digest;
     auto history = load_history(*held, &digest);
     if (!history) return std::unexpected(history.error());
-    // What the user chose from is what is undone, or nothing: a history rewritten since the dialog
-    // read it (other runs, other folders, the runs in another order) is shown again instead.
+    // What the user chose is what is undone, or nothing: a history rewritten since the dialog read it
+    // (other runs, other folders, the runs in another order), or a point that is not the run the
+    // dialog showed there (a copy of a run stands beside it), is shown again instead.
     ChosenUndo result;
-    std::optional<std::size_t> from;
-    for (std::size_t i = history->runs.size(); i > 0 && !from && digest == chosen.history_digest; --i) {
-        if (run_key(history->runs[i - 1]) == chosen.from) from = i - 1;
-    }
-    if (!from) {
+    const std::vector<RollbackRecord>& runs = history->runs;
+    if (digest != chosen.history_digest || chosen.position >= runs.size() ||
+        run_key(runs[chosen.position]) != chosen.from) {
         result.history_changed = true;
         return result;
     }
-    auto outcomes = undo_and_save(*held, *history, *from, scope);
-    if (!outcomes) return std::unexpected(outcomes.error());
-    result.outcomes = std::move(*outcomes);
+    auto done = undo_and_save(*held, *history, chosen.position, scope, true);
+    if (!done) return std::unexpected(done.error());
+    // The dialog relied on the program's records where it showed no folder to allow; without them it
+    // is shown again, asking for those folders.
+    if (done->stopped) result.records_unused = done->records_unused;
+    result.outcomes = std::move(done->outcomes);
     return result;
 }
 
@@ -563,7 +633,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
             }
             first = *found;
         }
-        outcomes = finish_then_undo(history->runs, first, folders, scope);
+        outcomes = finish_then_undo(history->runs, first, folders, scope, false).outcomes;
         written = readable_history_text(*history);
     } else {
         text->rewind();
@@ -572,7 +642,7 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
         if (text->failure()) return std::unexpected(*text->failure());
         if (!record) return std::unexpected(record.error());
         std::vector<RollbackRecord> runs{std::move(*record)};
-        outcomes = finish_then_undo(runs, 0, folders, scope);
+        outcomes = finish_then_undo(runs, 0, folders, scope, false).outcomes;
         written = readable_record_text(runs.front());
     }
     if (!written) return std::unexpected(written.error());

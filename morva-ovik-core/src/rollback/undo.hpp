@@ -15,12 +15,13 @@
 // whose folder is reached only through a link or "..", and a copy kept for want of proof that it is
 // ours, say so too (RollbackOutcome::left), so that the message can count them.
 // - A copy is deleted only when it lies in the history's own folder or below it, when it is a regular
-//   file (never a link), when it still holds exactly the bytes of its original, which must exist
-//   and be another file, and when it is the copy this program made: an entry its record vouches
-//   for, or, for a run it did not record, one whose original belongs to the copy's own owner (a
-//   neighbour who can read a clip of the user's can copy it and write a "copy" entry naming the
-//   clip as the copy and the duplicate as its original: byte-equality proves nothing of who made
-//   which). The delete takes the file that was compared: its name is first moved aside to a hidden
+//   file (never a link), when it is the copy this program made (an entry a record of its own run
+//   still vouches for, noted as spent before the delete), and when it still holds exactly the
+//   bytes of its original, which must exist, be another file and be reached without a link. A copy
+//   of a run the program did not record is kept, whoever owns it or its original: a neighbour who
+//   can read a clip of the user's can copy it, or link to a backup of it, and write a "copy" entry
+//   naming the clip as the copy; equal bytes or owners prove nothing of who made which. The delete
+//   takes the file that was compared: its name is first moved aside to a hidden
 //   name of its own that carries its old one (set_aside_names.hpp), and only a file that is still
 //   the one compared is deleted there; anything else is put back and reported (undo_race_test). A
 //   copy left set aside by an undo that was killed is finished by the next undo or run of the
@@ -29,8 +30,9 @@
 //   a place where nothing is and that is no hidden name of the program's own: nothing is ever
 //   replaced. The file or link found at the new path is renamed itself, never followed, as the run
 //   renamed it.
-// Any other entry fails with a text saying why, and nothing is touched. When an entry of a run this
-// program recorded is brought back, its record notes it: trust is spent once.
+// Any other entry fails with a text saying why, and nothing is touched. Before an entry of a run this
+// program recorded is acted on by its record's word, the record notes it as spent: trust is spent
+// once, and where the note cannot be written the record is not relied on (entry_trust.hpp).
 //
 // A run that stopped half-way (or whose last save failed) left its entries Planned. Those whose file
 // was plainly moved (the new path is there, the original gone) are moved back, and copies found on
@@ -55,9 +57,13 @@ namespace ovik {
 enum class LeftBecause {
     Nothing,         // an outcome like any other: restored, or failed with its text
     OutsideFolder,   // its folder is not one this undo may change (`outside` names it)
+    FolderReplaced,  // its folder (`outside`) is no longer the one Ovik recorded or the dialog showed
+    FolderMissing,   // its folder (`outside`) does not exist, so no one can allow it
     ThroughLink,     // its folder is reached only through a link or ".."
-    CopyNotProven,   // a copy whose original is another user's, in a run this program did not record
+    CopyNotProven,   // a copy of a run this program did not record
     RunFileKept,     // no file's outcome: an older per-run history file that could not be removed
+    RecordsUnused,   // no file's outcome: the records of the program's own runs could not be noted as
+                     // spent, so none was relied on
 };
 
 // The result of undoing one file: the entry after the attempt, and the failure text when it failed.
@@ -65,7 +71,8 @@ struct RollbackOutcome {
     RollbackEntry entry;
     std::optional<std::string> error;
     // When it failed because the file would come out of, or go back into, a folder this undo was
-    // not allowed to change: that folder. Allowing it (UndoScope) lets the next undo act there.
+    // not allowed to change (or that was replaced, or does not exist): that folder. Allowing it
+    // (UndoScope) lets the next undo act there.
     std::optional<std::filesystem::path> outside;
     LeftBecause left = LeftBecause::Nothing;
 
@@ -90,8 +97,9 @@ struct RecordedRun {
 struct UndoScope {
     // Runs this program made, as it recorded them (known_runs.hpp): an entry of a run of the history
     // that is one of them, and that its record still vouches for, may also be undone in the folders
-    // it recorded. Those the caller holds (the run it just made), and those `recorded_in` reads for
-    // the folder the undo holds; `spend` notes the entries an undo brought back.
+    // it recorded. Those the caller holds in hand (the run it just made, which the project memory
+    // could not keep: handed over once, they need no note), and those `recorded_in` reads for the
+    // folder the undo holds; `spend` notes, before the undo acts, the entries it is bringing back.
     std::vector<KnownRun> known;
     KnownRunsReader recorded_in;
     KnownRunSpender spend;
@@ -101,19 +109,23 @@ struct UndoScope {
 };
 
 // What the rollback dialog showed of a folder's history and the user chose: the digest of the
-// history's text as the dialog read it (load_history) and the run to go back to, by what identifies
-// it. An undo of it acts only on that same text.
+// history's text as the dialog read it (load_history) and the run to go back to, by its position and
+// what identifies it. An undo of it acts only on that same text and that same run.
 struct ChosenRuns {
     std::string history_digest;
     RunKey from;
+    std::size_t position = 0;
 
     bool operator==(const ChosenRuns&) const = default;
 };
 
 // The undo of a dialog's choice: nothing was undone when the history was no longer the text the
-// dialog read (the dialog is then shown again from the new one).
+// dialog read (the dialog is then shown again from the new one), or when the records of the
+// program's own runs, which the dialog relied on, could not be noted as spent (it is then shown
+// again without them, asking for every folder outside the history's own).
 struct ChosenUndo {
     bool history_changed = false;
+    std::optional<std::string> records_unused;  // why the records could not be noted
     std::vector<RollbackOutcome> outcomes;
 };
 
@@ -133,7 +145,8 @@ CoreResult<std::vector<RollbackOutcome>> rollback_run(const OpenedFolder& folder
 CoreResult<std::vector<RollbackOutcome>> rollback_run(const NamedFolder& folder, std::size_t from,
                                                       const UndoScope& scope = {});
 // The same for what the rollback dialog showed: when the folder's rollback files no longer hold the
-// text the dialog read, or no longer hold the chosen run, nothing is undone or written.
+// text the dialog read, or the chosen run at its position, nothing is undone or written; nor when
+// the records it relied on cannot be noted as spent (ChosenUndo::records_unused).
 CoreResult<ChosenUndo> rollback_chosen(const NamedFolder& folder, const ChosenRuns& chosen, const UndoScope& scope);
 
 // Undoes runs of one rollback file and writes it back in the form it was read. Touches no other

@@ -25,6 +25,10 @@ KnownRun a_run(FolderIdentity folder, std::string digest, std::string time = "20
 
 std::string digest_of(char c) { return std::string(64, c); }
 
+CoreResult<void> spend(MemoryConnection& db, const KnownRun& run, std::vector<std::size_t> entries) {
+    return spend_known_runs(db, {SpentEntries{&run, std::move(entries)}});
+}
+
 class KnownRunRows : public MemoryTest {};
 
 TEST_F(KnownRunRows, AreFoundByTheirFolderTimeAndDigestAndNoOther) {
@@ -34,7 +38,6 @@ TEST_F(KnownRunRows, AreFoundByTheirFolderTimeAndDigestAndNoOther) {
     const KnownRun second = a_run(folder, digest_of('b'));
     const KnownRun elsewhere = a_run({1, 200, born}, digest_of('a'));
     for (const KnownRun& run : {first, second, elsewhere}) ASSERT_TRUE(remember_known_run(db, run).has_value());
-    ASSERT_TRUE(remember_known_run(db, first).has_value());  // the same run again replaces its row
 
     struct Case {
         const char* why;
@@ -115,7 +118,7 @@ TEST_F(KnownRunRows, ARowThatCannotBeReadWholeIsPassedOver) {
     EXPECT_EQ(known_runs_in(db, folder, keys).value(), std::vector<KnownRun>{good});
     // An undo that notes entries of the row whose noted entries cannot be read leaves it unread:
     // written over, it would vouch again for every entry it no longer names.
-    ASSERT_TRUE(spend_known_run(db, a_run(folder, digest_of('5')), {0}).has_value());
+    ASSERT_TRUE(spend(db, a_run(folder, digest_of('5')), {0}).has_value());
     EXPECT_EQ(known_runs_in(db, folder, keys).value(), std::vector<KnownRun>{good});
 }
 
@@ -124,16 +127,46 @@ TEST_F(KnownRunRows, TheEntriesAnUndoBroughtBackAreNotedAndVouchedForNoMore) {
     const FolderIdentity folder{1, 100, born};
     const KnownRun run = a_run(folder, digest_of('a'));
     ASSERT_TRUE(remember_known_run(db, run).has_value());
-    ASSERT_TRUE(spend_known_run(db, run, {1, 6}).has_value());
-    ASSERT_TRUE(spend_known_run(db, run, {0}).has_value());  // a later undo adds to what is noted
+    ASSERT_TRUE(spend(db, run, {1, 6}).has_value());
+    ASSERT_TRUE(spend(db, run, {0}).has_value());  // a later undo adds to what is noted
+    // A record, once written, is never replaced: the same run recorded again would vouch again for
+    // the entries noted.
+    EXPECT_FALSE(remember_known_run(db, run).has_value());
     const auto found = known_runs_in(db, folder, {run.key()}).value();
     ASSERT_EQ(found.size(), 1u);
     for (std::size_t entry = 0; entry < 10; ++entry) {
         EXPECT_EQ(found[0].vouches_for(entry), entry != 0 && entry != 1 && entry != 6) << entry;
     }
     // A run without a record (the card's own, kept when the memory could not record it) adds none.
-    ASSERT_TRUE(spend_known_run(db, a_run(folder, digest_of('b')), {0}).has_value());
+    ASSERT_TRUE(spend(db, a_run(folder, digest_of('b')), {0}).has_value());
     EXPECT_TRUE(known_runs_in(db, folder, {RunKey{run.created_utc, digest_of('b')}}).value().empty());
+}
+
+TEST_F(KnownRunRows, AnUndoNotesTheEntriesOfAllItsRunsInOneWriteOrNoneWhenTheMemoryIsLocked) {
+    auto db = open();
+    const FolderIdentity folder{1, 100, born};
+    const KnownRun first = a_run(folder, digest_of('a'));
+    const KnownRun second = a_run(folder, digest_of('b'));
+    for (const KnownRun& run : {first, second}) ASSERT_TRUE(remember_known_run(db, run).has_value());
+
+    // Another instance holds the memory's write lock: the note fails as a whole, and nothing of it
+    // is written for either run.
+    auto other = open();
+    ASSERT_TRUE(other.execute_batch("PRAGMA busy_timeout = 0; BEGIN IMMEDIATE;").has_value());
+    ASSERT_TRUE(db.execute_batch("PRAGMA busy_timeout = 0;").has_value());
+    EXPECT_FALSE(spend_known_runs(db, {SpentEntries{&first, {0}}, SpentEntries{&second, {1}}}).has_value());
+    ASSERT_TRUE(other.execute_batch("COMMIT;").has_value());
+    for (const KnownRun& found : known_runs_in(db, folder, {first.key(), second.key()}).value()) {
+        EXPECT_TRUE(found.vouches_for(0) && found.vouches_for(1)) << found.digest;
+    }
+
+    ASSERT_TRUE(spend_known_runs(db, {SpentEntries{&first, {0}}, SpentEntries{&second, {1}}}).has_value());
+    const auto found = known_runs_in(db, folder, {first.key(), second.key()}).value();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_FALSE(found[0].vouches_for(0));
+    EXPECT_TRUE(found[0].vouches_for(1));
+    EXPECT_TRUE(found[1].vouches_for(0));
+    EXPECT_FALSE(found[1].vouches_for(1));
 }
 
 }  // namespace

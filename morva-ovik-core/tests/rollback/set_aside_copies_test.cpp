@@ -71,6 +71,7 @@ TEST(SetAsideCopies, EachLeftoverIsFinishedAsItsStateAllows) {
         std::vector<std::string> names_after;  // besides rollback.ovik and its lock file
         bool rolled_back;                      // the entry ends RolledBack
         const char* error;                     // in the outcome, when not empty
+        bool recorded = true;                  // the program recorded the copy run
     };
     const Case cases[] = {
         {"still a true copy: deleted",
@@ -111,6 +112,23 @@ TEST(SetAsideCopies, EachLeftoverIsFinishedAsItsStateAllows) {
              return aside;
          },
          {"ASIDE"}, false, "does not exist"},
+        {"still a true copy, of a run the program did not record: its name back, and kept",
+         [](const fs::path& folder, const fs::path&) {
+             const std::string aside = set_aside_name("copy.mxf");
+             write_file(folder / aside, "the bytes");
+             return aside;
+         },
+         {"copy.mxf"}, false, "Ovik has no record of making it", false},
+        {"its original since swapped for a link to a file of the same bytes: its name back, and kept",
+         [](const fs::path& folder, const fs::path& original) {
+             write_file(folder_of(original) / "backup" / "orig.mxf", "the bytes");
+             fs::remove(original);
+             fs::create_symlink(folder_of(original) / "backup" / "orig.mxf", original);
+             const std::string aside = set_aside_name("copy.mxf");
+             write_file(folder / aside, "the bytes");
+             return aside;
+         },
+         {"copy.mxf"}, false, "which a rollback never follows"},
         {"a link under such a name is no copy: left alone",
          [](const fs::path& folder, const fs::path& original) {
              const std::string aside = set_aside_name("copy.mxf");
@@ -123,14 +141,16 @@ TEST(SetAsideCopies, EachLeftoverIsFinishedAsItsStateAllows) {
         ScratchFolder source;
         ScratchFolder dir;
         write_file(source / "orig.mxf", "the bytes");
-        ASSERT_TRUE(save_history(dir.path(), RollbackHistory{{RollbackRecord{
-                                                 "t", RunOperation::Copy, {done(source / "orig.mxf", dir / "copy.mxf")}}}})
-                        .has_value());
+        const RollbackRecord run{"t", RunOperation::Copy, {done(source / "orig.mxf", dir / "copy.mxf")}};
+        ASSERT_TRUE(save_history(dir.path(), RollbackHistory{{run}}).has_value());
+        // The program's own run, its record holding the folder the copy came from.
+        const UndoScope recorded{
+            .known = {known_run_of(hold_folder(dir.path()).value(), run, 0, {NamedFolder(source.path(), identity_of(source.path()))})}};
         const std::string aside = c.arrange(dir.path(), source / "orig.mxf");
         EXPECT_THAT(*find_mxf_files(dir.path()), ::testing::Not(::testing::Contains(dir / aside))) << c.why;
 
         // The leftover's outcome comes first; an entry it gives back to the undo may add its own.
-        const auto outcomes = rollback_run(dir.path(), 0);
+        const auto outcomes = rollback_run(dir.path(), 0, c.recorded ? recorded : UndoScope{});
         ASSERT_TRUE(outcomes.has_value()) << c.why;
         ASSERT_FALSE(outcomes->empty()) << c.why;
         if (*c.error == '\0') {
@@ -154,12 +174,12 @@ TEST(SetAsideCopies, EachLeftoverIsFinishedAsItsStateAllows) {
 }
 
 // Forks a child that undoes the folder and is killed the moment its first copy is set aside.
-void undo_killed_after_setting_aside(const fs::path& folder) {
+void undo_killed_after_setting_aside(const fs::path& folder, const UndoScope& scope) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         undo_hooks::after_set_aside = [] { ::kill(::getpid(), SIGKILL); };
-        (void)rollback_run(folder, 0);
+        (void)rollback_run(folder, 0, scope);
         ::_exit(0);  // never reached while the run holds a copy
     }
     int status = 0;
@@ -180,8 +200,11 @@ TEST(SetAsideCopies, AnUndoKilledBetweenSettingACopyAsideAndDeletingItIsFinished
             write_file(source / (std::string(name) + ".mxf"), std::string("bytes of ") + name);
             plan.push_back(rename_op(source / (std::string(name) + ".mxf"), dir / (std::string(name) + "_V01.mxf")));
         }
-        ASSERT_TRUE(testing::perform_run_in(dir.path(), plan, RunOperation::Copy).has_value());
-        undo_killed_after_setting_aside(dir.path());
+        const auto copied = testing::perform_run_in(dir.path(), plan, RunOperation::Copy);
+        ASSERT_TRUE(copied.has_value());
+        // The card's own record of its run, handed over as the card hands it.
+        UndoScope scope{.known = {copied->known}};
+        undo_killed_after_setting_aside(dir.path(), scope);
         // The last file's copy is the first undone: it stands set aside, its entry still Done.
         ASSERT_EQ(set_aside_in(dir.path()).size(), 1u) << c.why;
         EXPECT_EQ(name_before_set_aside(set_aside_in(dir.path())[0]), "c_V01.mxf") << c.why;
@@ -194,15 +217,18 @@ TEST(SetAsideCopies, AnUndoKilledBetweenSettingACopyAsideAndDeletingItIsFinished
             ASSERT_TRUE(performed.has_value()) << c.why;
             EXPECT_THAT(performed->problems, IsEmpty()) << c.why;
             EXPECT_THAT(set_aside_in(dir.path()), IsEmpty()) << c.why;
-            // The finished delete is recorded: the first run's undo has two files left to remove.
+            // A run holds no record that vouches for the copy: it gives it back its name, its entry
+            // still Done, for the next undo to judge.
+            EXPECT_EQ(read_file(dir / "c_V01.mxf"), "bytes of c") << c.why;
             const auto history = load_history(dir.path());
             ASSERT_TRUE(history.has_value());
-            EXPECT_EQ(history->runs[0].entries[2].status, RollbackStatus::RolledBack) << c.why;
+            EXPECT_EQ(history->runs[0].entries[2].status, RollbackStatus::Done) << c.why;
+            scope.known.push_back(performed->known);
         }
-        const auto outcomes = rollback_run(dir.path(), 0);
+        const auto outcomes = rollback_run(dir.path(), 0, scope);
         ASSERT_TRUE(outcomes.has_value()) << c.why;
         for (const RollbackOutcome& outcome : *outcomes) EXPECT_EQ(outcome.error, std::nullopt) << c.why;
-        EXPECT_EQ(outcomes->size(), 3u) << c.why;
+        EXPECT_EQ(outcomes->size(), c.by_run ? 4u : 3u) << c.why;
         EXPECT_THAT(set_aside_in(dir.path()), IsEmpty()) << c.why;
         EXPECT_THAT(*find_mxf_files(dir.path()), IsEmpty()) << c.why;
         for (const char* name : {"a", "b", "c"}) {

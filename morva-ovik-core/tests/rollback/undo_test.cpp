@@ -25,7 +25,10 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::exists_no_follow;
 using testing::names_in;
+using testing::own_run;
 using testing::process_run;
+using testing::vouched_for;
+using testing::vouched_for_every_run;
 using testing::read_file;
 using testing::rename_op;
 using testing::ScratchFolder;
@@ -94,7 +97,7 @@ TEST(Undo, CopyIntoADestinationAndItsUndoKeepsTheOriginals) {
     EXPECT_EQ(result.rollback_file, dest / "rollback.ovik");
     EXPECT_EQ(read_file(dest / "Show_A01.mxf"), "audio");
 
-    const auto outcomes = rollback_file(result.rollback_file);
+    const auto outcomes = rollback_file(result.rollback_file, std::nullopt, own_run(result));
     ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
     EXPECT_EQ(restored(*outcomes), 2u);
     EXPECT_FALSE(exists_no_follow(dest / "Show_V01.mxf"));
@@ -185,8 +188,9 @@ TEST(Undo, EntryFailuresLeaveTheEntryDoneAndTheOthersGoOn) {
                          RollbackEntry{dir / "x.mxf", dir / "y.mxf", RollbackStatus::Failed, "x"},
                          RollbackEntry{dir / "x.mxf", dir / "y.mxf", RollbackStatus::RolledBack, {}}}};
     write_history(dir.path(), RollbackHistory{{copy, move, idle}});
+    const UndoScope ours = vouched_for_every_run(dir.path());
 
-    const auto outcomes = rollback_run(dir.path(), 0);
+    const auto outcomes = rollback_run(dir.path(), 0, ours);
     ASSERT_TRUE(outcomes.has_value());
     EXPECT_THAT(errors(*outcomes),
                 ElementsAre("original " + (dir / "orig.mxf").string() + " already exists, refusing to overwrite",
@@ -204,7 +208,7 @@ TEST(Undo, EntryFailuresLeaveTheEntryDoneAndTheOthersGoOn) {
 
     // A second undo passes the restored entry over and tries the failed ones again.
     fs::remove(dir / "orig.mxf");
-    const auto again = rollback_run(dir.path(), 0);
+    const auto again = rollback_run(dir.path(), 0, ours);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->size(), 2u);
     EXPECT_EQ(restored(*again), 1u);
@@ -251,7 +255,9 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
         {"copy that is a hard link of its original", RunOperation::Copy, "orig.mxf", "hard.mxf", "the same file as"},
         {"copy that has another name", RunOperation::Copy, "orig.mxf", "twin_link.mxf", "it has other names"},
         {"copy whose original is elsewhere and another clip", RunOperation::Copy, out / "victim.mxf", "clip_a.mxf",
-         "their contents differ"},
+         "its original cannot be compared with it"},
+        {"copy whose original is a link to a file of its bytes", RunOperation::Copy, "link.mxf", "twin.mxf",
+         "is a link, which a rollback never follows"},
         {"move from outside", RunOperation::Move, "back.mxf", out / "victim.mxf", "it is not in the history's folder"},
         {"move from outside, beside its original", RunOperation::Move, out / "back.mxf", out / "victim.mxf",
          "it is not in the history's folder"},
@@ -300,7 +306,8 @@ TEST(Undo, CraftedHistoriesDeleteNothingOutsideTheFolderAndNoClipThatIsNoTrueCop
                                                                                       place(c.current))}}}});
         const auto inside = snapshot(dir.path());
         const auto outside = snapshot(elsewhere.path());
-        const auto outcomes = rollback_file(dir / "rollback.ovik");
+        // As if the program had made these runs itself: what its own records' word allows.
+        const auto outcomes = rollback_file(dir / "rollback.ovik", std::nullopt, vouched_for_every_run(dir.path()));
         ASSERT_TRUE(outcomes.has_value()) << c.name << ": " << outcomes.error().text();
         ASSERT_EQ(outcomes->size(), 1u) << c.name;
         EXPECT_THAT(outcomes->front().error.value_or("restored"), HasSubstr(c.message)) << c.name;
@@ -351,7 +358,7 @@ TEST(Undo, CopyChainsNeverDeleteTheLastHolderOfTheirBytes) {
                   RollbackHistory{{RollbackRecord{"t", RunOperation::Copy,
                                                   {done(dir / "a.mxf", dir / "b.mxf"), done(dir / "b.mxf", dir / "c.mxf"),
                                                    done(dir / "c.mxf", dir / "a.mxf"), done(dir / "a.mxf", dir / "d.mxf")}}}});
-    const auto outcomes = rollback_run(dir.path(), 0);
+    const auto outcomes = rollback_run(dir.path(), 0, vouched_for_every_run(dir.path()));
     ASSERT_TRUE(outcomes.has_value());
     EXPECT_EQ(read_file(dir / "d.mxf"), "a clip of its own");
     int left = 0;
@@ -368,7 +375,8 @@ TEST(Undo, TrueCopyBelowTheHistorysFolderIsDeleted) {
     write_file(dest / "day1" / "Show_V01.mxf", "video");
     std::vector<RollbackRecord> runs{
         RollbackRecord{"t", RunOperation::Copy, {done(card / "A001.mxf", dest.path() / "day1" / "." / "Show_V01.mxf")}}};
-    const auto outcomes = undo_runs(runs, 0, held(dest.path()));
+    const OpenedFolder history = held(dest.path());
+    const auto outcomes = undo_runs(runs, 0, history, vouched_for(history, runs, {card.path()}));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_FALSE(outcomes[0].error.has_value()) << *outcomes[0].error;
     EXPECT_FALSE(exists_no_follow(dest / "day1" / "Show_V01.mxf"));
@@ -423,6 +431,7 @@ TEST(Undo, ARunOfTheProgramIsUndoneInTheFoldersItRecordedAndAnyOtherOnlyWhereAll
         const char* why;
         std::function<UndoScope(const KnownRun& recorded, const fs::path& second)> scope;
         bool second_undone;
+        bool replaced = false;  // the folder left is one that was recorded or allowed, and no longer is
     };
     const auto forged = [](KnownRun run, auto change) {
         change(run);
@@ -437,9 +446,20 @@ TEST(Undo, ARunOfTheProgramIsUndoneInTheFoldersItRecordedAndAnyOtherOnlyWhereAll
              scope.recorded_in = [k](const FolderIdentity& folder, const std::vector<RunKey>&) {
                  return folder == k.run_folder ? std::vector<KnownRun>{k} : std::vector<KnownRun>{};
              };
+             scope.spend = [](const std::vector<SpentEntries>&) -> CoreResult<void> { return {}; };
              return scope;
          },
          true},
+        {"the record read back from a memory that cannot note it as spent",
+         [](const KnownRun& k, const fs::path&) {
+             UndoScope scope;
+             scope.recorded_in = [k](const FolderIdentity&, const std::vector<RunKey>&) { return std::vector<KnownRun>{k}; };
+             scope.spend = [](const std::vector<SpentEntries>&) -> CoreResult<void> {
+                 return std::unexpected(CoreError(DatabaseError{"attempt to write a readonly database"}));
+             };
+             return scope;
+         },
+         false},
         {"the second folder allowed by the user",
          [](const KnownRun&, const fs::path& second) { return UndoScope{.allowed = {NamedFolder(second, identity_of(second))}}; },
          true},
@@ -458,12 +478,12 @@ TEST(Undo, ARunOfTheProgramIsUndoneInTheFoldersItRecordedAndAnyOtherOnlyWhereAll
          [&](const KnownRun& k, const fs::path&) {
              return UndoScope{.known = {forged(k, [](KnownRun& r) { r.folders.at(0).identity->inode += 1; })}};
          },
-         false},
+         false, true},
         {"an allowed folder that is no longer the folder that was allowed",
          [](const KnownRun&, const fs::path& second) {
              return UndoScope{.allowed = {NamedFolder(second, FolderIdentity{0, 1})}};
          },
-         false},
+         false, true},
     };
     for (const Case& c : cases) {
         ScratchFolder first;
@@ -484,11 +504,18 @@ TEST(Undo, ARunOfTheProgramIsUndoneInTheFoldersItRecordedAndAnyOtherOnlyWhereAll
             ASSERT_TRUE(outcomes.has_value()) << c.why;
             EXPECT_EQ(read_file(first / "A001.mxf"), "one") << c.why;
             if (!c.second_undone) {
-                ASSERT_EQ(outcomes->size(), by_file ? 2u : 1u) << c.why;
+                // A memory that cannot note the record's word says so once, besides the file's outcome.
+                const std::size_t notes = std::ranges::count(*outcomes, LeftBecause::RecordsUnused, &RollbackOutcome::left);
+                ASSERT_EQ(outcomes->size() - notes, by_file ? 2u : 1u) << c.why;
                 const RollbackOutcome& left = outcomes->front();
                 EXPECT_EQ(left.error, "refusing to undo " + (second / "Show_V02.mxf").string() +
-                                          ": it is not in the history's folder or a folder this rollback may change")
+                                          (c.replaced ? ": " + second.path().string() +
+                                                            " is no longer the folder Ovik recorded or showed (it was "
+                                                            "moved, made anew or swapped since)"
+                                                      : std::string(": it is not in the history's folder or a folder "
+                                                                    "this rollback may change")))
                     << c.why;
+                EXPECT_EQ(left.left, c.replaced ? LeftBecause::FolderReplaced : LeftBecause::OutsideFolder) << c.why;
                 EXPECT_EQ(left.outside, second.path()) << c.why;
                 EXPECT_EQ(read_file(second / "Show_V02.mxf"), "two") << c.why;
                 continue;
@@ -503,8 +530,7 @@ TEST(Undo, ARunOfTheProgramIsUndoneInTheFoldersItRecordedAndAnyOtherOnlyWhereAll
 
 TEST(Undo, ALinkedMediaFileRenamedByARunIsRenamedBack) {
     // The scan lists a link to a media file as that file; a move renames the link itself, and its
-    // undo renames the link back without touching what it points at. A copy run copies the bytes, and
-    // its undo deletes that copy.
+    // undo renames the link back without touching what it points at. A copy run copies the bytes.
     ScratchFolder media;
     ScratchFolder card;
     ScratchFolder dest;
@@ -514,12 +540,16 @@ TEST(Undo, ALinkedMediaFileRenamedByARunIsRenamedBack) {
     ASSERT_TRUE(listed.has_value());
     ASSERT_EQ(*listed, std::vector<fs::path>{card / "A001.mxf"});
 
+    // A copy's original is never reached through a link, not even its own name's: its undo cannot
+    // tell the copy from a neighbour's look-alike, and keeps it, saying so.
     const auto copied = process_run(dest.path(), {rename_op(card / "A001.mxf", dest / "Show_V01.mxf")}, RunOperation::Copy);
     ASSERT_THAT(copied.failures, IsEmpty());
-    const auto uncopied = rollback_run(dest.path(), 0);
+    const auto uncopied = rollback_run(dest.path(), 0, own_run(copied));
     ASSERT_TRUE(uncopied.has_value());
-    EXPECT_THAT(errors(*uncopied), IsEmpty());
-    EXPECT_FALSE(exists_no_follow(dest / "Show_V01.mxf"));
+    EXPECT_THAT(errors(*uncopied), ElementsAre("keeping " + (dest / "Show_V01.mxf").string() +
+                                               ": its original cannot be compared with it: " +
+                                               (card / "A001.mxf").string() + " is a link, which a rollback never follows"));
+    EXPECT_EQ(read_file(dest / "Show_V01.mxf"), "video");
 
     const auto moved = process_run(card.path(), {rename_op(card / "A001.mxf", card / "Show_V01.mxf")}, RunOperation::Move);
     ASSERT_THAT(moved.failures, IsEmpty());
@@ -575,7 +605,7 @@ TEST(Undo, PlannedCopiesOfARunThatStoppedAreDeletedByTheRuleOfDoneCopies) {
     for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(apply_operation(pairs[i].first, pairs[i].second, RunOperation::Copy));
     write_file(dest / "Show_c.mxf", "changed");
 
-    const auto outcomes = rollback_run(dest.path(), 0);
+    const auto outcomes = rollback_run(dest.path(), 0, vouched_for_every_run(dest.path(), {card.path()}));
     ASSERT_TRUE(outcomes.has_value());
     EXPECT_EQ(restored(*outcomes), 2u);
     EXPECT_THAT(errors(*outcomes), ElementsAre(HasSubstr("(their contents differ)")));
@@ -609,7 +639,7 @@ TEST(Undo, PlannedEntriesThatCannotBeToldDoneAreLeftAloneAndReported) {
                                    RollbackRecord{"t2", RunOperation::Move,
                                                   {planned(dir / "both_old.mxf", dir / "both_new.mxf"),
                                                    planned(dir / "gone.mxf", elsewhere / "victim.mxf")}}}});
-    const auto outcomes = rollback_run(dir.path(), 0);
+    const auto outcomes = rollback_run(dir.path(), 0, vouched_for_every_run(dir.path()));
     ASSERT_TRUE(outcomes.has_value());
     EXPECT_THAT(errors(*outcomes),
                 ElementsAre(HasSubstr("it is not in the history's folder"), HasSubstr("both exist"),
@@ -634,7 +664,8 @@ TEST(Undo, CopyWhoseOriginalIsGoneIsKept) {
     ScratchFolder dest;
     write_file(dest / "Show_V01.mxf", "the only copy");
     std::vector<RollbackRecord> runs{RollbackRecord{"t", RunOperation::Copy, {done(card / "A001.mxf", dest / "Show_V01.mxf")}}};
-    const auto outcomes = undo_runs(runs, 0, held(dest.path()));
+    const OpenedFolder history = held(dest.path());
+    const auto outcomes = undo_runs(runs, 0, history, vouched_for(history, runs, {card.path()}));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].error, "original " + (card / "A001.mxf").string() + " no longer exists; keeping " +
                                      (dest / "Show_V01.mxf").string() + ", the only copy left");

@@ -37,9 +37,11 @@ using testing::done;
 void give_to(const fs::path& file, uid_t owner) { ASSERT_EQ(::chown(file.c_str(), owner, owner), 0) << file; }
 
 // The project memory's records of the program's own runs, as the tests play it: read by folder and
-// key, and told which entries an undo brought back.
+// key, and told which entries an undo brings back, unless it cannot be written (a read-only or full
+// disk, another instance holding its write lock).
 struct Memory {
     std::vector<KnownRun> runs;
+    bool writable = true;
 
     UndoScope scope() {
         UndoScope scope;
@@ -52,48 +54,73 @@ struct Memory {
             }
             return found;
         };
-        scope.spend = [this](const KnownRun& spent, const std::vector<std::size_t>& entries) {
-            for (KnownRun& run : runs) {
-                if (run.run_folder != spent.run_folder || run.key() != spent.key()) continue;
-                for (std::size_t entry : entries) {
-                    if (run.undone.size() <= entry) run.undone.resize(entry + 1, false);
-                    run.undone[entry] = true;
+        scope.spend = [this](const std::vector<SpentEntries>& spent) -> CoreResult<void> {
+            if (!writable) return std::unexpected(CoreError(DatabaseError{"attempt to write a readonly database"}));
+            for (const SpentEntries& noted : spent) {
+                for (KnownRun& run : runs) {
+                    if (run.run_folder != noted.run->run_folder || run.key() != noted.run->key()) continue;
+                    for (std::size_t entry : noted.entries) {
+                        if (run.undone.size() <= entry) run.undone.resize(entry + 1, false);
+                        run.undone[entry] = true;
+                    }
                 }
             }
+            return {};
         };
         return scope;
     }
 };
 
-TEST(UndoTrust, ACopyIsDeletedOnlyWhenItIsTheProgramsOwnCopy) {
-    // The user's clip lies in a shared folder where the neighbour can read it. The neighbour copies it
-    // to a place of its own and writes a "copy" entry: new = the user's clip, original = the
-    // duplicate. Byte for byte they are the same; only who made which tells them apart.
+TEST(UndoTrust, ACopyIsDeletedOnlyWhenARecordOfTheProgramsOwnVouchesForIt) {
+    // The user's clip lies in a shared folder. A history names it as the copy in a "copy" entry, and
+    // names a file of the same bytes as its original: a neighbour's duplicate, the user's own copy in
+    // another folder (made by one of the user's own copy runs), or a link of the neighbour's to the
+    // user's private backup. Equal bytes and owners tell nothing of who made which; only the
+    // program's record of its own run does, and only while it vouches for the entry.
     if (!testing::can_switch_users()) GTEST_SKIP() << "files of two owners need root to be made";
+    enum class Original { NeighboursDuplicate, UsersOwnCopy, LinkToUsersBackup };
     struct Case {
         const char* why;
-        uid_t original_owner;
+        Original original;
         bool recorded;      // the program recorded this copy run
         bool spent;         // and an undo of it brought the entry back already
         bool per_run_file;  // the entry comes from an older per-run file
         bool deleted;
+        const char* kept_because;  // when not deleted
     };
+    const char* no_record = "Ovik has no record of making it";
     const Case cases[] = {
-        {"a history from elsewhere naming another user's duplicate", testing::neighbour, false, false, false, false},
-        {"the same in an older per-run file", testing::neighbour, false, false, true, false},
-        {"a history from elsewhere whose original is the copy owner's", testing::user, false, false, false, true},
-        {"the program's own copy of a colleague's clip", testing::neighbour, true, false, false, true},
-        {"the program's own copy, brought back once and set to Done again", testing::neighbour, true, true, false, false},
+        {"a history from elsewhere naming another user's duplicate", Original::NeighboursDuplicate, false, false, false,
+         false, no_record},
+        {"the same in an older per-run file", Original::NeighboursDuplicate, false, false, true, false, no_record},
+        {"a history from elsewhere naming the user's own copy", Original::UsersOwnCopy, false, false, false, false,
+         no_record},
+        {"the same in an older per-run file", Original::UsersOwnCopy, false, false, true, false, no_record},
+        {"a history from elsewhere naming a link to the user's backup", Original::LinkToUsersBackup, false, false, true,
+         false, no_record},
+        {"the program's own copy of a colleague's clip", Original::NeighboursDuplicate, true, false, false, true, ""},
+        {"the program's own copy, brought back once and set to Done again", Original::NeighboursDuplicate, true, true,
+         false, false, no_record},
+        {"the program's own copy whose original became a link to the user's backup", Original::LinkToUsersBackup, true,
+         false, false, false, "which a rollback never follows"},
     };
     for (const Case& c : cases) {
         ScratchFolder shared;
         ScratchFolder theirs;
-        write_file(shared / "A001C001.mxf", "the user's clip");
-        give_to(shared / "A001C001.mxf", testing::user);
-        write_file(theirs / "dup.mxf", "the user's clip");
-        give_to(theirs / "dup.mxf", c.original_owner);
+        ScratchFolder backup;
+        fs::create_directories(shared / "alice");
+        write_file(shared / "alice" / "A001C001.mxf", "the user's clip");
+        give_to(shared / "alice" / "A001C001.mxf", testing::user);
+        write_file(backup / "A001C001.mxf", "the user's clip");
+        give_to(backup / "A001C001.mxf", testing::user);
+        if (c.original == Original::LinkToUsersBackup) {
+            fs::create_symlink(backup / "A001C001.mxf", theirs / "dup.mxf");
+        } else {
+            write_file(theirs / "dup.mxf", "the user's clip");
+            give_to(theirs / "dup.mxf", c.original == Original::UsersOwnCopy ? testing::user : testing::neighbour);
+        }
         const RollbackRecord run{"2026-12-01T10:00:00Z", RunOperation::Copy,
-                                 {done(theirs / "dup.mxf", shared / "A001C001.mxf")}};
+                                 {done(theirs / "dup.mxf", shared / "alice" / "A001C001.mxf")}};
         if (c.per_run_file) {
             write_file(shared / "rollback-1.ovik", readable_record_text(run).value());
         } else {
@@ -101,28 +128,30 @@ TEST(UndoTrust, ACopyIsDeletedOnlyWhenItIsTheProgramsOwnCopy) {
         }
         Memory memory;
         if (c.recorded) {
-            KnownRun known = known_run_of(hold_folder(shared.path()).value(), run, 0, {});
+            KnownRun known = known_run_of(hold_folder(shared.path()).value(), run, 0,
+                                          {NamedFolder(theirs.path(), identity_of(theirs.path()))});
             if (c.spent) known.undone = {true};
             memory.runs.push_back(known);
         }
         const auto outcomes = rollback_run(shared.path(), 0, memory.scope());
         ASSERT_TRUE(outcomes.has_value()) << c.why << ": " << outcomes.error().text();
         ASSERT_EQ(outcomes->size(), 1u) << c.why;
-        EXPECT_EQ(exists_no_follow(shared / "A001C001.mxf"), !c.deleted) << c.why;
+        EXPECT_EQ(exists_no_follow(shared / "alice" / "A001C001.mxf"), !c.deleted) << c.why;
         EXPECT_EQ(read_file(theirs / "dup.mxf"), "the user's clip") << c.why;
+        EXPECT_EQ(read_file(backup / "A001C001.mxf"), "the user's clip") << c.why;
         if (c.deleted) {
             EXPECT_EQ(outcomes->front().error, std::nullopt) << c.why;
             continue;
         }
-        EXPECT_EQ(outcomes->front().left, LeftBecause::CopyNotProven) << c.why;
-        EXPECT_THAT(outcomes->front().error.value_or(""), HasSubstr("Ovik has no record of making it")) << c.why;
-        EXPECT_EQ(read_file(shared / "A001C001.mxf"), "the user's clip") << c.why;
+        EXPECT_THAT(outcomes->front().error.value_or(""), HasSubstr(c.kept_because)) << c.why;
+        EXPECT_EQ(outcomes->front().left == LeftBecause::CopyNotProven, c.kept_because == no_record) << c.why;
+        EXPECT_EQ(read_file(shared / "alice" / "A001C001.mxf"), "the user's clip") << c.why;
         // Undone again, the entry is judged again, and the clip still stays: no entry is reported
         // twice, a per-run file's included.
         const auto again = rollback_run(shared.path(), 0, memory.scope());
         ASSERT_TRUE(again.has_value()) << c.why;
         EXPECT_EQ(again->size(), 1u) << c.why;
-        EXPECT_TRUE(exists_no_follow(shared / "A001C001.mxf")) << c.why;
+        EXPECT_TRUE(exists_no_follow(shared / "alice" / "A001C001.mxf")) << c.why;
     }
 }
 
@@ -214,6 +243,125 @@ TEST(UndoTrust, TrustInTheProgramsOwnRunIsSpentOnce) {
         EXPECT_EQ(outcome.left, LeftBecause::OutsideFolder);
         EXPECT_EQ(outcome.outside, moved.source);
     }
+}
+
+TEST(UndoTrust, ARecordsWordIsNotedAsSpentBeforeTheUndoActsOnItOrNotUsed) {
+    // The project memory cannot be written while the user undoes the run (a read-only or full disk,
+    // another instance holding its write lock). Noting after the act would leave the record vouching
+    // for entries brought back, for a neighbour to replay; so the record is not relied on at all.
+    MovedIntoDestination moved;
+    moved.memory.writable = false;
+    const auto history_text = [&] { return read_file(moved.destination / "rollback.ovik"); };
+
+    // The card's undo: the files stay where the run put them, and the message says why.
+    const auto card = rollback_run(moved.destination, 0, moved.memory.scope());
+    ASSERT_TRUE(card.has_value()) << card.error().text();
+    EXPECT_TRUE(fs::is_empty(moved.source));
+    std::size_t left = 0, unused = 0;
+    for (const RollbackOutcome& outcome : *card) {
+        if (outcome.left == LeftBecause::RecordsUnused) {
+            ++unused;
+            EXPECT_THAT(outcome.error.value_or(""),
+                        HasSubstr("the project memory could not be written (Project memory database error: attempt "
+                                  "to write a readonly database), so Ovik did not rely on its records of the runs it "
+                                  "made into " + moved.destination.string()));
+            EXPECT_THAT(outcome.error.value_or(""), HasSubstr("then roll back again"));
+            continue;
+        }
+        ++left;
+        EXPECT_EQ(outcome.outside, moved.source);
+    }
+    EXPECT_EQ(left, 3u);
+    EXPECT_EQ(unused, 1u);
+    EXPECT_TRUE(moved.memory.runs.at(0).undone.empty());
+
+    // The rollback dialog's: nothing is undone or written, and the caller shows the dialog again
+    // without the records.
+    const std::string before = history_text();
+    std::string digest;
+    const RollbackRecord run = load_history(hold_folder(moved.destination).value(), &digest).value().runs.at(0);
+    const NamedFolder destination(moved.destination, identity_of(moved.destination));
+    const ChosenRuns chosen{digest, run_key(run), 0};
+    const auto dialog = rollback_chosen(destination, chosen, moved.memory.scope());
+    ASSERT_TRUE(dialog.has_value()) << dialog.error().text();
+    EXPECT_THAT(dialog->records_unused.value_or(""), HasSubstr("the project memory could not be written"));
+    EXPECT_TRUE(dialog->outcomes.empty());
+    EXPECT_TRUE(fs::is_empty(moved.source));
+    EXPECT_EQ(history_text(), before);
+
+    // Once the memory can be written, the record is noted first and then relied on.
+    moved.memory.writable = true;
+    const auto undone = rollback_chosen(destination, chosen, moved.memory.scope());
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_FALSE(undone->records_unused.has_value());
+    EXPECT_EQ(undone->outcomes.size(), 3u);
+    for (const auto& outcome : undone->outcomes) EXPECT_EQ(outcome.error, std::nullopt);
+    EXPECT_EQ(read_file(moved.source / "A.mxf"), "clip A");
+    EXPECT_EQ(moved.memory.runs.at(0).undone, (std::vector<bool>{true, true, true}));
+}
+
+TEST(UndoTrust, TheRunsUndoneAreThoseTheDialogShowedFromTheChosenPointAndACopyOfARecordedRunGetsNoTrust) {
+    // Two runs of the user's move clips of S into the shared destination D, each recorded. The
+    // neighbour appends a copy of the first (same time, same pairs, Done), with a file of its own at
+    // its new name. The dialog shows three points.
+    ScratchFolder parent;
+    const fs::path source = parent / "S", destination = parent / "D";
+    fs::create_directories(source);
+    fs::create_directories(destination);
+    Memory memory;
+    const auto move = [&](const std::string& name) {
+        write_file(source / (name + ".mxf"), "clip " + name);
+        const std::vector<RenameOp> plan{rename_op(source / (name + ".mxf"), destination / ("Show_" + name + ".mxf"))};
+        auto performed = perform_run(
+            RunFolders{NamedFolder(destination, identity_of(destination)), {NamedFolder(source, identity_of(source))}},
+            plan, RunOperation::Move, {}, {}, [&](const KnownRun& run) { memory.runs.push_back(run); });
+        ASSERT_TRUE(performed.has_value() && performed->failed.empty());
+    };
+    move("A");
+    move("B");
+    RollbackHistory history = load_history(destination).value();
+    ASSERT_EQ(history.runs.size(), 2u);
+    history.runs.push_back(history.runs.at(0));
+    ASSERT_TRUE(save_history(destination, history).has_value());
+    std::string digest;
+    ASSERT_TRUE(load_history(hold_folder(destination).value(), &digest).has_value());
+    const NamedFolder held(destination, identity_of(destination));
+
+    // A point handed over that is not the run the dialog showed at that position undoes nothing.
+    struct Case {
+        const char* why;
+        std::size_t position;
+        std::size_t key_of;  // the run whose key is handed over
+    };
+    const Case refused[] = {
+        {"the second run's key at the first run's position", 0, 1},
+        {"a position past the last run", 3, 0},
+    };
+    for (const Case& c : refused) {
+        const auto undone = rollback_chosen(held, ChosenRuns{digest, run_key(history.runs.at(c.key_of)), c.position},
+                                            memory.scope());
+        ASSERT_TRUE(undone.has_value()) << c.why;
+        EXPECT_TRUE(undone->history_changed) << c.why;
+        EXPECT_TRUE(undone->outcomes.empty()) << c.why;
+    }
+
+    // The user keeps the first point, "original names": the copy, the second run and the first run,
+    // newest first. The copy gets no trust (the record is its original's), so its file stays in D
+    // and S gets nothing through it; both of the user's clips come back, the first by its own run.
+    const auto undone = rollback_chosen(held, ChosenRuns{digest, run_key(history.runs.at(0)), 0}, memory.scope());
+    ASSERT_TRUE(undone.has_value()) << undone.error().text();
+    EXPECT_FALSE(undone->history_changed);
+    EXPECT_EQ(read_file(source / "A.mxf"), "clip A");
+    EXPECT_EQ(read_file(source / "B.mxf"), "clip B");
+    std::size_t restored = 0;
+    for (const auto& outcome : undone->outcomes) {
+        if (!outcome.error) ++restored;
+    }
+    EXPECT_EQ(restored, 2u);
+    const RollbackHistory after = load_history(destination).value();
+    EXPECT_EQ(after.runs.at(0).entries.at(0).status, RollbackStatus::RolledBack);
+    EXPECT_EQ(after.runs.at(1).entries.at(0).status, RollbackStatus::RolledBack);
+    EXPECT_EQ(after.runs.at(2).entries.at(0).status, RollbackStatus::Done);
 }
 
 TEST(UndoTrust, AFolderMadeAnewIsNotTheFolderTheProgramRecordedEvenOnTheSameInode) {

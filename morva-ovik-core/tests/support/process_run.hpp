@@ -10,6 +10,7 @@
 #include "pipeline/rename_op.hpp"
 #include "rollback/known_runs.hpp"
 #include "rollback/records.hpp"
+#include "rollback/undo.hpp"
 
 namespace ovik::testing {
 
@@ -23,5 +24,17 @@ struct ProcessedRun {
 
 ProcessedRun process_run(const std::filesystem::path& folder, const std::vector<RenameOp>& operations,
                          RunOperation operation);
+
+// An undo scope in which the program vouches for the run it made, as the card hands it over.
+UndoScope own_run(const ProcessedRun& run);
+
+// An undo scope in which the program vouches for every run the folder's history holds now, as if it
+// had recorded each of them itself, holding `folders` besides the history's own (where the
+// originals of its copies lie, say): for tests of what an undo does by its own records' word, with
+// histories written by hand. Throws when the history cannot be read.
+UndoScope vouched_for_every_run(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& folders = {});
+// The same for runs held in memory, read from the history of `history_folder`.
+UndoScope vouched_for(const OpenedFolder& history_folder, const std::vector<RollbackRecord>& runs,
+                      const std::vector<std::filesystem::path>& folders = {});
 
 }  // namespace ovik::testing

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -183,19 +184,20 @@ void on_rollback_run(Controller& controller, JobId job_id) {
     std::optional<KnownRun> own_run;
     {
         auto state = controller.state.write();
-        const auto* job = find_job(*state, job_id);
+        auto* job = find_job(*state, job_id);
         if (job == nullptr || !status_is<job_status::Done>(job->status) || !job->report ||
             job->report->rollback_file.empty()) {
             return;
         }
         rollback_file = job->report->rollback_file;
-        // The card's run and those recorded after it; the runs before it belong to other jobs.
-        from = job->report->recorded_run;
-        // What the run kept of itself: a move into a destination goes back into the folders its files
-        // came from, and a run in place of a job of several folders renamed files in each of them.
-        own_run = job->report->known_run;
         const auto folder = rollback_file.parent_path();
         if (run_folder_in_flight(*state, folder)) return;
+        // The card's run and those recorded after it; the runs before it belong to other jobs.
+        from = job->report->recorded_run;
+        // What the run kept of itself where the project memory could not: a move into a destination
+        // goes back into the folders its files came from, and a run in place of a job of several
+        // folders renamed files in each of them. Its word is spent with this undo: taken, not copied.
+        own_run = std::exchange(job->report->known_run, std::nullopt);
         claim(*state, job_id, RunFolderClaim::Kind::Rollback, folder);
     }
     finish_spawn(controller, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file),

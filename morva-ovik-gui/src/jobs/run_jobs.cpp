@@ -21,10 +21,11 @@ job_event::ProcessFinished process_failure(JobId job_id, const CoreError& error)
 job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
                                        const TextChoice<RunOperation>& operation, const RunFolders& folders,
                                        const EffectContext& context) {
+    bool kept = false;
     auto performed = perform_run(
         folders, operations, operation,
         [&](std::uint64_t done, std::uint64_t total) { sender.send(job_event::ProcessProgress{job_id, done, total}); },
-        {}, [&](const KnownRun& run) { record_known_run(context, run); });
+        {}, [&](const KnownRun& run) { kept = record_known_run(context, run); });
     if (!performed) return process_failure(job_id, performed.error());
     RunReport report;
     report.rollback_file = std::move(performed->rollback_file);
@@ -32,7 +33,9 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
     report.recorded_run = RecordedRun{performed->run_index,        performed->run.created_utc,
                                       performed->run.operation,    performed->run.entries.size(),
                                       performed->known.run_folder, performed->known.digest};
-    report.known_run = std::move(performed->known);
+    // The memory's record is the one an undo notes as spent; only a run it could not keep stays in
+    // hand, for the card's own undo.
+    if (!kept) report.known_run = std::move(performed->known);
     report.succeeded = std::move(performed->succeeded);
     report.failed = std::move(performed->failed);
     report.problems = std::move(performed->problems);

@@ -63,8 +63,10 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
                 const auto chosen = chosen_runs_of(folder);
                 if (!chosen) continue;
                 UndoScope scope;
-                scope.recorded_in = known_runs_reader(context);
-                scope.spend = known_runs_spender(context);
+                if (!folder.without_records) {
+                    scope.recorded_in = known_runs_reader(context);
+                    scope.spend = known_runs_spender(context);
+                }
                 scope.allowed = allowed_folders_of(folder);
                 const NamedFolder named(folder.folder, folder.identity);
                 auto undone = rollback_chosen(named, *chosen, scope);
@@ -75,14 +77,20 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
                     }
                     continue;
                 }
-                if (undone->history_changed) {
-                    // What the user chose from is gone: nothing was undone here, and the dialog shows
-                    // the history as it is now.
-                    tally.add_changed(folder.folder);
-                    if (auto again = rollback_points_of_folder(named, scope.recorded_in)) show_again.push_back(std::move(*again));
+                if (undone->history_changed || undone->records_unused) {
+                    // What the user chose from is gone, or the records the dialog relied on cannot be
+                    // noted as spent: nothing was undone here, and the dialog shows the history as it
+                    // is now, the second time without those records, asking for every folder.
+                    const bool without_records = folder.without_records || undone->records_unused.has_value();
+                    if (undone->records_unused) tally.add_records_unused(folder.folder, *undone->records_unused);
+                    else tally.add_changed(folder.folder);
+                    if (auto again = rollback_points_of_folder(named, without_records ? KnownRunsReader{} : scope.recorded_in)) {
+                        again->without_records = without_records;
+                        show_again.push_back(std::move(*again));
+                    }
                     continue;
                 }
-                tally.add(undone->outcomes, folder.folder);
+                tally.add(undone->outcomes, folder.folder, outside_folders_of(folder));
             }
             std::string message;
             if (first_error) {

@@ -15,17 +15,16 @@ KnownRunsReader known_runs_reader(const EffectContext& context) {
 }
 
 KnownRunSpender known_runs_spender(const EffectContext& context) {
-    return [context](const KnownRun& run, const std::vector<std::size_t>& entries) {
-        with_memory_logged(context,
-                           fmt::format("could not note the files brought back of the run into {}",
-                                       display_path(run.run_folder_path)),
-                           [&](MemoryConnection& memory) { return spend_known_run(memory, run, entries); });
+    return [context](const std::vector<SpentEntries>& spent) -> CoreResult<void> {
+        return with_memory_logged(context, "could not note the files an undo is bringing back",
+                                  [&](MemoryConnection& memory) { return spend_known_runs(memory, spent); });
     };
 }
 
-void record_known_run(const EffectContext& context, const KnownRun& run) {
-    with_memory_logged(context, fmt::format("could not record the run into {}", display_path(run.run_folder_path)),
-                       [&](MemoryConnection& memory) { return remember_known_run(memory, run); });
+bool record_known_run(const EffectContext& context, const KnownRun& run) {
+    return with_memory_logged(context, fmt::format("could not record the run into {}", display_path(run.run_folder_path)),
+                              [&](MemoryConnection& memory) { return remember_known_run(memory, run); })
+        .has_value();
 }
 
 }  // namespace ovik

@@ -13,12 +13,13 @@ namespace ovik {
 // and gives none, so that those runs are then treated as a history from elsewhere.
 KnownRunsReader known_runs_reader(const EffectContext& context);
 
-// Notes in a run's record the entries an undo brought back; a failure is logged (the record then
-// still vouches for them, as it did before the undo).
+// Notes in the runs' records, in one write and before the undo acts on them, the entries an undo is
+// bringing back; a failure is logged and returned, and the undo then relies on none of the records.
 KnownRunSpender known_runs_spender(const EffectContext& context);
 
-// Records a run before its first file moves; a failure is logged, and the run's undo then asks the
-// user before it changes any folder outside the run folder.
-void record_known_run(const EffectContext& context, const KnownRun& run);
+// Records a run before its first file moves: true when the memory kept it. A failure is logged, and
+// the card then keeps the run in hand for its own undo (RunReport::known_run), while an undo from the
+// rollback dialog asks the user before it changes any folder outside the run folder.
+bool record_known_run(const EffectContext& context, const KnownRun& run);
 
 }  // namespace ovik

@@ -1,5 +1,7 @@
 #include "rollback/rollback_points.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 
@@ -86,6 +88,22 @@ std::vector<OutsideFolder> outside_of(OutsideFinder& finder, const RollbackRecor
     return outside;
 }
 
+// How many entries an undo of the run attempts: the Done ones, and the Planned ones a stopped run
+// left whose file is at its new name (looked at without following a link; only counted here, the
+// undo looks again where it acts).
+std::uint64_t attempted_entries(const RollbackRecord& run) {
+    std::uint64_t attempted = count_entries(run, RollbackStatus::Done);
+    for (const RollbackEntry& entry : run.entries) {
+        if (entry.status != RollbackStatus::Planned || entry.new_path.native().size() > max_path_length ||
+            entry.new_path.native() == entry.original_path.native()) {
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(entry.new_path.c_str(), &info) == 0) ++attempted;
+    }
+    return attempted;
+}
+
 RollbackPoint point_of(const RollbackRecord& run, const RunKey& key, OutsideFinder& finder, const KnownRun* record) {
     RollbackPoint point;
     point.created_utc = run.created_utc;
@@ -95,7 +113,7 @@ RollbackPoint point_of(const RollbackRecord& run, const RunKey& key, OutsideFind
         point.example_after = last_component_of_text(run.entries.front().new_path.native());
     }
     point.files = run.entries.size();
-    point.undoable = count_entries(run, RollbackStatus::Done);
+    point.undoable = attempted_entries(run);
     point.outside = outside_of(finder, run, record);
     point.digest = key.digest;
     return point;
@@ -122,6 +140,10 @@ std::optional<RollbackFolder> rollback_points_of_folder(const NamedFolder& folde
     keys.reserve(history->runs.size());
     for (const RollbackRecord& run : history->runs) keys.push_back(run_key(run));
     const std::vector<KnownRun> recorded = known ? known(held->folder_identity(), keys) : std::vector<KnownRun>{};
+    // As the undo gives them: a record vouches for one run, never also for a copy of it.
+    std::vector<std::size_t> positions(keys.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
+    const std::vector<const KnownRun*> records = records_of_runs(held->folder_identity(), positions, keys, recorded);
     RollbackFolder result;
     result.chosen = 0;
     result.folder = folder.path;
@@ -130,10 +152,7 @@ std::optional<RollbackFolder> rollback_points_of_folder(const NamedFolder& folde
     result.points.reserve(history->runs.size());
     OutsideFinder finder(*held);
     for (std::size_t i = 0; i < history->runs.size(); ++i) {
-        const auto record = std::ranges::find_if(
-            recorded, [&](const KnownRun& k) { return is_known_run(k, held->folder_identity(), keys[i]); });
-        result.points.push_back(
-            point_of(history->runs[i], keys[i], finder, record == recorded.end() ? nullptr : &*record));
+        result.points.push_back(point_of(history->runs[i], keys[i], finder, records[i]));
     }
     return result;
 }
@@ -187,7 +206,17 @@ std::vector<NamedFolder> allowed_folders_of(const RollbackFolder& folder) {
 std::optional<ChosenRuns> chosen_runs_of(const RollbackFolder& folder) {
     if (!folder.chosen || *folder.chosen >= folder.points.size()) return std::nullopt;
     const RollbackPoint& point = folder.points[*folder.chosen];
-    return ChosenRuns{folder.history_digest, RunKey{point.created_utc, point.digest}};
+    return ChosenRuns{folder.history_digest, RunKey{point.created_utc, point.digest}, *folder.chosen};
+}
+
+std::string_view not_allowable_text(NotAllowable why) {
+    switch (why) {
+        case NotAllowable::ThroughLink: return "it is reached through a link or \"..\", which a rollback never follows";
+        case NotAllowable::Missing: return "it did not exist when this history was read";
+        case NotAllowable::NotAFolder: return "it was no folder when this history was read";
+        case NotAllowable::TooLong: return "their paths are longer than the system allows a path to be";
+    }
+    return "";
 }
 
 }  // namespace ovik

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "rollback/known_runs.hpp"
@@ -37,5 +38,8 @@ std::vector<NamedFolder> allowed_folders_of(const RollbackFolder& folder);
 // What the dialog showed of the folder and the user chose there, for the undo: nothing when nothing
 // is chosen.
 std::optional<ChosenRuns> chosen_runs_of(const RollbackFolder& folder);
+
+// Why a folder cannot be allowed, as the dialog says it.
+std::string_view not_allowable_text(NotAllowable why);
 
 }  // namespace ovik

@@ -42,12 +42,14 @@ struct RollbackPoint {
     std::string example_before;  // file name of the run's first entry before the run
     std::string example_after;   // and after it
     std::uint64_t files = 0;
-    std::uint64_t undoable = 0;  // entries that are Done
+    // The entries an undo attempts: Done ones, and Planned ones a stopped run left whose file is at
+    // its new name.
+    std::uint64_t undoable = 0;
     // For the entries of a run that no record of this program vouches for (known_runs.hpp): the
     // folders outside the history's own that their undo would change, which it may do only where the
     // user allows it, and the folders it never may (NotAllowable). Sorted by path.
     std::vector<OutsideFolder> outside;
-    std::string digest;  // run_digest: the run is chosen by its time and this, not by its position
+    std::string digest;  // run_digest: the run is chosen by its position, its time and this
     bool operator==(const RollbackPoint&) const = default;
 };
 
@@ -65,6 +67,10 @@ struct RollbackFolder {
     // The digest of the history's text as the points were read from it (load_history): the undo acts
     // only on that same text, else the dialog is shown again.
     std::string history_digest;
+    // The records of the program's own runs are not relied on here: the project memory could not note
+    // them as spent when the user last rolled back, so every folder outside the history's own that
+    // the runs would change is offered to allow, and the undo reads no record.
+    bool without_records = false;
     bool operator==(const RollbackFolder&) const = default;
 };
 

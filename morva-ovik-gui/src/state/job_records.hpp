@@ -100,8 +100,9 @@ struct RunReport {
     // The run in `rollback_file`, so that undoing it leaves the folder's earlier runs alone; absent,
     // the whole file is undone.
     std::optional<RecordedRun> recorded_run;
-    // What the program kept of the run as it started (rollback/known_runs.hpp): its undo from the card
-    // may change the folders it names even when the project memory could not keep it.
+    // What the program kept of the run as it started (rollback/known_runs.hpp), when the project
+    // memory could not keep it: its undo from the card may then still change the folders it names,
+    // once (the card hands it over to its first undo).
     std::optional<KnownRun> known_run;
     bool operator==(const RunReport&) const = default;
 };

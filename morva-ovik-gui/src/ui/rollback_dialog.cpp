@@ -43,17 +43,6 @@ std::vector<Node> rollback_points(const RollbackFolder& folder, std::size_t fold
     return out;
 }
 
-// Why a folder cannot be allowed, as its row says it.
-std::string not_allowable_text(NotAllowable why) {
-    switch (why) {
-        case NotAllowable::ThroughLink: return "it is reached through a link or \"..\", which a rollback never follows";
-        case NotAllowable::Missing: return "it did not exist when this history was read";
-        case NotAllowable::NotAFolder: return "it was no folder when this history was read";
-        case NotAllowable::TooLong: return "their paths are longer than the system allows a path to be";
-    }
-    return "";
-}
-
 // The folders outside this one that the chosen runs would change, each off until the user allows it:
 // runs this program did not record here may act only where the user says so, and only in the very
 // folder shown. A folder that cannot be allowed is shown too, with why: what stays where it is is
@@ -62,10 +51,16 @@ std::vector<Node> outside_folders(const RollbackFolder& folder, std::size_t fold
     const std::vector<OutsideFolder> outside = outside_folders_of(folder);
     if (outside.empty()) return {};
     std::vector<Node> out;
+    // Without its records (the project memory could not note them as spent), Ovik asks as for runs
+    // it never recorded, and says why.
     out.push_back(div("rollback-outside-note",
-                      "Ovik did not record these runs on this computer, and undoing them would also change files in "
-                      "other folders. Allow each folder the rollback may change; files of a folder left off stay "
-                      "where they are."));
+                      folder.without_records
+                          ? "Ovik could not write its project memory, so it does not rely on its records of these "
+                            "runs, and undoing them would also change files in other folders. Allow each folder the "
+                            "rollback may change; files of a folder left off stay where they are."
+                          : "Ovik did not record these runs on this computer, and undoing them would also change "
+                            "files in other folders. Allow each folder the rollback may change; files of a folder "
+                            "left off stay where they are."));
     for (const OutsideFolder& o : outside) {
         const std::string shown = folder_display_strings({o.folder}).front();
         if (o.refused) {
