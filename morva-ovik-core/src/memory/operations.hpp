@@ -57,8 +57,9 @@ CoreResult<bool> rename_project_rows(MemoryConnection& db, std::string_view old_
 
 // The program's own runs (rollback/known_runs.hpp): recorded as a run starts, read by an undo of
 // the folder that holds their history, each run by its folder, time and digest. Rows that cannot be
-// read whole, or whose folder was of another birth time, are passed over. An undo notes in the run's
-// record which of its entries it brought back; a run without a record changes nothing.
+// read whole, or whose folder was of another birth time or generation, are passed over. An undo
+// notes in the run's record which of its entries it brought back; a run without a record changes
+// nothing.
 CoreResult<void> remember_known_run(MemoryConnection& db, const KnownRun& run);
 CoreResult<std::vector<KnownRun>> known_runs_in(MemoryConnection& db, const FolderIdentity& run_folder,
                                                 const std::vector<RunKey>& runs);
