@@ -26,10 +26,10 @@ namespace {
 // undo brought back and vouch for them again. The same run recorded twice is refused.
 constexpr std::string_view remember_statement =
     "INSERT INTO known_runs (folder_device, folder_inode, digest, created_utc, run_index, run_folder, "
-    "folders, folder_birth, undone) VALUES (?1, ?2, ?4, ?3, ?5, ?6, ?7, ?8, NULL)";
+    "folders, folder_birth, folder_generation, undone) VALUES (?1, ?2, ?4, ?3, ?5, ?6, ?7, ?8, ?9, NULL)";
 
 constexpr std::string_view find_statement =
-    "SELECT run_index, run_folder, folders, folder_birth, undone FROM known_runs "
+    "SELECT run_index, run_folder, folders, folder_birth, undone, folder_generation FROM known_runs "
     "WHERE folder_device = ?1 AND folder_inode = ?2 AND created_utc = ?3 AND digest = ?4";
 
 constexpr std::string_view undone_statement =
@@ -72,6 +72,12 @@ std::optional<BirthTime> birth_from_text(std::string_view text) {
     return birth;
 }
 
+// What an inode's generation can be: the kernel gives 32 bits.
+std::optional<std::uint32_t> generation_from(std::int64_t value) {
+    if (value < 0 || value > std::int64_t{UINT32_MAX}) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
 std::string folders_text(const std::vector<NamedFolder>& folders) {
     nlohmann::json list = nlohmann::json::array();
     for (const NamedFolder& folder : folders) {
@@ -80,6 +86,7 @@ std::string folders_text(const std::vector<NamedFolder>& folders) {
             item["device"] = static_cast<std::uint64_t>(folder.identity->device);
             item["inode"] = static_cast<std::uint64_t>(folder.identity->inode);
             if (folder.identity->birth) item["birth"] = birth_text(*folder.identity->birth);
+            if (folder.identity->generation) item["generation"] = *folder.identity->generation;
         }
         list.push_back(std::move(item));
     }
@@ -95,17 +102,26 @@ std::optional<std::vector<NamedFolder>> folders_from_text(const std::string& tex
     for (const nlohmann::json& item : list) {
         if (!item.is_object() || !item.contains("path") || !item["path"].is_string()) return std::nullopt;
         std::optional<FolderIdentity> identity;
-        if (item.contains("device") || item.contains("inode") || item.contains("birth")) {
+        if (item.contains("device") || item.contains("inode") || item.contains("birth") ||
+            item.contains("generation")) {
             if (!item.contains("device") || !item.contains("inode") || !item["device"].is_number_unsigned() ||
                 !item["inode"].is_number_unsigned()) {
                 return std::nullopt;
             }
             identity = FolderIdentity{static_cast<dev_t>(item["device"].get<std::uint64_t>()),
-                                      static_cast<ino_t>(item["inode"].get<std::uint64_t>()), std::nullopt};
+                                      static_cast<ino_t>(item["inode"].get<std::uint64_t>()), std::nullopt,
+                                      std::nullopt};
             if (item.contains("birth")) {
                 if (!item["birth"].is_string()) return std::nullopt;
                 identity->birth = birth_from_text(item["birth"].get<std::string>());
                 if (!identity->birth) return std::nullopt;
+            }
+            if (item.contains("generation")) {
+                const nlohmann::json& generation = item["generation"];
+                if (!generation.is_number_unsigned() || generation.get<std::uint64_t>() > UINT32_MAX) {
+                    return std::nullopt;
+                }
+                identity->generation = static_cast<std::uint32_t>(generation.get<std::uint64_t>());
             }
         }
         folders.emplace_back(item["path"].get<std::string>(), identity);
@@ -150,7 +166,7 @@ CoreResult<void> bind_key(sqlite::Statement& statement, const FolderIdentity& fo
 }
 
 // The run of the current row, or nothing when the row cannot be read whole or is of another folder
-// (same device and inode, another birth time: a folder made anew on a reused inode).
+// (same device and inode, another birth time or generation: a folder made anew on a reused inode).
 std::optional<KnownRun> run_of_row(const sqlite::Statement& statement, const FolderIdentity& folder,
                                    const RunKey& key) {
     auto index = statement.column_int(0);
@@ -158,14 +174,19 @@ std::optional<KnownRun> run_of_row(const sqlite::Statement& statement, const Fol
     auto folders_column = statement.column_text(2);
     auto birth = statement.column_optional_text(3);
     auto undone = statement.column_optional_text(4);
-    if (!index || !path || !folders_column || !birth || !undone || *index < 0) return std::nullopt;
+    auto generation = statement.column_optional_int(5);
+    if (!index || !path || !folders_column || !birth || !undone || !generation || *index < 0) return std::nullopt;
     auto folders = folders_from_text(*folders_column);
     if (!folders) return std::nullopt;
-    KnownRun run{FolderIdentity{folder.device, folder.inode, std::nullopt}, std::move(*path),
+    KnownRun run{FolderIdentity{folder.device, folder.inode, std::nullopt, std::nullopt}, std::move(*path),
                  static_cast<std::size_t>(*index), key.created_utc, key.digest, std::move(*folders), {}};
     if (*birth) {
         run.run_folder.birth = birth_from_text(**birth);
         if (!run.run_folder.birth) return std::nullopt;
+    }
+    if (*generation) {
+        run.run_folder.generation = generation_from(**generation);
+        if (!run.run_folder.generation) return std::nullopt;
     }
     if (*undone) {
         auto entries = undone_from_text(**undone);
@@ -187,7 +208,9 @@ CoreResult<void> remember_known_run(MemoryConnection& db, const KnownRun& run) {
     for (auto bound : {statement->bind_int(5, static_cast<std::int64_t>(run.index)), statement->bind_text(6, folder),
                        statement->bind_text(7, folders),
                        run.run_folder.birth ? statement->bind_text(8, birth_text(*run.run_folder.birth))
-                                            : statement->bind_null(8)}) {
+                                            : statement->bind_null(8),
+                       run.run_folder.generation ? statement->bind_int(9, *run.run_folder.generation)
+                                                 : statement->bind_null(9)}) {
         if (!bound) return bound;
     }
     return statement->run();

@@ -43,6 +43,7 @@ constexpr std::string_view schema_batch =
     "                folders       TEXT NOT NULL,\n"
     "                folder_birth  TEXT,\n"
     "                undone        TEXT,\n"
+    "                folder_generation INTEGER,\n"
     "                PRIMARY KEY (folder_device, folder_inode, digest, created_utc)\n"
     "            );";
 
@@ -62,6 +63,9 @@ constexpr LaterColumn later_columns[] = {
     // has one: such a run is offered like a history from elsewhere.
     {"known_runs", "folder_birth", "ALTER TABLE known_runs ADD COLUMN folder_birth TEXT;"},
     {"known_runs", "undone", "ALTER TABLE known_runs ADD COLUMN undone TEXT;"},
+    // The run folder's generation, kept where it had no birth time. A record from before has none,
+    // and matches no folder that has one: such a run is offered like a history from elsewhere.
+    {"known_runs", "folder_generation", "ALTER TABLE known_runs ADD COLUMN folder_generation INTEGER;"},
 };
 
 // Moves a database left at the older place to the new one, once, while nothing is at the new

@@ -57,10 +57,10 @@ CoreResult<bool> rename_project_rows(MemoryConnection& db, std::string_view old_
 
 // The program's own runs (rollback/known_runs.hpp): recorded as a run starts, read by an undo of
 // the folder that holds their history, each run by its folder, time and digest. Rows that cannot be
-// read whole, or whose folder was of another birth time, are passed over. A run is recorded once: the
-// same run again is refused and its row stays as it is. An undo notes in the runs' records, in one
-// write and before it acts, which of their entries it brings back; a run without a record changes
-// nothing.
+// read whole, or whose folder was of another birth time or generation, are passed over. A run is
+// recorded once: the same run again is refused and its row stays as it is. An undo notes in the
+// runs' records, in one write and before it acts, which of their entries it brings back; a run
+// without a record changes nothing.
 CoreResult<void> remember_known_run(MemoryConnection& db, const KnownRun& run);
 CoreResult<std::vector<KnownRun>> known_runs_in(MemoryConnection& db, const FolderIdentity& run_folder,
                                                 const std::vector<RunKey>& runs);

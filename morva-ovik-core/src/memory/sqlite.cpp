@@ -199,6 +199,13 @@ CoreResult<std::int64_t> Statement::column_int(int column) const {
     return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, column));
 }
 
+CoreResult<std::optional<std::int64_t>> Statement::column_optional_int(int column) const {
+    if (column >= 0 && column < sqlite3_column_count(stmt_) && sqlite3_column_type(stmt_, column) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return column_int(column);
+}
+
 CoreResult<bool> Statement::column_bool(int column) const {
     auto value = column_int(column);
     if (!value) return std::unexpected(std::move(value.error()));

@@ -79,6 +79,7 @@ public:
     CoreResult<std::string> column_text(int column) const;
     CoreResult<std::optional<std::string>> column_optional_text(int column) const;  // NULL: none
     CoreResult<std::int64_t> column_int(int column) const;
+    CoreResult<std::optional<std::int64_t>> column_optional_int(int column) const;  // NULL: none
     CoreResult<bool> column_bool(int column) const;  // any integer; not 0 is true
 
 private:

@@ -12,8 +12,8 @@
 // 1,000 folders take over a minute, and ran out of descriptors past 1,024 folders
 // (BM_UndoOfAMoveOf10000FilesFrom1000Folders, UndoAcrossFolders.MoreFoldersThanOpenFilesComeBackWhole). So at most
 // `open_limit` folders are open at once; one closed to make room and needed again is opened again the
-// same way, and must then be the very folder it was the first time (device, inode and birth time),
-// else it is refused as changed.
+// same way, and must then be the very folder it was the first time (its FolderIdentity), else it is
+// refused as changed.
 //
 // Two kinds of root:
 // - a tree: the folder and everything below it (the history's own folder, a run's folders);

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -33,15 +35,27 @@ std::vector<std::string_view> named_components(std::string_view text) {
 
 namespace {
 
-// `folders_only`: nothing for what is no folder.
-std::optional<FolderIdentity> identity_from(int at, const char* name, int flags, bool folders_only) {
+// The device, inode and birth time, without the generation. `folders_only`: nothing for what is
+// no folder. `type`, when given, receives the file's type bits (0 when the system did not say).
+std::optional<FolderIdentity> identity_from(int at, const char* name, int flags, bool folders_only,
+                                            mode_t* type = nullptr) {
     struct statx info {};
     if (::statx(at, name, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0) return std::nullopt;
     if ((info.stx_mask & STATX_INO) == 0) return std::nullopt;
-    if (folders_only && ((info.stx_mask & STATX_TYPE) == 0 || !S_ISDIR(info.stx_mode))) return std::nullopt;
-    FolderIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, std::nullopt};
+    const mode_t known_type = (info.stx_mask & STATX_TYPE) != 0 ? info.stx_mode & S_IFMT : 0;
+    if (folders_only && !S_ISDIR(known_type)) return std::nullopt;
+    if (type != nullptr) *type = known_type;
+    FolderIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, std::nullopt, std::nullopt};
     if ((info.stx_mask & STATX_BTIME) != 0) identity.birth = BirthTime{info.stx_btime.tv_sec, info.stx_btime.tv_nsec};
     return identity;
+}
+
+// The inode's generation where the file system keeps one (the ext family); nothing where it does
+// not (ENOTTY, EOPNOTSUPP, ...). The kernel writes an int, whatever the request's declared size.
+std::optional<std::uint32_t> generation_of(int fd) {
+    int generation = 0;
+    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0) return std::nullopt;
+    return static_cast<std::uint32_t>(generation);
 }
 
 }  // namespace
@@ -64,10 +78,23 @@ CoreError folder_swapped(const fs::path& folder) {
 }
 
 std::optional<FolderIdentity> identity_of(const fs::path& folder) {
-    return identity_from(AT_FDCWD, folder.empty() ? "." : folder.c_str(), 0, true);
+    const char* const name = folder.empty() ? "." : folder.c_str();
+    auto identity = identity_from(AT_FDCWD, name, 0, true);
+    if (!identity || identity->birth) return identity;
+    // All of it is read again from the opened folder: the path may name another folder by now, and
+    // a device and inode from one folder with the generation of another would match neither.
+    const OwnedFd opened(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.is_open()) return identity;
+    return identity_of_fd(opened.get());
 }
 
-std::optional<FolderIdentity> identity_of_fd(int fd) { return identity_from(fd, "", AT_EMPTY_PATH, false); }
+std::optional<FolderIdentity> identity_of_fd(int fd) {
+    mode_t type = 0;
+    auto identity = identity_from(fd, "", AT_EMPTY_PATH, false, &type);
+    // On a device the request's number would reach the driver, where it may mean something else.
+    if (identity && !identity->birth && (S_ISDIR(type) || S_ISREG(type))) identity->generation = generation_of(fd);
+    return identity;
+}
 
 CoreResult<OpenedFolder> hold_folder(const NamedFolder& named) {
     const fs::path& folder = named.path;
@@ -78,7 +105,10 @@ CoreResult<OpenedFolder> hold_folder(const NamedFolder& named) {
     if (!opened.fd.is_open() || ::fstat(opened.fd.get(), &opened.identity) != 0) {
         return std::unexpected(folder_unopenable(folder, errno));
     }
-    if (const auto identity = identity_of_fd(opened.fd.get())) opened.birth = identity->birth;
+    if (const auto identity = identity_of_fd(opened.fd.get())) {
+        opened.birth = identity->birth;
+        opened.generation = identity->generation;
+    }
     if (expected && opened.folder_identity() != *expected) return std::unexpected(folder_swapped(folder));
     return opened;
 }

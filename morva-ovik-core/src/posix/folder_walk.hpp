@@ -35,12 +35,24 @@ struct BirthTime {
 // swapped for a link in between (by a neighbour who may write the folder above it) is then refused
 // instead of acted in. A folder removed and made anew can get the old inode at the first try; its
 // birth time tells it apart.
+//
+// Where the file system keeps no birth time (ext2 and ext3, ext4 made with 128-byte inodes) the
+// inode's generation (FS_IOC_GETVERSION), which the ext family changes each time it hands an inode
+// out again, does the same job. It is read only where there is no birth time, so that the
+// identities stored before it was kept, all of which carry a birth time where there is one, still
+// compare equal with the same folder read today.
 struct FolderIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     std::optional<BirthTime> birth;
+    std::optional<std::uint32_t> generation;  // never alongside a birth time
 
     bool operator==(const FolderIdentity&) const = default;
+
+    // Whether this identity can tell the folder from one made anew on its inode. A stored identity
+    // without a birth time or a generation (some network file systems give neither) matches any
+    // folder later made on the same device and inode, so it proves nothing about which folder that is.
+    bool tells_new_folder_apart() const { return birth.has_value() || generation.has_value(); }
 };
 // A folder as a job names it: its path, and the identity it had when it was added, when that is
 // known. A plain path converts to one whose identity is not known (and so not checked).
@@ -54,9 +66,12 @@ struct NamedFolder {
     bool operator==(const NamedFolder&) const = default;
 };
 
-// The identity of the folder the path names now (links followed); nothing when it names none.
+// The identity of the folder the path names now (links followed); nothing when it names none. Where
+// there is no birth time the folder is opened to ask its generation; a folder that cannot be opened
+// then has neither.
 std::optional<FolderIdentity> identity_of(const std::filesystem::path& folder);
-// The identity of the opened file or folder; nothing when the system cannot say.
+// The identity of the opened file or folder; nothing when the system cannot say. The generation is
+// asked only of a folder or a regular file.
 std::optional<FolderIdentity> identity_of_fd(int fd);
 
 // The folder a path names, opened (links in its own path are followed: it is the folder the user or
@@ -66,8 +81,11 @@ struct OpenedFolder {
     struct stat identity {};
     std::filesystem::path path;  // as it was given
     std::optional<BirthTime> birth;
+    std::optional<std::uint32_t> generation;
 
-    FolderIdentity folder_identity() const { return FolderIdentity{identity.st_dev, identity.st_ino, birth}; }
+    FolderIdentity folder_identity() const {
+        return FolderIdentity{identity.st_dev, identity.st_ino, birth, generation};
+    }
 };
 // Opens the folder, failing with Io when the path names no folder that can be opened: the text names
 // the folder, the system's reason and what to do. An operation on a folder's history holds the

@@ -118,9 +118,10 @@ public:
 private:
     static std::string identity_text(const std::optional<FolderIdentity>& identity) {
         if (!identity) return "-";
-        return fmt::format("{}:{}:{}", identity->device, identity->inode,
+        return fmt::format("{}:{}:{}:{}", identity->device, identity->inode,
                            identity->birth ? fmt::format("{}.{}", identity->birth->seconds, identity->birth->nanoseconds)
-                                           : std::string("-"));
+                                           : std::string("-"),
+                           identity->generation ? std::to_string(*identity->generation) : std::string("-"));
     }
 
     FolderPlaces::InForce history_only_;

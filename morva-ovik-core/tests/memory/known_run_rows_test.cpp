@@ -122,6 +122,99 @@ TEST_F(KnownRunRows, ARowThatCannotBeReadWholeIsPassedOver) {
     EXPECT_EQ(known_runs_in(db, folder, keys).value(), std::vector<KnownRun>{good});
 }
 
+TEST_F(KnownRunRows, GenerationsOfTheRunFolderAndOfTheJobsFoldersComeBack) {
+    // Where a folder has no birth time, the inode's generation is its identity's last part; one past
+    // the largest int catches a generation kept or read as a signed 32-bit number.
+    auto db = open();
+    const FolderIdentity folder{1, 100, std::nullopt, 3000000000u};
+    KnownRun run = a_run(folder, digest_of('a'));
+    run.folders = {NamedFolder("/media/S", FolderIdentity{7, 11, std::nullopt, 0u}),
+                   NamedFolder("/media/T", FolderIdentity{7, 12, std::nullopt, 4294967295u}),
+                   NamedFolder("/media/U", FolderIdentity{7, 13, BirthTime{5, 6}, std::nullopt}),
+                   NamedFolder("/media/unknown")};
+    ASSERT_TRUE(remember_known_run(db, run).has_value());
+
+    struct Case {
+        const char* why;
+        FolderIdentity folder;
+        std::vector<KnownRun> found;
+    };
+    const Case cases[] = {
+        {"the folder it was recorded for", folder, {run}},
+        {"the same inode of another generation (a folder made anew)", {1, 100, std::nullopt, 3000000001u}, {}},
+        {"the same inode without a generation", {1, 100, std::nullopt, std::nullopt}, {}},
+        {"the same inode with a birth time", {1, 100, born, std::nullopt}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(known_runs_in(db, c.folder, {run.key()}).value(), c.found) << c.why;
+}
+
+TEST_F(KnownRunRows, ARowWhoseGenerationIsNoUnsigned32BitNumberIsPassedOver) {
+    auto db = open();
+    const FolderIdentity folder{1, 100, std::nullopt, 5u};
+    const KnownRun good = a_run(folder, digest_of('a'));
+    ASSERT_TRUE(remember_known_run(db, good).has_value());
+    struct Case {
+        const char* why;
+        char digest;
+        const char* folders;
+        const char* generation;  // of the run folder
+    };
+    const Case cases[] = {
+        {"a run folder's generation that is text", 'b', "'[]'", "'five'"},
+        // Cut to 32 bits, these two would be the folder's own 5.
+        {"a run folder's generation that is negative", 'c', "'[]'", "-4294967291"},
+        {"a run folder's generation past 32 bits", 'd', "'[]'", "4294967301"},
+        {"a run folder's generation that is a fraction", 'e', "'[]'", "5.5"},
+        {"a folder's generation that is text", 'f',
+         "'[{\"path\": \"/x\", \"device\": 1, \"inode\": 2, \"generation\": \"7\"}]'", "5"},
+        {"a folder's generation that is negative", '1',
+         "'[{\"path\": \"/x\", \"device\": 1, \"inode\": 2, \"generation\": -7}]'", "5"},
+        {"a folder's generation past 32 bits", '2',
+         "'[{\"path\": \"/x\", \"device\": 1, \"inode\": 2, \"generation\": 4294967296}]'", "5"},
+        {"a folder's generation that is a fraction", '3',
+         "'[{\"path\": \"/x\", \"device\": 1, \"inode\": 2, \"generation\": 7.0}]'", "5"},
+        {"a folder's generation without its device and inode", '4', "'[{\"path\": \"/x\", \"generation\": 7}]'", "5"},
+    };
+    std::vector<RunKey> keys{good.key()};
+    for (const Case& c : cases) {
+        sql(std::string("INSERT INTO known_runs (folder_device, folder_inode, digest, created_utc, run_index, "
+                        "run_folder, folders, folder_generation) VALUES (1, 100, '") +
+            digest_of(c.digest) + "', '" + good.created_utc + "', 1, '/m', " + c.folders + ", " + c.generation + ");");
+        keys.push_back(RunKey{good.created_utc, digest_of(c.digest)});
+    }
+    EXPECT_EQ(known_runs_in(db, folder, keys).value(), std::vector<KnownRun>{good});
+}
+
+TEST_F(KnownRunRows, ATableFromBeforeGenerationsGainsTheColumnAndKeepsItsRows) {
+    // The table as the program made it before it kept generations, with a run it recorded in a folder
+    // with a birth time and one in a folder without.
+    sql("CREATE TABLE known_runs (folder_device INTEGER NOT NULL, folder_inode INTEGER NOT NULL, digest TEXT NOT "
+        "NULL, created_utc TEXT NOT NULL, run_index INTEGER NOT NULL, run_folder TEXT NOT NULL, folders TEXT NOT "
+        "NULL, folder_birth TEXT, undone TEXT, PRIMARY KEY (folder_device, folder_inode, digest, created_utc));"
+        "INSERT INTO known_runs VALUES (1, 100, '" +
+        digest_of('a') + "', '2024-05-01T10:00:00Z', 2, '/media/D', '[]', '1700000000.123', NULL);"
+        "INSERT INTO known_runs VALUES (1, 200, '" +
+        digest_of('b') + "', '2024-05-01T10:00:00Z', 2, '/media/E', '[]', NULL, NULL);");
+    auto db = open();
+    const auto columns = table_columns(db, "known_runs");
+    ASSERT_TRUE(columns.has_value());
+    EXPECT_EQ(columns->back(), "folder_generation");
+
+    KnownRun with_birth = a_run({1, 100, born}, digest_of('a'));
+    with_birth.folders.clear();
+    EXPECT_EQ(known_runs_in(db, with_birth.run_folder, {with_birth.key()}).value(), std::vector<KnownRun>{with_birth});
+    // Recorded without a birth time or a generation: it names no folder that has a generation, which
+    // every folder on that file system has now.
+    EXPECT_TRUE(known_runs_in(db, {1, 200, std::nullopt, 9u}, {RunKey{with_birth.created_utc, digest_of('b')}})
+                    .value()
+                    .empty());
+
+    const KnownRun recorded_now = a_run({1, 200, std::nullopt, 9u}, digest_of('c'));
+    ASSERT_TRUE(remember_known_run(db, recorded_now).has_value());
+    EXPECT_EQ(known_runs_in(db, recorded_now.run_folder, {recorded_now.key()}).value(),
+              std::vector<KnownRun>{recorded_now});
+}
+
 TEST_F(KnownRunRows, TheEntriesAnUndoBroughtBackAreNotedAndVouchedForNoMore) {
     auto db = open();
     const FolderIdentity folder{1, 100, born};

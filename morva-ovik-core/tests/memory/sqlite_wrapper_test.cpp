@@ -45,6 +45,10 @@ TEST_F(SqliteWrapper, ColumnsNeverConvertBetweenTypes) {
     EXPECT_EQ(row->column_optional_text(3), std::nullopt);
     EXPECT_FALSE(row->column_optional_text(4));
     EXPECT_FALSE(row->column_int(5));
+    EXPECT_EQ(row->column_optional_int(2), 7);
+    EXPECT_EQ(row->column_optional_int(3), std::nullopt);
+    EXPECT_FALSE(row->column_optional_int(5));  // '12' is no integer 12
+    EXPECT_FALSE(row->column_optional_int(6));
     EXPECT_FALSE(row->column_text(6));   // no such column
     auto wrong = row->column_int(0);
     ASSERT_FALSE(wrong);
