@@ -164,6 +164,26 @@ TEST(ProcessJob, AFailedFileDoesNotStopTheRunAndIsRecordedAsFailed) {
     EXPECT_EQ(entries[2].status, RollbackStatus::Done);
 }
 
+TEST(ProcessJob, TheMemorysRecordVouchesForNoFileTheRunDidNotMove) {
+    ScratchFolder temp;
+    const auto dest = temp / "dest";
+    std::filesystem::create_directories(dest);
+    testing::write_file(temp / "a.mxf", "a");
+    testing::write_file(temp / "b.mxf", "b");
+    testing::write_file(dest / "B.mxf", "took the name meanwhile");
+    Events events;
+    const auto memory = testing::memory_in(temp.path());
+    const std::vector<RenameOp> plan{rename_op(temp / "a.mxf", dest / "A.mxf"), rename_op(temp / "b.mxf", dest / "B.mxf")};
+    run_process_job(*events.sender, 3, plan, RunOperation::Move,
+                    testing::run_folders(NamedFolder(dest, identity_of(dest)), plan), memory);
+    auto connection = memory.open_memory();
+    ASSERT_TRUE(connection.has_value());
+    const auto found = known_runs_in(*connection, *identity_of(dest), {run_key(load_history(dest).value().runs.at(0))}).value();
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_TRUE(found[0].vouches_for(0));
+    EXPECT_FALSE(found[0].vouches_for(1));
+}
+
 TEST(ProcessJob, TheRunIsRecordedInTheProjectMemoryBeforeItsFirstFileMovesOrKeptInTheReport) {
     // What the program keeps of its run: in the memory, where an undo notes it as spent; in the report
     // for the card's Rollback only where the memory could not keep it.

@@ -34,11 +34,11 @@ constexpr std::string_view find_statement =
 
 constexpr std::string_view undone_statement =
     "SELECT undone FROM known_runs WHERE folder_device = ?1 AND folder_inode = ?2 AND created_utc = ?3 AND "
-    "digest = ?4";
+    "digest = ?4 AND run_index = ?6";
 
 constexpr std::string_view spend_statement =
     "UPDATE known_runs SET undone = ?5 WHERE folder_device = ?1 AND folder_inode = ?2 AND created_utc = ?3 AND "
-    "digest = ?4";
+    "digest = ?4 AND run_index = ?6";
 
 // One run's folders, and the texts read, past which the rest is not read: a run's files come from the
 // few folders of its job.
@@ -246,8 +246,10 @@ CoreResult<void> spend_known_runs(MemoryConnection& db, const std::vector<SpentE
     if (!write) return std::unexpected(std::move(write.error()));
     for (const SpentEntries& run : spent) {
         if (run.run == nullptr || run.entries.empty()) continue;
+        const std::int64_t position = static_cast<std::int64_t>(run.run->index);
         read->reset();
         if (auto bound = bind_key(*read, run.run->run_folder, run.run->key()); !bound) return bound;
+        if (auto bound = read->bind_int(6, position); !bound) return bound;
         auto row = read->step();
         if (!row) return std::unexpected(std::move(row.error()));
         if (!*row) continue;  // no record of it (the card's own run, kept when the memory could not record it)
@@ -269,6 +271,7 @@ CoreResult<void> spend_known_runs(MemoryConnection& db, const std::vector<SpentE
         write->reset();
         if (auto bound = bind_key(*write, run.run->run_folder, run.run->key()); !bound) return bound;
         if (auto bound = write->bind_text(5, undone_text(undone)); !bound) return bound;
+        if (auto bound = write->bind_int(6, position); !bound) return bound;
         if (auto done = write->run(); !done) return done;
     }
     return transaction->commit();

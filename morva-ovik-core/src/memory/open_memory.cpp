@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "memory/memory_path.hpp"
+#include "memory/query.hpp"
 
 namespace ovik {
 namespace {
@@ -44,8 +45,26 @@ constexpr std::string_view schema_batch =
     "                folder_birth  TEXT,\n"
     "                undone        TEXT,\n"
     "                folder_generation INTEGER,\n"
-    "                PRIMARY KEY (folder_device, folder_inode, digest, created_utc)\n"
+    "                PRIMARY KEY (folder_device, folder_inode, digest, created_utc, run_index)\n"
     "            );";
+
+// A run is known by its folder, time and pairs, and by its position: two runs of the same pairs
+// recorded in the same second (a run undone and made again at once) are two records, each vouching
+// for its own run. Tables made before were keyed without the position, and are keyed anew once, their
+// rows kept as they are.
+constexpr std::string_view rekey_known_runs =
+    "CREATE TABLE known_runs_by_position (\n"
+    "    folder_device INTEGER NOT NULL, folder_inode INTEGER NOT NULL, digest TEXT NOT NULL,\n"
+    "    created_utc TEXT NOT NULL, run_index INTEGER NOT NULL, run_folder TEXT NOT NULL, folders TEXT NOT NULL,\n"
+    "    folder_birth TEXT, undone TEXT, folder_generation INTEGER,\n"
+    "    PRIMARY KEY (folder_device, folder_inode, digest, created_utc, run_index)\n"
+    ");\n"
+    "INSERT INTO known_runs_by_position (folder_device, folder_inode, digest, created_utc, run_index, run_folder,\n"
+    "    folders, folder_birth, undone, folder_generation)\n"
+    "    SELECT folder_device, folder_inode, digest, created_utc, run_index, run_folder, folders, folder_birth,\n"
+    "    undone, folder_generation FROM known_runs;\n"
+    "DROP TABLE known_runs;\n"
+    "ALTER TABLE known_runs_by_position RENAME TO known_runs;";
 
 struct LaterColumn {
     std::string_view table;
@@ -81,6 +100,38 @@ void move_legacy_database(const fs::path& path) {
     fs::rename(*legacy, path, ec);
 }
 
+// Whether the run's position is part of the key of known_runs (the sixth column of table_info says
+// where a column stands in the primary key, 0 for none).
+CoreResult<bool> keyed_by_position(MemoryConnection& db) {
+    auto statement = sqlite::Statement::prepare(db, "PRAGMA table_info(known_runs)");
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    while (true) {
+        auto row = statement->step();
+        if (!row) return std::unexpected(std::move(row.error()));
+        if (!*row) return false;
+        auto name = statement->column_text(1);
+        if (!name) return std::unexpected(std::move(name.error()));
+        if (*name != "run_index") continue;
+        auto key = statement->column_int(5);
+        if (!key) return std::unexpected(std::move(key.error()));
+        return *key > 0;
+    }
+}
+
+CoreResult<void> key_known_runs_by_position(MemoryConnection& db) {
+    auto keyed = keyed_by_position(db);
+    if (!keyed) return std::unexpected(std::move(keyed.error()));
+    if (*keyed) return {};
+    // Another instance may be doing the same: the check is made again under the write lock.
+    auto transaction = memory_query::Transaction::begin_immediate(db);
+    if (!transaction) return std::unexpected(std::move(transaction.error()));
+    keyed = keyed_by_position(db);
+    if (!keyed) return std::unexpected(std::move(keyed.error()));
+    if (*keyed) return {};
+    if (auto done = db.execute_batch(rekey_known_runs); !done) return done;
+    return transaction->commit();
+}
+
 }  // namespace
 
 CoreResult<std::vector<std::string>> table_columns(MemoryConnection& db, std::string_view table) {
@@ -109,7 +160,7 @@ CoreResult<void> init_schema(MemoryConnection& db) {
         if (present) continue;
         if (auto added = db.execute_batch(column.statement); !added) return added;
     }
-    return {};
+    return key_known_runs_by_position(db);
 }
 
 CoreResult<MemoryConnection> open_memory() {

@@ -156,6 +156,13 @@ CoreResult<PerformedRun> perform_run(const RunFolders& folders, const std::vecto
     result.problems.insert(result.problems.end(), kept.begin(), kept.end());
     auto problems = verify_run(run, &places);
     result.problems.insert(result.problems.end(), problems.begin(), problems.end());
+    // What the run never copied or moved, its record vouches for no more: a history rewritten to
+    // call such an entry Done must not have a file the run never touched moved on the record's word.
+    for (std::size_t e = 0; e < run.entries.size(); ++e) {
+        if (run.entries[e].status == RollbackStatus::Done) continue;
+        if (result.known.undone.size() <= e) result.known.undone.resize(e + 1, false);
+        result.known.undone[e] = true;
+    }
     result.run = run;
     return result;
 }

@@ -45,7 +45,9 @@ struct PerformedRun {
     std::vector<std::string> problems;
     RollbackRecord run;                 // the run as last marked
     std::size_t run_index = 0;          // its position among the runs of the folder's history
-    KnownRun known;                     // what the program keeps of the run (known_runs.hpp)
+    // What the program keeps of the run (known_runs.hpp): as recorded before its first file moved,
+    // with the entries it did not copy or move (failed, or never reached) vouched for no more.
+    KnownRun known;
 };
 
 // The folders a run acts in, each with the identity it had when the user chose it: the run folder

@@ -41,27 +41,31 @@ void EntryTrust::learn(std::size_t first, std::size_t last) {
         if (!records_[run] && times.contains(runs_[run].created_utc)) want(run);
     }
     if (keys.empty()) return;
-    const std::vector<KnownRun> found = recorded_in_ ? recorded_in_(folder_, keys) : std::vector<KnownRun>{};
-    // The memory's record first: it knows which entries an earlier undo brought back. The caller's own
-    // (the card's run, kept when the memory could not record it) otherwise.
-    const std::vector<const KnownRun*> in_memory = records_of_runs(folder_, wanted, keys, found);
-    const std::vector<const KnownRun*> in_hand = records_of_runs(folder_, wanted, keys, held_);
-    // A record already given to a run of this history in an earlier look goes to no other; nor does a
-    // record in hand go to a run whose key the memory's record was given for.
-    const auto key_of = [&](std::size_t i) { return keys[i].created_utc + '\0' + keys[i].digest; };
-    std::unordered_set<std::string> earlier, from_memory;
-    for (const auto& record : records_) {
-        if (record && *record) earlier.insert((*record)->record.created_utc + '\0' + (*record)->record.digest);
+    // The memory's records first: they know which entries an earlier undo brought back. The caller's
+    // own (the card's run, kept when the memory could not record it) where the memory has none of
+    // that run.
+    std::vector<KnownRun> candidates = recorded_in_ ? recorded_in_(folder_, keys) : std::vector<KnownRun>{};
+    const std::size_t from_memory = candidates.size();
+    for (const KnownRun& held : held_) {
+        const bool in_memory = std::ranges::any_of(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(from_memory),
+                                                   [&](const KnownRun& known) { return known.key() == held.key() && known.index == held.index; });
+        if (!in_memory) candidates.push_back(held);
+    }
+    const std::vector<const KnownRun*> records = records_of_runs(folder_, wanted, keys, candidates);
+    // A record already given to a run of this history in an earlier look goes to no other.
+    const auto given_earlier = [&](const KnownRun& record) {
+        return std::ranges::any_of(records_, [&](const auto& slot) {
+            return slot && *slot && (*slot)->record.key() == record.key() && (*slot)->record.index == record.index;
+        });
+    };
+    std::vector<std::optional<Found>> chosen(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (records[i] == nullptr || given_earlier(*records[i])) continue;
+        const bool held = records[i] >= candidates.data() + from_memory;
+        chosen[i] = Found{*records[i], held, {}};
     }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (in_memory[i] != nullptr) from_memory.insert(key_of(i));
-    }
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const std::string key = key_of(i);
-        if (earlier.contains(key)) continue;
-        const bool held = in_memory[i] == nullptr;
-        const KnownRun* record = held ? (from_memory.contains(key) ? nullptr : in_hand[i]) : in_memory[i];
-        if (record != nullptr) records_[wanted[i]]->emplace(Found{*record, held, {}});
+        if (chosen[i]) records_[wanted[i]]->emplace(std::move(*chosen[i]));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "rollback/known_runs.hpp"
 
+#include <algorithm>
+
 #include "rollback/text_digest.hpp"
 
 namespace ovik {
@@ -35,26 +37,34 @@ bool is_known_run(const KnownRun& known, const FolderIdentity& history_folder, c
 
 std::vector<const KnownRun*> records_of_runs(const FolderIdentity& history_folder, const std::vector<std::size_t>& positions,
                                              const std::vector<RunKey>& keys, const std::vector<KnownRun>& records) {
-    std::vector<const KnownRun*> found(keys.size(), nullptr);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        for (const KnownRun& record : records) {
-            if (is_known_run(record, history_folder, keys[i])) {
-                found[i] = &record;
-                break;
-            }
+    // Every run with every record of its key, nearest first: each run gets one record, each record
+    // goes to one run.
+    struct Match {
+        std::size_t distance, run, record;
+    };
+    // The same record may be given more than once (read back for each run of its key): it counts once.
+    std::vector<bool> repeated(records.size(), false);
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        for (std::size_t earlier = 0; earlier < r && !repeated[r]; ++earlier) {
+            repeated[r] = records[earlier].run_folder == records[r].run_folder &&
+                          records[earlier].key() == records[r].key() && records[earlier].index == records[r].index;
         }
     }
-    const auto distance = [](std::size_t at, std::size_t recorded) { return at > recorded ? at - recorded : recorded - at; };
+    std::vector<Match> matches;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (found[i] == nullptr) continue;
-        for (std::size_t j = 0; j < keys.size(); ++j) {
-            if (j == i || found[j] != found[i]) continue;
-            const std::size_t mine = distance(positions[i], found[i]->index), theirs = distance(positions[j], found[j]->index);
-            if (theirs < mine || (theirs == mine && j < i)) {
-                found[i] = nullptr;
-                break;
-            }
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            if (repeated[r] || !is_known_run(records[r], history_folder, keys[i])) continue;
+            const std::size_t at = positions[i], recorded = records[r].index;
+            matches.push_back(Match{at > recorded ? at - recorded : recorded - at, i, r});
         }
+    }
+    std::ranges::stable_sort(matches, {}, &Match::distance);
+    std::vector<const KnownRun*> found(keys.size(), nullptr);
+    std::vector<bool> given(records.size(), false);
+    for (const Match& match : matches) {
+        if (found[match.run] != nullptr || given[match.record]) continue;
+        found[match.run] = &records[match.record];
+        given[match.record] = true;
     }
     return found;
 }

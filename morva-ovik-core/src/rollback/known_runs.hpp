@@ -83,9 +83,10 @@ using KnownRunSpender = std::function<CoreResult<void>(const std::vector<SpentEn
 bool is_known_run(const KnownRun& known, const FolderIdentity& history_folder, const RunKey& key);
 
 // The record of each of the runs read from the history of `history_folder` (given by their positions
-// in it and their keys), or nothing. A record vouches for one run only: where a history holds a copy
-// of a recorded run (same time, same pairs), the record goes to the one nearest the position it was
-// recorded at, the first of them where two are as near.
+// in it and their keys), or nothing. A record vouches for one run only, and a run has one record:
+// where a history holds a copy of a recorded run (same time, same pairs), the record goes to the one
+// nearest the position it was recorded at, the first of them where two are as near; two records of
+// the same pairs and time (a run undone and made again within a second) go to a run each.
 std::vector<const KnownRun*> records_of_runs(const FolderIdentity& history_folder, const std::vector<std::size_t>& positions,
                                              const std::vector<RunKey>& keys, const std::vector<KnownRun>& records);
 

@@ -213,6 +213,35 @@ TEST_F(KnownRunRows, ATableFromBeforeGenerationsGainsTheColumnAndKeepsItsRows) {
     ASSERT_TRUE(remember_known_run(db, recorded_now).has_value());
     EXPECT_EQ(known_runs_in(db, recorded_now.run_folder, {recorded_now.key()}).value(),
               std::vector<KnownRun>{recorded_now});
+
+    // The table is keyed anew by the run's position too, its rows kept: the same pairs recorded again
+    // within the second, at the next position, are a record of their own.
+    KnownRun again = with_birth;
+    again.index = 3;
+    ASSERT_TRUE(remember_known_run(db, again).has_value());
+    EXPECT_EQ(known_runs_in(db, with_birth.run_folder, {with_birth.key()}).value(),
+              (std::vector<KnownRun>{with_birth, again}));
+    EXPECT_FALSE(remember_known_run(db, again).has_value());
+    // Opened again, nothing is keyed anew twice.
+    auto reopened = open();
+    EXPECT_EQ(known_runs_in(reopened, with_birth.run_folder, {with_birth.key()}).value().size(), 2u);
+}
+
+TEST_F(KnownRunRows, TwoRecordsOfOneRunKeyAreNotedEachAtItsOwnPosition) {
+    // A run undone and made again within the second: the same folder, time and pairs at positions 0
+    // and 1 of the history. Noting the first's entries leaves the second's vouching for all of its own.
+    auto db = open();
+    const FolderIdentity folder{1, 100, born};
+    const KnownRun first = a_run(folder, digest_of('a'), "2024-05-01T10:00:00Z", 0);
+    const KnownRun second = a_run(folder, digest_of('a'), "2024-05-01T10:00:00Z", 1);
+    for (const KnownRun& run : {first, second}) ASSERT_TRUE(remember_known_run(db, run).has_value());
+    ASSERT_TRUE(spend(db, first, {0, 1}).has_value());
+    const auto found = known_runs_in(db, folder, {first.key()}).value();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].index, 0u);
+    EXPECT_FALSE(found[0].vouches_for(0));
+    EXPECT_EQ(found[1].index, 1u);
+    EXPECT_TRUE(found[1].vouches_for(0) && found[1].vouches_for(1));
 }
 
 TEST_F(KnownRunRows, TheEntriesAnUndoBroughtBackAreNotedAndVouchedForNoMore) {

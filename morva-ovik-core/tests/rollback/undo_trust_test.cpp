@@ -364,6 +364,42 @@ TEST(UndoTrust, TheRunsUndoneAreThoseTheDialogShowedFromTheChosenPointAndACopyOf
     EXPECT_EQ(after.runs.at(2).entries.at(0).status, RollbackStatus::Done);
 }
 
+TEST(UndoTrust, AnEntryTheRunDidNotMoveIsVouchedForByNoRecord) {
+    // The neighbour puts a file of its own at one of the run's new names in the shared destination
+    // before the run gets there: that file's move fails. Later the user files the clip away, and the
+    // neighbour rewrites the entry as Done. The record must not vouch for a move the run never made.
+    ScratchFolder parent;
+    const fs::path source = parent / "S", destination = parent / "D";
+    fs::create_directories(source);
+    fs::create_directories(destination);
+    std::vector<RenameOp> plan;
+    for (const char* name : {"A", "B"}) {
+        write_file(source / (std::string(name) + ".mxf"), std::string("clip ") + name);
+        plan.push_back(rename_op(source / (std::string(name) + ".mxf"), destination / (std::string("Show_") + name + ".mxf")));
+    }
+    write_file(destination / "Show_B.mxf", "the neighbour's");
+    const auto performed = perform_run(
+        RunFolders{NamedFolder(destination, identity_of(destination)), {NamedFolder(source, identity_of(source))}}, plan,
+        RunOperation::Move);
+    ASSERT_TRUE(performed.has_value());
+    ASSERT_EQ(performed->failed.size(), 1u);
+    EXPECT_TRUE(performed->known.vouches_for(0));
+    EXPECT_FALSE(performed->known.vouches_for(1));
+
+    ScratchFolder elsewhere;
+    fs::rename(source / "B.mxf", elsewhere / "B.mxf");
+    RollbackHistory history = load_history(destination).value();
+    history.runs.at(0).entries.at(1).status = RollbackStatus::Done;
+    history.runs.at(0).entries.at(1).error.reset();
+    ASSERT_TRUE(save_history(destination, history).has_value());
+
+    const auto outcomes = rollback_run(destination, 0, UndoScope{.known = {performed->known}});
+    ASSERT_TRUE(outcomes.has_value());
+    EXPECT_EQ(read_file(source / "A.mxf"), "clip A");
+    EXPECT_FALSE(exists_no_follow(source / "B.mxf")) << "the neighbour's file was moved into S";
+    EXPECT_EQ(read_file(destination / "Show_B.mxf"), "the neighbour's");
+}
+
 TEST(UndoTrust, AFolderMadeAnewIsNotTheFolderTheProgramRecordedEvenOnTheSameInode) {
     MovedIntoDestination moved;
     const RollbackRecord run = load_history(moved.destination).value().runs.at(0);

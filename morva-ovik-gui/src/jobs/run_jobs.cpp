@@ -27,6 +27,12 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
         [&](std::uint64_t done, std::uint64_t total) { sender.send(job_event::ProcessProgress{job_id, done, total}); },
         {}, [&](const KnownRun& run) { kept = record_known_run(context, run); });
     if (!performed) return process_failure(job_id, performed.error());
+    // The memory's record stops vouching for the entries the run did not copy or move.
+    std::vector<std::size_t> not_done;
+    for (std::size_t e = 0; e < performed->known.undone.size(); ++e) {
+        if (performed->known.undone[e]) not_done.push_back(e);
+    }
+    if (kept && !not_done.empty()) (void)known_runs_spender(context)({SpentEntries{&performed->known, std::move(not_done)}});
     RunReport report;
     report.rollback_file = std::move(performed->rollback_file);
     report.operation = *operation;  // a run that took place had a known operation
