@@ -264,5 +264,33 @@ TEST(PerformRun, AnUnknownOperationWritesNothing) {
     EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf"));
 }
 
+// Adding the same folder again can never help: the message says to use a folder with a shorter
+// path, and shows only the start of this one.
+TEST(PerformRun, AFolderWhosePathIsLongerThanTheSystemAllowsIsRefusedSayingToUseAShorterOne) {
+    ScratchFolder dir;
+    fs::path too_long = dir.path();
+    while (too_long.native().size() <= 4200) too_long /= std::string(200, 'f');
+    write_file(dir / "a.mxf", "a");
+    const std::string expected = "IO error: " + too_long.native().substr(0, 200) +
+                                 "... cannot be opened (File name too long): its path is longer than the system "
+                                 "allows; choose or make a folder with a shorter path and use that one";
+    struct Case {
+        const char* why;
+        fs::path run_folder;
+        fs::path source;
+    };
+    const Case cases[] = {
+        {"the run folder", too_long, dir / "a.mxf"},
+        {"a folder the files come from", dir.path(), too_long / "a.mxf"},
+    };
+    for (const Case& c : cases) {
+        const auto performed =
+            testing::perform_run_in(c.run_folder, {rename_op(c.source, dir / "A_V01.mxf")}, RunOperation::Move);
+        ASSERT_FALSE(performed.has_value()) << c.why;
+        EXPECT_EQ(performed.error().text(), expected) << c.why;
+    }
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf"));
+}
+
 }  // namespace
 }  // namespace ovik
