@@ -292,5 +292,38 @@ TEST(PerformRun, AFolderWhosePathIsLongerThanTheSystemAllowsIsRefusedSayingToUse
     EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf"));
 }
 
+// A name that is not text cannot go into the history, and the run is recorded before any file
+// moves: it is refused whole, naming the path whose folder or file the user must rename.
+TEST(PerformRun, ASourceFolderNamedWithBytesThatAreNotTextIsRefusedBeforeAnyFileMovesAndNamed) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    for (const bool in_place : {true, false}) {
+        SCOPED_TRACE(in_place ? "in place" : "into a destination");
+        ScratchFolder dir;
+        const fs::path source = dir / "Day\xff 1";
+        const fs::path dest = dir / "dest";
+        fs::create_directories(source);
+        fs::create_directories(dest);
+        write_file(source / "a.mxf", "a");
+        write_file(source / "b.mxf", "b");
+        const fs::path run_folder = in_place ? source : dest;
+        const std::vector<RenameOp> plan = {rename_op(source / "a.mxf", run_folder / "A_V01.mxf"),
+                                            rename_op(source / "b.mxf", run_folder / "B_V01.mxf")};
+        const auto performed = testing::perform_run_in(run_folder, plan, RunOperation::Move);
+        ASSERT_FALSE(performed.has_value());
+        EXPECT_EQ(performed.error().kind(), CoreError::Kind::Json);
+        EXPECT_EQ(performed.error().text(),
+                  "JSON parsing error: " + dir.path().string() + "/Day" + r +
+                      " 1/a.mxf cannot be recorded in the rollback history (path contains invalid UTF-8 characters): "
+                      "rename the folder or file so that its name is valid text, then process again");
+        // Only the lock file is new, in the run folder.
+        std::vector<std::string> in_source = {"a.mxf", "b.mxf"};
+        std::vector<std::string> in_dest;
+        auto& in_run_folder = in_place ? in_source : in_dest;
+        in_run_folder.insert(in_run_folder.begin(), ".rollback.ovik.lock");
+        EXPECT_EQ(names_in(source), in_source);
+        EXPECT_EQ(names_in(dest), in_dest);
+    }
+}
+
 }  // namespace
 }  // namespace ovik
