@@ -325,5 +325,27 @@ TEST(PerformRun, ASourceFolderNamedWithBytesThatAreNotTextIsRefusedBeforeAnyFile
     }
 }
 
+// A move renames each file where it lies, so into another file system every file fails; each says
+// what to do instead, after the system's own text.
+TEST(PerformRun, AMoveToAnotherFileSystemFailsEveryFileSayingToCopyInstead) {
+    if (!fs::is_directory("/dev/shm")) GTEST_FAIL() << "this test needs /dev/shm as a second file system";
+    ScratchFolder dir;
+    ScratchFolder other("/dev/shm");
+    write_file(dir / "a.mxf", "a");
+    write_file(dir / "b.mxf", "b");
+    const auto performed = testing::perform_run_in(
+        other.path(), {rename_op(dir / "a.mxf", other / "A_V01.mxf"), rename_op(dir / "b.mxf", other / "B_V01.mxf")},
+        RunOperation::Move);
+    ASSERT_TRUE(performed.has_value());
+    EXPECT_THAT(performed->succeeded, IsEmpty());
+    ASSERT_EQ(performed->failed.size(), 2U);
+    for (const auto& [source, text] : performed->failed) {
+        EXPECT_EQ(text, "Invalid cross-device link: a move stays on one file system (disk or partition); choose Copy "
+                        "to put the media on another disk")
+            << source;
+    }
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf", "b.mxf"));
+}
+
 }  // namespace
 }  // namespace ovik
