@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <fmt/format.h>
 
 #include "pipeline/file_transfer.hpp"
@@ -32,39 +34,46 @@ std::expected<PlaceInFolder, int> place_by_path(const std::filesystem::path& pat
 
 // Carries out the operation between the two places.
 std::expected<void, OperationError> apply_between(int from_folder, const char* from, int to_folder, const char* to,
-                                                  bool copy) {
-    const int error = copy ? copy_no_replace_at(from_folder, from, to_folder, to)
-                           : move_no_replace_at(from_folder, from, to_folder, to);
-    if (error != 0) return std::unexpected(OperationError{errno_text(error)});
+                                                  RunOperation operation) {
+    const int error = operation == RunOperation::Copy ? copy_no_replace_at(from_folder, from, to_folder, to)
+                                                      : move_no_replace_at(from_folder, from, to_folder, to);
+    if (error != 0) return std::unexpected(OperationError{operation_failure_text(error, operation)});
     return {};
 }
 
 }  // namespace
 
+std::string operation_failure_text(int error, RunOperation operation) {
+    if (error == EXDEV && operation == RunOperation::Move) {
+        return fmt::format("{}: a move stays on one file system (disk or partition); choose Copy to put the media "
+                           "on another disk",
+                           errno_text(error));
+    }
+    return errno_text(error);
+}
+
 std::expected<void, OperationError> apply_operation(const std::filesystem::path& source,
                                                     const std::filesystem::path& target,
                                                     const TextChoice<RunOperation>& operation) {
     if (!operation) return std::unexpected(OperationError{fmt::format("Invalid operation: {}", operation.error())});
-    const bool copy = *operation == RunOperation::Copy;
     if (same_path(source, target)) return {};  // already has its new name
     auto from = place_by_path(source, false);
     if (!from) return std::unexpected(OperationError{errno_text(from.error())});
-    auto to = place_by_path(target, copy);
+    auto to = place_by_path(target, *operation == RunOperation::Copy);
     if (!to) return std::unexpected(OperationError{errno_text(to.error())});
-    return apply_between(from->folder, from->name.c_str(), to->folder, to->name.c_str(), copy);
+    return apply_between(from->folder, from->name.c_str(), to->folder, to->name.c_str(), *operation);
 }
 
 std::expected<void, OperationError> apply_operation(FolderPlaces& places, const std::filesystem::path& source,
                                                     const std::filesystem::path& target,
                                                     const TextChoice<RunOperation>& operation) {
     if (!operation) return std::unexpected(OperationError{fmt::format("Invalid operation: {}", operation.error())});
-    const bool copy = *operation == RunOperation::Copy;
     if (same_path(source, target)) return {};  // already has its new name
     auto from = places.place_of(source);
     if (!from) return std::unexpected(OperationError{no_place_text(source, from.error())});
     auto to = places.place_of(target);
     if (!to) return std::unexpected(OperationError{no_place_text(target, to.error())});
-    return apply_between(from->folder(), from->name().c_str(), to->folder(), to->name().c_str(), copy);
+    return apply_between(from->folder(), from->name().c_str(), to->folder(), to->name().c_str(), *operation);
 }
 
 }  // namespace ovik

@@ -16,6 +16,12 @@ struct OperationError {
     bool operator==(const OperationError&) const = default;
 };
 
+// The text of a copy or move that failed with the errno value `error`: the platform's message, which
+// callers look for at its start. A move to another file system (EXDEV) goes on to say what to do: a
+// move renames each file where it lies, so it fails that way for every file of the run, and the user
+// would otherwise read a system term with no way forward.
+std::string operation_failure_text(int error, RunOperation operation);
+
 // Copies or moves one file; an operation that arrived as unknown text fails with
 // "Invalid operation: {}" holding that text. Neither ever replaces a file that exists at the
 // target: that file fails with the platform's message. A copy is written under a hidden name and

@@ -27,6 +27,16 @@ void for_each_component(std::string_view text, Visit&& visit) {
 
 std::string display_path(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
 
+std::string display_path_start(std::string_view path_text) {
+    constexpr std::size_t shown_bytes = 200;
+    if (path_text.size() <= shown_bytes) return lossy_utf8(path_text);
+    // Back to the start of the character the cut falls in: a character is at most four bytes, so
+    // at most three continuation bytes come before the cut.
+    std::size_t cut = shown_bytes;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(path_text[cut]) & 0xC0) == 0x80; ++back) --cut;
+    return lossy_utf8(path_text.substr(0, cut)) + "...";
+}
+
 std::optional<std::string> path_utf8(const std::filesystem::path& path) {
     if (!is_valid_utf8(path.native())) return std::nullopt;
     return path.native();

@@ -15,6 +15,11 @@ namespace ovik {
 // A path as text for messages: invalid parts replaced by U+FFFD.
 std::string display_path(const std::filesystem::path& path);
 
+// The start of a path's text for messages about a path longer than the system allows, which would
+// bury the message: its first 200 bytes, shown as display_path shows them, then "...". The cut never
+// splits a character. A path no longer than that is shown whole, without the dots.
+std::string display_path_start(std::string_view path_text);
+
 // A path as UTF-8 text, or nothing when it is not valid Unicode.
 std::optional<std::string> path_utf8(const std::filesystem::path& path);
 

@@ -320,8 +320,7 @@ std::string no_place_text(const fs::path& path, const NoPlace& refusal) {
                                "it again to work on it",
                                folder);
         case NoPlaceWhy::TooLong:
-            return fmt::format("the path {}... is longer than the system allows",
-                               display_path(path.native().substr(0, 200)));
+            return fmt::format("the path {} is longer than the system allows", display_path_start(path.native()));
         case NoPlaceWhy::Unopenable: return fmt::format("{} cannot be opened ({})", folder, errno_text(refusal.error));
     }
     return display_path(path);

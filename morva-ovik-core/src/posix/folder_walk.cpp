@@ -66,6 +66,12 @@ CoreError folder_unopenable(const fs::path& folder, int error) {
                                          "folder again where it is now",
                                          display_path(folder)));
     }
+    if (error == ENAMETOOLONG) {
+        // Adding the same folder again can never help, and the whole path would bury the message.
+        return CoreError::io(fmt::format("{} cannot be opened ({}): its path is longer than the system allows; choose "
+                                         "or make a folder with a shorter path and use that one",
+                                         display_path_start(folder.native()), errno_text(error)));
+    }
     return CoreError::io(fmt::format("{} cannot be opened ({}): make sure it is a folder you may read and write, then "
                                      "add it again",
                                      display_path(folder), errno_text(error)));

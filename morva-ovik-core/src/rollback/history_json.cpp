@@ -337,7 +337,8 @@ public:
         text_ += '}';
     }
 
-    bool path_invalid() const { return path_invalid_; }
+    // The first path that is not valid UTF-8, if any: it lives as long as the history written.
+    const StoredPath* invalid_path() const { return invalid_path_; }
     bool other_invalid() const { return other_invalid_; }
     std::string take() { return std::move(text_); }
 
@@ -345,10 +346,10 @@ private:
     void entry(const RollbackEntry& entry, int depth) {
         text_ += '{';
         key(depth + 1, "original_path");
-        string(entry.original_path.native(), path_invalid_);
+        path(entry.original_path);
         text_ += ',';
         key(depth + 1, "new_path");
-        string(entry.new_path.native(), path_invalid_);
+        path(entry.new_path);
         text_ += ',';
         key(depth + 1, "status");
         string(status_name(entry.status), other_invalid_);
@@ -371,6 +372,12 @@ private:
         bool ignored = false;
         string(name, ignored);
         text_ += ": ";
+    }
+
+    void path(const StoredPath& value) {
+        bool invalid = false;
+        string(value.native(), invalid);
+        if (invalid && invalid_path_ == nullptr) invalid_path_ = &value;
     }
 
     // The library's escaping: the two-letter escapes where JSON has them, \u00xx for the other
@@ -409,7 +416,7 @@ private:
     }
 
     std::string text_;
-    bool path_invalid_ = false;
+    const StoredPath* invalid_path_ = nullptr;
     bool other_invalid_ = false;
 };
 
@@ -423,7 +430,15 @@ std::size_t expected_size(const RollbackRecord& record) {
     return size;
 }
 
-CoreError invalid_path_error() { return CoreError(JsonError{"path contains invalid UTF-8 characters"}); }
+// Names the path: the history's text is refused whole, so without it the run that brought the path
+// would fail naming nothing. A bad name comes from the user's folder or file, which only they can
+// rename.
+CoreError invalid_path_error(const StoredPath& path) {
+    return CoreError(JsonError{fmt::format("{} cannot be recorded in the rollback history (path contains invalid UTF-8 "
+                                           "characters): rename the folder or file so that its name is valid text, "
+                                           "then process again",
+                                           display_path(path.path()))});
+}
 
 // The library's own writer: used only for texts that are not valid UTF-8, to fail as it fails.
 OrderedJson record_to(const RollbackRecord& record) {
@@ -531,7 +546,7 @@ CoreResult<std::string> history_to_json(const RollbackHistory& history) {
     for (const RollbackRecord& record : history.runs) size += expected_size(record);
     PrettyWriter writer(size);
     writer.history(history);
-    if (writer.path_invalid()) return std::unexpected(invalid_path_error());
+    if (const StoredPath* invalid = writer.invalid_path()) return std::unexpected(invalid_path_error(*invalid));
     if (!writer.other_invalid()) return writer.take();
     OrderedJson runs = OrderedJson::array();
     for (const RollbackRecord& record : history.runs) runs.push_back(record_to(record));
@@ -543,7 +558,7 @@ CoreResult<std::string> history_to_json(const RollbackHistory& history) {
 CoreResult<std::string> record_to_json(const RollbackRecord& record) {
     PrettyWriter writer(expected_size(record));
     writer.record(record, 0);
-    if (writer.path_invalid()) return std::unexpected(invalid_path_error());
+    if (const StoredPath* invalid = writer.invalid_path()) return std::unexpected(invalid_path_error(*invalid));
     if (!writer.other_invalid()) return writer.take();
     return dump(record_to(record));
 }

@@ -38,8 +38,8 @@ CoreResult<RollbackRecord> record_from_json(std::string_view text);
 // What reading the history back would count against a budget.
 std::size_t history_read_cost(const RollbackHistory& history);
 
-// Writing fails with the Json error "path contains invalid UTF-8 characters" for a path that is not
-// valid Unicode.
+// Writing fails with a Json error for a path that is not valid Unicode: its text names the first such
+// path, holds "path contains invalid UTF-8 characters" and says to rename the folder or file.
 CoreResult<std::string> history_to_json(const RollbackHistory& history);
 CoreResult<std::string> record_to_json(const RollbackRecord& record);
 

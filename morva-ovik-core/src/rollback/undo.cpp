@@ -196,8 +196,8 @@ std::expected<OwnedFd, std::string> open_original(const fs::path& original, cons
 Failure too_long(const RollbackEntry& entry) {
     for (const StoredPath* path : {&entry.original_path, &entry.new_path}) {
         if (path->native().size() > max_path_length) {
-            return fmt::format("refusing to undo {}...: the path is longer than the system allows a path to be",
-                               display_path(std::string_view(path->native()).substr(0, 200)));
+            return fmt::format("refusing to undo {}: the path is longer than the system allows a path to be",
+                               display_path_start(path->native()));
         }
     }
     return std::nullopt;

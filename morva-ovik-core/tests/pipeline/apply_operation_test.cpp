@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "test_support/files.hpp"
@@ -97,12 +98,34 @@ TEST(ApplyOperation, MoveToAnotherVolumeFailsAndLeavesTheSource) {
     write_file(dir / "a.mxf", "x");
     const auto result = apply_operation(dir / "a.mxf", other / "a.mxf", RunOperation::Move);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().text, message_of(std::errc::cross_device_link));
+    EXPECT_EQ(result.error().text, operation_failure_text(EXDEV, RunOperation::Move));
     EXPECT_EQ(read_file(dir / "a.mxf"), "x");
     EXPECT_FALSE(exists_no_follow(other / "a.mxf"));
     // A copy crosses volumes.
     EXPECT_TRUE(apply_operation(dir / "a.mxf", other / "a.mxf", RunOperation::Copy));
     EXPECT_EQ(read_file(other / "a.mxf"), "x");
+}
+
+// Only a move to another file system is told what to do instead; the system's text stays first,
+// where callers look for it.
+TEST(ApplyOperation, OnlyAMoveToAnotherFileSystemIsToldToCopyInstead) {
+    const std::string hint =
+        ": a move stays on one file system (disk or partition); choose Copy to put the media on another disk";
+    struct Case {
+        int error;
+        RunOperation operation;
+        std::string text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {EXDEV, RunOperation::Move, message_of(std::errc::cross_device_link) + hint, "the move that cannot cross"},
+        {EXDEV, RunOperation::Copy, message_of(std::errc::cross_device_link), "a copy crosses: Copy is no way out"},
+        {EEXIST, RunOperation::Move, message_of(std::errc::file_exists), "another failure of a move"},
+        {ENOSPC, RunOperation::Copy, message_of(std::errc::no_space_on_device), "another failure of a copy"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(operation_failure_text(c.error, c.operation), c.text) << c.why;
+    }
 }
 
 TEST(ApplyOperation, CopyThatFailsPartWayRemovesThePartialFile) {

@@ -43,5 +43,25 @@ TEST(PathText, InvalidUtf8IsReplacedForDisplay) {
     EXPECT_EQ(path_utf8("/m/a.mxf"), "/m/a.mxf");
 }
 
+TEST(PathText, ALongPathShowsOnlyItsStart) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const std::string a199(199, 'a');
+    struct Case {
+        std::string path;
+        std::string shown;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"/m/a.mxf", "/m/a.mxf", "a short path whole, without dots"},
+        {std::string(200, 'a'), std::string(200, 'a'), "200 bytes are still whole"},
+        {std::string(201, 'a'), std::string(200, 'a') + "...", "one more is cut"},
+        {a199 + "\xC3\xA9" + "zz", a199 + "...", "a character across the cut goes whole"},
+        {std::string(198, 'a') + "\xF0\x9F\x8E\xAC" + "zz", std::string(198, 'a') + "...",
+         "a four-byte character across the cut"},
+        {"/m/\xFF" + std::string(300, 'b'), "/m/" + r + std::string(196, 'b') + "...", "bad bytes shown replaced"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(display_path_start(c.path), c.shown) << c.why;
+}
+
 }  // namespace
 }  // namespace ovik

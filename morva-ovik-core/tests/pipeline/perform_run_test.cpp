@@ -264,5 +264,88 @@ TEST(PerformRun, AnUnknownOperationWritesNothing) {
     EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf"));
 }
 
+// Adding the same folder again can never help: the message says to use a folder with a shorter
+// path, and shows only the start of this one.
+TEST(PerformRun, AFolderWhosePathIsLongerThanTheSystemAllowsIsRefusedSayingToUseAShorterOne) {
+    ScratchFolder dir;
+    fs::path too_long = dir.path();
+    while (too_long.native().size() <= 4200) too_long /= std::string(200, 'f');
+    write_file(dir / "a.mxf", "a");
+    const std::string expected = "IO error: " + too_long.native().substr(0, 200) +
+                                 "... cannot be opened (File name too long): its path is longer than the system "
+                                 "allows; choose or make a folder with a shorter path and use that one";
+    struct Case {
+        const char* why;
+        fs::path run_folder;
+        fs::path source;
+    };
+    const Case cases[] = {
+        {"the run folder", too_long, dir / "a.mxf"},
+        {"a folder the files come from", dir.path(), too_long / "a.mxf"},
+    };
+    for (const Case& c : cases) {
+        const auto performed =
+            testing::perform_run_in(c.run_folder, {rename_op(c.source, dir / "A_V01.mxf")}, RunOperation::Move);
+        ASSERT_FALSE(performed.has_value()) << c.why;
+        EXPECT_EQ(performed.error().text(), expected) << c.why;
+    }
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf"));
+}
+
+// A name that is not text cannot go into the history, and the run is recorded before any file
+// moves: it is refused whole, naming the path whose folder or file the user must rename.
+TEST(PerformRun, ASourceFolderNamedWithBytesThatAreNotTextIsRefusedBeforeAnyFileMovesAndNamed) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    for (const bool in_place : {true, false}) {
+        SCOPED_TRACE(in_place ? "in place" : "into a destination");
+        ScratchFolder dir;
+        const fs::path source = dir / "Day\xff 1";
+        const fs::path dest = dir / "dest";
+        fs::create_directories(source);
+        fs::create_directories(dest);
+        write_file(source / "a.mxf", "a");
+        write_file(source / "b.mxf", "b");
+        const fs::path run_folder = in_place ? source : dest;
+        const std::vector<RenameOp> plan = {rename_op(source / "a.mxf", run_folder / "A_V01.mxf"),
+                                            rename_op(source / "b.mxf", run_folder / "B_V01.mxf")};
+        const auto performed = testing::perform_run_in(run_folder, plan, RunOperation::Move);
+        ASSERT_FALSE(performed.has_value());
+        EXPECT_EQ(performed.error().kind(), CoreError::Kind::Json);
+        EXPECT_EQ(performed.error().text(),
+                  "JSON parsing error: " + dir.path().string() + "/Day" + r +
+                      " 1/a.mxf cannot be recorded in the rollback history (path contains invalid UTF-8 characters): "
+                      "rename the folder or file so that its name is valid text, then process again");
+        // Only the lock file is new, in the run folder.
+        std::vector<std::string> in_source = {"a.mxf", "b.mxf"};
+        std::vector<std::string> in_dest;
+        auto& in_run_folder = in_place ? in_source : in_dest;
+        in_run_folder.insert(in_run_folder.begin(), ".rollback.ovik.lock");
+        EXPECT_EQ(names_in(source), in_source);
+        EXPECT_EQ(names_in(dest), in_dest);
+    }
+}
+
+// A move renames each file where it lies, so into another file system every file fails; each says
+// what to do instead, after the system's own text.
+TEST(PerformRun, AMoveToAnotherFileSystemFailsEveryFileSayingToCopyInstead) {
+    if (!fs::is_directory("/dev/shm")) GTEST_FAIL() << "this test needs /dev/shm as a second file system";
+    ScratchFolder dir;
+    ScratchFolder other("/dev/shm");
+    write_file(dir / "a.mxf", "a");
+    write_file(dir / "b.mxf", "b");
+    const auto performed = testing::perform_run_in(
+        other.path(), {rename_op(dir / "a.mxf", other / "A_V01.mxf"), rename_op(dir / "b.mxf", other / "B_V01.mxf")},
+        RunOperation::Move);
+    ASSERT_TRUE(performed.has_value());
+    EXPECT_THAT(performed->succeeded, IsEmpty());
+    ASSERT_EQ(performed->failed.size(), 2U);
+    for (const auto& [source, text] : performed->failed) {
+        EXPECT_EQ(text, "Invalid cross-device link: a move stays on one file system (disk or partition); choose Copy "
+                        "to put the media on another disk")
+            << source;
+    }
+    EXPECT_THAT(names_in(dir.path()), ElementsAre("a.mxf", "b.mxf"));
+}
+
 }  // namespace
 }  // namespace ovik

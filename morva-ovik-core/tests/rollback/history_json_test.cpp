@@ -152,11 +152,40 @@ TEST(HistoryJson, SingleRunFormNamesWhatIsMissing) {
     EXPECT_EQ(result.error().cause(), "missing key \"created_utc\" in the run object");
 }
 
-TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWritten) {
-    RollbackRecord run{"t", RunOperation::Copy, {{"/m/\xff.mxf", "/m/b.mxf", RollbackStatus::Planned, std::nullopt}}};
-    const auto text = history_to_json(RollbackHistory{{run}});
-    ASSERT_FALSE(text.has_value());
-    EXPECT_EQ(text.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
+// The refusal names the first path that is not text, shown with its bad bytes replaced, and says
+// what to do.
+std::string invalid_path_text(const std::string& shown) {
+    return "JSON parsing error: " + shown +
+           " cannot be recorded in the rollback history (path contains invalid UTF-8 characters): rename the folder "
+           "or file so that its name is valid text, then process again";
+}
+
+TEST(HistoryJson, PathThatIsNotUnicodeCannotBeWrittenAndIsNamed) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        std::vector<RollbackEntry> entries;
+        std::string shown;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{{"/m/caf\xff/a.mxf", "/d/A.mxf", RollbackStatus::Planned, std::nullopt}}, "/m/caf" + r + "/a.mxf",
+         "a source folder's name"},
+        {{{"/m/a.mxf", "/m/\xfe.mxf", RollbackStatus::Planned, std::nullopt}}, "/m/" + r + ".mxf", "a target's name"},
+        {{{"/m/a.mxf", "/m/A.mxf", RollbackStatus::Done, std::nullopt},
+          {"/m/b.mxf", "/m/\xc3(.mxf", RollbackStatus::Planned, std::nullopt},
+          {"/m/\xff.mxf", "/m/C.mxf", RollbackStatus::Planned, std::nullopt}},
+         "/m/" + r + "(.mxf", "the first of several, in the order written"},
+    };
+    for (const Case& c : cases) {
+        const RollbackRecord run{"t", RunOperation::Copy, c.entries};
+        const auto text = history_to_json(RollbackHistory{{RollbackRecord{"t0", RunOperation::Move, {}}, run}});
+        ASSERT_FALSE(text.has_value()) << c.why;
+        EXPECT_EQ(text.error().kind(), CoreError::Kind::Json) << c.why;
+        EXPECT_EQ(text.error().text(), invalid_path_text(c.shown)) << c.why;
+        const auto single = record_to_json(run);
+        ASSERT_FALSE(single.has_value()) << c.why;
+        EXPECT_EQ(single.error().text(), invalid_path_text(c.shown)) << c.why;
+    }
 }
 
 // The history is written without the JSON library's document, for speed; its text must still be
@@ -219,7 +248,7 @@ TEST(HistoryJson, AnErrorTextThatIsNotUtf8FailsAsTheLibraryFails) {
     run.entries.push_back({"/m/\xfe.mxf", "/m/c.mxf", RollbackStatus::Planned, std::nullopt});
     const auto both = record_to_json(run);
     ASSERT_FALSE(both.has_value());
-    EXPECT_EQ(both.error().text(), "JSON parsing error: path contains invalid UTF-8 characters");
+    EXPECT_EQ(both.error().text(), invalid_path_text("/m/\xEF\xBF\xBD.mxf"));
 }
 
 TEST(HistoryJson, NestingAndKeysAreBoundedWithAClearError) {

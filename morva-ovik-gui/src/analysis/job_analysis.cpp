@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/move_devices.hpp"
 #include "analysis/split_work.hpp"
 #include "jobs/ordered_reads.hpp"
 #include "pipeline/path_text.hpp"
@@ -152,8 +153,10 @@ JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, 
 std::optional<JobAnalysis> selected_job_analysis(const AppState& state) {
     const auto* job = find_selected_job(state);
     if (job == nullptr || !job->scan) return std::nullopt;
-    return analyze_grouped(*job->scan, *grouping_of(*job), state.settings, job->slash_choices,
-                           status_is<job_status::Ready>(job->status));
+    JobAnalysis analysis = analyze_grouped(*job->scan, *grouping_of(*job), state.settings, job->slash_choices,
+                                           status_is<job_status::Ready>(job->status));
+    analysis.move_warning = move_devices_warning(*job->scan, state.settings);
+    return analysis;
 }
 
 }  // namespace ovik

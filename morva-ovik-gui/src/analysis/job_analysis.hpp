@@ -37,6 +37,10 @@ struct JobAnalysis {
     std::vector<PackageGroupView> groups;   // empty when the plan could not be made
     std::vector<std::string> conflicts;     // the plan's error, or its problems when targets are checked
     std::vector<std::string> failures;      // "{path}: {message}", in the scan's order
+    // A move into a destination on another file system than the job's files (move_devices.hpp): a
+    // warning, never among the conflicts, which refuse Process. analyze_grouped leaves it empty: the
+    // caller adds it, since it looks at the disk, which an edit of the names must not.
+    std::optional<std::string> move_warning;
     bool operator==(const JobAnalysis&) const = default;
 };
 
@@ -51,7 +55,7 @@ JobAnalysis analyze_grouped(const ScanOutput& scan, const GroupedScan& grouped, 
                             const SlashChoices& slash_choices, bool check_targets);
 
 // The analysis of the selected job, none without a selected job that has scan output. Targets are
-// checked only while the job is Ready.
+// checked only while the job is Ready. It holds the move warning, looked at anew on every call.
 std::optional<JobAnalysis> selected_job_analysis(const AppState& state);
 
 }  // namespace ovik

@@ -113,6 +113,13 @@ std::vector<Node> job_analysis_nodes(const SourceJob& job, const std::optional<J
                             .add(element("div").cls("banner-title").add_text("Naming conflicts \u2014 resolve before processing"))
                             .add(banner_list(analysis->conflicts)));
     }
+    if (analysis->move_warning) {
+        nodes.push_back(element("div")
+                            .cls("banner")
+                            .cls("amber")
+                            .add(element("div").cls("banner-title").add_text("Move cannot reach this destination \u2014 choose Copy"))
+                            .add(element("div").add_text(*analysis->move_warning)));
+    }
     if (!analysis->failures.empty()) {
         nodes.push_back(element("div")
                             .cls("banner")

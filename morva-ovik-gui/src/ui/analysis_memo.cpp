@@ -21,6 +21,16 @@ AnalysisMemo::Inputs AnalysisMemo::inputs_of(const AppState& state) {
     return inputs;
 }
 
+const std::optional<std::string>& AnalysisMemo::move_warning(const SourceJob& job, const WorkingSettings& settings) {
+    WarningInputs inputs{job.id, job.scan->files.data(), job.scan->files.size(), settings.operation, settings.in_place,
+                         settings.destination};
+    if (warning_inputs_ != inputs) {
+        move_warning_ = move_devices_warning(*job.scan, settings, device_of_);
+        warning_inputs_ = std::move(inputs);
+    }
+    return move_warning_;
+}
+
 const std::optional<JobAnalysis>& AnalysisMemo::get(const AppState& state, std::uint64_t version) {
     if (version_ == version) return analysis_;
     version_ = version;
@@ -39,6 +49,7 @@ const std::optional<JobAnalysis>& AnalysisMemo::get(const AppState& state, std::
             grouped_ = Grouped{job.id, inputs_->files, inputs_->file_count, grouping_of(job)};
         }
         analysis_ = analyze_grouped(*job.scan, *grouped_->scan, state.settings, job.slash_choices, inputs_->ready);
+        analysis_->move_warning = move_warning(job, state.settings);
         ++computations_;
     }
     return analysis_;

@@ -9,19 +9,27 @@
 // render with no state write in between costs one comparison of the store's version. The files'
 // grouping into packages, which no setting changes, is the one the scan job made beside the scan,
 // else one made here and kept for as long as the scan is the same, so that a keystroke in a
-// setting only plans the names again.
+// setting only plans the names again. The move warning (analysis/move_devices.hpp) looks at the
+// disk, so it is kept on fewer inputs still: it is made again only when the selected job, its files,
+// the operation, "in place" or the destination change, never for a keystroke in a name setting.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "analysis/job_analysis.hpp"
+#include "analysis/move_devices.hpp"
 
 namespace ovik::ui {
 
 class AnalysisMemo {
 public:
+    // `device_of` tells the move warning which device a folder lies on.
+    explicit AnalysisMemo(DeviceLookup device_of = device_of_nearest_folder) : device_of_(std::move(device_of)) {}
+
     // The analysis for `state`, which is the store's state after `version` completed writes.
     const std::optional<JobAnalysis>& get(const AppState& state, std::uint64_t version);
     // How many times the analysis was made.
@@ -46,6 +54,20 @@ private:
     };
     static Inputs inputs_of(const AppState& state);
 
+    // What the move warning is made from: the selected job's files, recognised as Inputs recognises
+    // them, and the settings that say where a run moves them.
+    struct WarningInputs {
+        std::optional<JobId> job_id;
+        const void* files = nullptr;
+        std::size_t file_count = 0;
+        TextChoice<RunOperation> operation = RunOperation::Copy;
+        bool in_place = true;
+        std::optional<std::filesystem::path> destination;
+        bool operator==(const WarningInputs&) const = default;
+    };
+    // The warning for the inputs, made again only when they changed.
+    const std::optional<std::string>& move_warning(const SourceJob& job, const WorkingSettings& settings);
+
     std::optional<std::uint64_t> version_;
     std::optional<Inputs> inputs_;
     // The grouping of the selected job's scan whose files are at this address (see Inputs).
@@ -58,6 +80,9 @@ private:
     std::optional<Grouped> grouped_;
     std::optional<JobAnalysis> analysis_;
     std::uint64_t computations_ = 0;
+    DeviceLookup device_of_;
+    std::optional<WarningInputs> warning_inputs_;
+    std::optional<std::string> move_warning_;
 };
 
 }  // namespace ovik::ui

@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include <fstream>
+#include <functional>
 
 #include "ui_test_support.hpp"
 #include "support/gui_fixtures.hpp"
+#include "ui/analysis_memo.hpp"
 #include "ui/columns.hpp"
 #include "web_view/headless_host.hpp"
 
@@ -287,6 +289,99 @@ TEST(AnalysisPackages, TheAnalysisIsMadeAgainOnlyWhenWhatItIsMadeFromChanges) {
     ui.settle();
     EXPECT_EQ(ui.runtime.analysis_memo().computations(), before_progress + 1);
     EXPECT_NE(ui.texts("new-name"), names_before);
+}
+
+const std::string move_warning_title = "Move cannot reach this destination \u2014 choose Copy";
+const std::string move_what_to_do =
+    ": a move stays on one file system (disk or partition), so every file would fail. Choose Copy to put the media on "
+    "another disk.";
+
+// A move into another disk would fail for every file: the column says so before Process, and says
+// what to do, but Process stays the user's to press.
+TEST(AnalysisPackages, AMoveIntoAnotherDiskIsWarnedBeforeProcessWithoutBlockingIt) {
+    if (!std::filesystem::is_directory("/dev/shm")) GTEST_FAIL() << "this test needs /dev/shm as a second file system";
+    AppHarness ui;
+    const auto card = ui.temp / "A001";
+    ovik::testing::copy_fixtures(ovik::testing::gui_fixtures_folder(), card, cama);
+    drop_and_scan(ui, card);
+    const ovik::testing::ScratchFolder other_disk("/dev/shm");
+    set_destination(ui.store(), other_disk.path());
+    set_in_place(ui.runtime.controller(), false);
+    set_operation(ui.runtime.controller(), RunOperation::Move);
+    ui.settle();
+
+    const auto amber = ui.with_class("amber");
+    ASSERT_EQ(amber.size(), 1U);
+    EXPECT_EQ(ui.text(ui.in(amber[0], "banner-title").at(0)), move_warning_title);
+    EXPECT_EQ(ui.text(amber[0]), move_warning_title + other_disk.path().string() +
+                                     " is on another disk or partition than " + card.string() + move_what_to_do);
+    EXPECT_EQ(blocker(ui), "");
+    EXPECT_FALSE(process_disabled(ui));
+
+    set_operation(ui.runtime.controller(), RunOperation::Copy);
+    ui.settle();
+    EXPECT_TRUE(ui.with_class("amber").empty());
+    set_operation(ui.runtime.controller(), RunOperation::Move);
+    set_destination(ui.store(), ui.temp / "out");  // not made yet: its parent's disk counts
+    ui.settle();
+    EXPECT_TRUE(ui.with_class("amber").empty());
+}
+
+// The warning looks at the disk, so the memo makes it again only when the files, the operation or
+// where they go change: a keystroke in a name setting plans the names again and looks at nothing.
+TEST(AnalysisPackages, TheMoveWarningLooksAtTheDiskOnlyWhenTheFilesOrWhereTheyGoChange) {
+    std::vector<std::filesystem::path> looked_at;
+    AnalysisMemo memo([&](const std::filesystem::path& folder) -> std::optional<dev_t> {
+        looked_at.push_back(folder);
+        return folder.native().starts_with("/cards") ? 1 : 2;
+    });
+    AppState state = testing::state_of({testing::job(0, job_status::Ready{}, {.scanned = true})});
+    state.selected_job = 0;
+    for (const char* path : {"/cards/A/a.mxf", "/cards/A/b.mxf", "/cards/B/c.mxf"}) {
+        MxfFile file;
+        file.path = path;
+        file.file_name = file.path.filename().string();
+        state.jobs[0].scan->files.push_back(file);
+    }
+    state.settings.operation = RunOperation::Move;
+    state.settings.in_place = false;
+    state.settings.destination = "/out";
+    std::uint64_t version = 0;
+    const auto warned = [&] {
+        const auto& analysis = memo.get(state, ++version);
+        return analysis.has_value() && analysis->move_warning.has_value();
+    };
+    ASSERT_TRUE(warned());
+    // The first folder on another disk settles it.
+    EXPECT_EQ(looked_at, (std::vector<std::filesystem::path>{"/out", "/cards/A"}));
+
+    struct Step {
+        const char* why;
+        std::function<void(AppState&)> edit;
+        bool remade;        // the analysis is made again
+        std::size_t looks;  // how many folders the step looked at
+        bool warned;
+    };
+    const Step steps[] = {
+        {"a keystroke in the prefix", [](AppState& s) { s.settings.prefix = "X"; }, true, 0, true},
+        {"and in the pattern", [](AppState& s) { s.settings.pattern = "{prefix}_{track}"; }, true, 0, true},
+        {"a destination on the files' disk", [](AppState& s) { s.settings.destination = "/cards/out"; }, true, 3, false},
+        {"a copy looks at nothing", [](AppState& s) { s.settings.operation = RunOperation::Copy; }, true, 0, false},
+        {"a move again", [](AppState& s) { s.settings.operation = RunOperation::Move; }, true, 3, false},
+        {"another disk again", [](AppState& s) { s.settings.destination = "/out"; }, true, 2, true},
+        {"in place looks at nothing", [](AppState& s) { s.settings.in_place = true; }, true, 0, false},
+        {"not in place", [](AppState& s) { s.settings.in_place = false; }, true, 2, true},
+        {"a new scan of the job", [](AppState& s) { s.jobs[0].scan = ScanOutput(*s.jobs[0].scan); }, true, 2, true},
+        {"a write that changes nothing of it", [](AppState&) {}, false, 0, true},
+    };
+    for (const Step& step : steps) {
+        const std::size_t before = looked_at.size();
+        const auto made = memo.computations();
+        step.edit(state);
+        EXPECT_EQ(warned(), step.warned) << step.why;
+        EXPECT_EQ(memo.computations() - made, step.remade ? 1U : 0U) << step.why;
+        EXPECT_EQ(looked_at.size() - before, step.looks) << step.why;
+    }
 }
 
 TEST(AnalysisPackages, ThePackageNameModeAppliesTheSlashChoiceToNames) {
