@@ -30,6 +30,13 @@ KnownRun known_run_of(const OpenedFolder& run_folder, const RollbackRecord& run,
     return known;
 }
 
+bool proves_its_folders(const KnownRun& run) {
+    return run.run_folder.tells_new_folder_apart() &&
+           std::ranges::all_of(run.folders, [](const NamedFolder& folder) {
+               return folder.identity && folder.identity->tells_new_folder_apart();
+           });
+}
+
 bool is_known_run(const KnownRun& known, const FolderIdentity& history_folder, const RunKey& key) {
     return known.run_folder == history_folder && known.created_utc == key.created_utc && !known.digest.empty() &&
            known.digest == key.digest;

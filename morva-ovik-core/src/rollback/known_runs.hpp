@@ -79,6 +79,14 @@ struct SpentEntries {
 // bringing back their entries at these positions; an error when the note could not be written.
 using KnownRunSpender = std::function<CoreResult<void>(const std::vector<SpentEntries>& spent)>;
 
+// Whether the record can prove which folders it names outside the history's own: every identity it
+// keeps (the run folder's and each held folder's) tells a folder made anew on the same inode apart.
+// Where the file system gives neither a birth time nor a generation, a neighbour who removes a
+// folder and makes it anew gets the old identity back, history and all, so such a record never lets
+// an undo into the folders it names, and the rollback dialog asks for them as for a run the program
+// did not record. Within the history's own folder, where any undo may act, it still vouches.
+bool proves_its_folders(const KnownRun& run);
+
 // Whether the run with `key`, read from the history of `history_folder`, is the run `known` describes.
 bool is_known_run(const KnownRun& known, const FolderIdentity& history_folder, const RunKey& key);
 

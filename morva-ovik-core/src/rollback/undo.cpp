@@ -62,9 +62,9 @@ public:
     }
 
     // The folders an entry of the run at `run` may be undone in: with `record` vouching for it, also
-    // those the record names.
+    // those the record names, where it can prove them (known_runs.hpp: proves_its_folders).
     const FolderPlaces::InForce& in_force(std::size_t run, const KnownRun* record) {
-        if (record == nullptr) return allowed_;
+        if (record == nullptr || !proves_its_folders(*record)) return allowed_;
         auto [at, added] = by_run_.try_emplace(run);
         if (!added) return at->second;
         std::vector<FolderPlaces::Root> roots;

@@ -55,5 +55,30 @@ TEST(RecordsOfRuns, EachRecordGoesToTheRunNearestWhereItWasRecordedAndNoFurther)
     }
 }
 
+TEST(ProvesItsFolders, OnlyIdentitiesThatTellAFolderMadeAnewApartProveAnything) {
+    const FolderIdentity born{1, 100, BirthTime{1700000000, 0}};
+    const FolderIdentity generation{1, 100, std::nullopt, 7u};
+    const FolderIdentity neither{1, 100};
+    struct Case {
+        const char* why;
+        FolderIdentity run_folder;
+        std::vector<NamedFolder> folders;
+        bool proves;
+    };
+    const Case cases[] = {
+        {"birth times", born, {NamedFolder("/S", born)}, true},
+        {"generations (ext2/3, small-inode ext4)", generation, {NamedFolder("/S", generation)}, true},
+        {"no folder held besides the run folder", born, {}, true},
+        {"a run folder with neither", neither, {NamedFolder("/S", born)}, false},
+        {"a held folder with neither", born, {NamedFolder("/S", born), NamedFolder("/T", neither)}, false},
+        {"a held folder of no known identity", born, {NamedFolder("/S")}, false},
+    };
+    for (const Case& c : cases) {
+        KnownRun run = record('a', 0, c.run_folder);
+        run.folders = c.folders;
+        EXPECT_EQ(proves_its_folders(run), c.proves) << c.why;
+    }
+}
+
 }  // namespace
 }  // namespace ovik

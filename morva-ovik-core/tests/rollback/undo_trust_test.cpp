@@ -21,6 +21,7 @@
 #include "test_support/mxf_records.hpp"
 #include "test_support/scratch_folder.hpp"
 #include "support/as_user.hpp"
+#include "support/small_inode_ext4.hpp"
 
 namespace ovik {
 namespace {
@@ -189,13 +190,16 @@ TEST(UndoTrust, AClipIsNeverPutUnderAHiddenNameForTheNextUndoOrRunToDeleteAsACop
 // A move of three clips of S into the destination D by the program, recorded as the process job
 // records it.
 struct MovedIntoDestination {
-    ScratchFolder parent;
-    fs::path source = parent / "S";
-    fs::path destination = parent / "D";
+    ScratchFolder scratch;
+    fs::path parent;
+    fs::path source;
+    fs::path destination;
     std::vector<RenameOp> plan;
     Memory memory;
 
-    MovedIntoDestination() {
+    // In a scratch folder, or in `root` (a file system of its own).
+    explicit MovedIntoDestination(const std::optional<fs::path>& root = std::nullopt)
+        : parent(root.value_or(scratch.path())), source(parent / "S"), destination(parent / "D") {
         fs::create_directories(source);
         fs::create_directories(destination);
         for (const char* name : {"A", "B", "C"}) {
@@ -401,33 +405,44 @@ TEST(UndoTrust, AnEntryTheRunDidNotMoveIsVouchedForByNoRecord) {
 }
 
 TEST(UndoTrust, AFolderMadeAnewIsNotTheFolderTheProgramRecordedEvenOnTheSameInode) {
-    MovedIntoDestination moved;
-    const RollbackRecord run = load_history(moved.destination).value().runs.at(0);
-    const auto old = identity_of(moved.destination).value();
-    // The neighbour removes the destination (with the user's clips) and makes it again; the file
-    // system hands out the freed inode again soon, which is tried for.
-    fs::remove_all(moved.destination);
-    // On a busy machine other processes may take the inode first; the folder made anew on another
-    // inode must be refused all the same, so the last try is kept whatever inode it got.
-    std::vector<fs::path> misses;
-    for (int attempt = 0;; ++attempt) {
-        ASSERT_TRUE(fs::create_directory(moved.destination));
-        const auto made = identity_of(moved.destination);
-        ASSERT_TRUE(made.has_value());
-        if (made->inode == old.inode || attempt == 199) break;
-        misses.push_back(moved.parent / ("miss" + std::to_string(attempt)));
-        fs::rename(moved.destination, misses.back());
-    }
-    const auto made_anew = identity_of(moved.destination).value();
-    std::cout << "[ inode  ] the folder made anew has " << (made_anew.inode == old.inode ? "the same" : "another")
-              << " inode, after " << misses.size() << " misses\n";
-    EXPECT_NE(made_anew, old);
-    moved.replay(run);
+    // On the machine's own file system (a birth time tells the folders apart), and on one that keeps
+    // no birth time (ext4 of 128-byte inodes, as ext2 and ext3: the inode's generation does).
+    testing::SmallInodeExt4 no_birth_times;
+    for (const bool small_inodes : {false, true}) {
+        if (small_inodes && no_birth_times.unavailable()) {
+            std::cout << "[ skipped ] a file system without birth times: " << *no_birth_times.unavailable() << "\n";
+            continue;
+        }
+        MovedIntoDestination moved(small_inodes ? std::optional<fs::path>(no_birth_times.root()) : std::nullopt);
+        const RollbackRecord run = load_history(moved.destination).value().runs.at(0);
+        const auto old = identity_of(moved.destination).value();
+        EXPECT_EQ(old.birth.has_value(), !small_inodes);
+        // The user files the clips away; the neighbour removes the destination and makes it again.
+        // The file system hands out the freed inode again soon, which is tried for; on a busy machine
+        // other processes may take it first, and the folder made anew on another inode must be
+        // refused all the same, so the last try is kept whatever inode it got.
+        fs::remove_all(moved.destination);
+        std::vector<fs::path> misses;
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_TRUE(fs::create_directory(moved.destination));
+            const auto made = identity_of(moved.destination);
+            ASSERT_TRUE(made.has_value());
+            if (made->inode == old.inode || attempt == 199) break;
+            misses.push_back(moved.parent / ("miss" + std::to_string(attempt)));
+            fs::rename(moved.destination, misses.back());
+        }
+        const auto made_anew = identity_of(moved.destination).value();
+        std::cout << "[ inode  ] " << (small_inodes ? "without" : "with") << " birth times, the folder made anew has "
+                  << (made_anew.inode == old.inode ? "the same" : "another") << " inode, after " << misses.size()
+                  << " misses\n";
+        EXPECT_NE(made_anew, old);
+        moved.replay(run);
 
-    const auto outcomes = rollback_run(moved.destination, 0, moved.memory.scope());
-    ASSERT_TRUE(outcomes.has_value());
-    EXPECT_TRUE(fs::is_empty(moved.source)) << "the neighbour's files were moved into S";
-    for (const auto& outcome : *outcomes) EXPECT_EQ(outcome.outside, moved.source);
+        const auto outcomes = rollback_run(moved.destination, 0, moved.memory.scope());
+        ASSERT_TRUE(outcomes.has_value());
+        EXPECT_TRUE(fs::is_empty(moved.source)) << "the neighbour's files were moved into S";
+        for (const auto& outcome : *outcomes) EXPECT_EQ(outcome.outside, moved.source);
+    }
 }
 
 // A shared folder with the sticky bit, where each user may remove only their own files.

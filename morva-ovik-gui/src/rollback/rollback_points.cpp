@@ -72,7 +72,8 @@ std::vector<OutsideFolder> outside_of(OutsideFinder& finder, const RollbackRecor
     for (std::size_t e = 0; e < run.entries.size(); ++e) {
         const RollbackEntry& entry = run.entries[e];
         if (entry.status != RollbackStatus::Done && entry.status != RollbackStatus::Planned) continue;
-        if (record != nullptr && record->vouches_for(e)) continue;
+        // As the undo acts: only a record that can prove its folders lets it into them unasked.
+        if (record != nullptr && record->vouches_for(e) && proves_its_folders(*record)) continue;
         std::optional<fs::path> seen;
         for (const StoredPath* path : {&entry.original_path, &entry.new_path}) {
             const auto& outside = finder.folder_of_path(*path);
