@@ -13,6 +13,7 @@
 #include "actions/controller.hpp"
 #include "projects/project_selection.hpp"
 #include "rollback/history_files.hpp"
+#include "rollback/history_json.hpp"
 #include "rollback/rollback_dialog_actions.hpp"
 #include "rollback/rollback_points.hpp"
 #include "support/controller_harness.hpp"
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ControllerHarness;
 using testing::MemoryDbScope;
 using testing::ScratchFolder;
@@ -82,6 +84,7 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
         std::vector<fs::path> allow;                 // what the user clicks
         std::function<void()> after_dialog;          // what the neighbour does before Roll Back
         std::vector<std::string> message_has;
+        std::vector<std::string> message_lacks = {};
     };
     const auto clips = [&](const fs::path& folder, const std::string& stem, int n) {
         fs::create_directories(folder);
@@ -150,6 +153,36 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
          {shared / "later"},
          [&] { fs::create_directory_symlink(mine, shared / "later"); },
          {"0 restored, 3 failed", "3 file(s) left: their folders are reached through a link"}},
+        // A folder the dialog showed as one that cannot be allowed is told so after the undo, with the
+        // dialog's reason: never as one to allow by dropping the folder again.
+        {"3 entries in shared/later, which did not exist when the dialog read it, and still does not",
+         [&] {
+             fs::create_directories(shared);
+             clips(drop_folder, "P", 3);
+             RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {}};
+             add_moves(run, shared / "later", "p", drop_folder, "P", 3);
+             return run;
+         },
+         {"shared/later: 3, did not exist"},
+         {},
+         {},
+         {"0 restored, 3 failed",
+          "3 file(s) left: " + (shared / "later").string() + " cannot be allowed: it did not exist when this history was read"},
+         {"allow it in the rollback dialog"}},
+        {"the same, made a real folder after the dialog read the history",
+         [&] {
+             fs::create_directories(shared);
+             clips(drop_folder, "P", 3);
+             RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {}};
+             add_moves(run, shared / "later", "p", drop_folder, "P", 3);
+             return run;
+         },
+         {"shared/later: 3, did not exist"},
+         {},
+         [&] { fs::create_directories(shared / "later"); },
+         {"0 restored, 3 failed",
+          "3 file(s) left: " + (shared / "later").string() + " cannot be allowed: it did not exist when this history was read"},
+         {"allow it in the rollback dialog"}},
     };
     for (const Case& c : cases) {
         for (const fs::path& folder : {drop_folder, a, shared, mine}) fs::remove_all(folder);
@@ -169,6 +202,7 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
 
         const std::string message = h.job(id).message.value_or("");
         for (const std::string& part : c.message_has) EXPECT_THAT(message, HasSubstr(part)) << c.why;
+        for (const std::string& part : c.message_lacks) EXPECT_THAT(message, Not(HasSubstr(part))) << c.why;
         // Nothing changed in the user's private folder, nor in a folder the user did not allow.
         EXPECT_EQ(files_in(mine), before_mine) << c.why;
         EXPECT_EQ(files_in(shared), before_shared) << c.why;
@@ -341,6 +375,137 @@ TEST_F(RollbackHandover, AReplayedRunOfTheProgramsOwnPlantsNothingAlsoInAFolderM
         on_remove_job(h.store, moved);
         on_remove_job(h.store, dropped);
     }
+}
+
+// The user's move of one clip of S into the shared destination D, by the program, recorded in the
+// project memory. Returns the job.
+JobId move_into(ControllerHarness& h, const fs::path& source, const fs::path& destination, const std::string& clip,
+                const std::function<JobId(const fs::path&)>& drop) {
+    testing::copy_fixtures(testing::core_fixtures_folder(), source, {clip});
+    fs::create_directories(destination);
+    set_in_place(h.controller, false);
+    set_operation(h.controller, RunOperation::Move);
+    set_destination(h.store, destination);
+    const JobId moved = drop(source);
+    h.run_jobs();
+    on_process(h.controller);
+    h.run_jobs();
+    return moved;
+}
+
+TEST_F(RollbackHandover, AnUndoWhoseRecordCannotBeNotedAsSpentReliesOnNoneAndTheDialogAsksForItsFolders) {
+    // The project memory reads but cannot be written (a read-only or full disk, another instance
+    // holding its write lock). An undo that acted on the record and noted nothing would leave it
+    // vouching for the files it brought back, for the neighbour to replay.
+    const std::string clip = "DNXHR_HQ_25.V01.0A1B2C03.mxf";
+    const fs::path source = temp / "S", destination = temp / "D";
+    const JobId moved = move_into(h, source, destination, clip, [&](const fs::path& f) { return drop(f); });
+    ASSERT_EQ(h.job(moved).status, JobStatus(job_status::Done{}));
+    ASSERT_TRUE(fs::is_empty(source));
+    {
+        auto connection = open_memory();
+        ASSERT_TRUE(connection.has_value());
+        testing::refuse_writes_to(*connection, "known_runs");
+    }
+
+    // The card's Rollback leaves the clip where the run put it, and says why.
+    on_rollback_run(h.controller, moved);
+    h.run_jobs();
+    EXPECT_TRUE(fs::is_empty(source));
+    EXPECT_THAT(h.job(moved).message.value_or(""),
+                HasSubstr("the project memory could not be written (Project memory database error: writes refused), so "
+                          "Ovik did not rely on its records of the runs it made into " + destination.string()));
+
+    // The dialog relies on the record (no folder to allow); Roll Back undoes nothing, and the dialog
+    // comes back without the record, asking for S.
+    const JobId dropped = drop(destination);
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    EXPECT_TRUE(rows().empty());
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_TRUE(fs::is_empty(source));
+    EXPECT_EQ(h.job(dropped).status, JobStatus(job_status::RollbackFileFound{}));
+    EXPECT_THAT(h.job(dropped).message.value_or(""),
+                HasSubstr("nothing was undone in " + destination.string() + ": the project memory could not be written"));
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    EXPECT_TRUE(shown().without_records);
+    EXPECT_EQ(rows(), std::vector<std::string>{"S: 1, may be allowed"});
+
+    on_toggle_outside_folder(h.store, 0, source);
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(h.job(dropped).message, "Rollback complete: 1 restored, 0 failed");
+    EXPECT_EQ(testing::file_names(source), std::vector<std::string>{clip});
+}
+
+TEST_F(RollbackHandover, TheRunsUndoneAreExactlyThoseShownFromTheChosenPoint) {
+    // Two recorded runs of the user's into the shared D; the neighbour appends a copy of the first
+    // (same time, same pairs). The user keeps the first point, "original names": both clips come back.
+    const fs::path source = temp / "S", destination = temp / "D";
+    const JobId first = move_into(h, source, destination, "DNXHR_HQ_25.V01.0A1B2C03.mxf", [&](const fs::path& f) { return drop(f); });
+    ASSERT_EQ(h.job(first).status, JobStatus(job_status::Done{}));
+    const fs::path source2 = temp / "S2";
+    const JobId second = move_into(h, source2, destination, "DNXHD_36_23976.V01.0A1B2C01.mxf", [&](const fs::path& f) { return drop(f); });
+    ASSERT_EQ(h.job(second).status, JobStatus(job_status::Done{}));
+    RollbackHistory history = load_history(destination).value();
+    ASSERT_EQ(history.runs.size(), 2u);
+    history.runs.push_back(history.runs.at(0));
+    ASSERT_TRUE(save_history(destination, history).has_value());
+
+    const JobId dropped = drop(destination);
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    ASSERT_EQ(shown().points.size(), 3u);
+    ASSERT_EQ(shown().chosen, std::optional<std::size_t>(0));
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(testing::file_names(source), std::vector<std::string>{"DNXHR_HQ_25.V01.0A1B2C03.mxf"});
+    EXPECT_EQ(testing::file_names(source2), std::vector<std::string>{"DNXHD_36_23976.V01.0A1B2C01.mxf"});
+    EXPECT_THAT(h.job(dropped).message.value_or(""), HasSubstr("Rollback complete: 2 restored"));
+}
+
+TEST_F(RollbackHandover, ACopyOfARunOvikDidNotRecordIsKeptAndNamed) {
+    // A per-run history file of the neighbour's in the shared folder: one copy entry whose copy is the
+    // user's clip in shared/alice and whose original is the user's own copy of it elsewhere.
+    const fs::path shared = temp / "shared", elsewhere = temp / "elsewhere";
+    fs::create_directories(shared / "alice");
+    fs::create_directories(elsewhere);
+    testing::write_file(shared / "alice" / "A001C001.mxf", "the user's clip");
+    testing::write_file(elsewhere / "A001C001.mxf", "the user's clip");
+    const RollbackRecord run{"2026-12-01T10:00:00Z", RunOperation::Copy,
+                             {done(elsewhere / "A001C001.mxf", shared / "alice" / "A001C001.mxf")}};
+    testing::write_file(shared / "rollback-1.ovik", readable_record_text(run).value());
+
+    const JobId dropped = drop(shared);
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    EXPECT_TRUE(rows().empty());
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(testing::read_file(shared / "alice" / "A001C001.mxf"), "the user's clip");
+    EXPECT_THAT(h.job(dropped).message.value_or(""),
+                HasSubstr("1 copy(ies) kept, " + (shared / "alice" / "A001C001.mxf").string() +
+                          " among them: Ovik has no record of making them; delete them yourself if they are copies"));
+}
+
+TEST_F(RollbackHandover, APointCountsWhatItsUndoWillAttempt) {
+    // A run stopped part-way: every entry Planned, three files at their new names, one never moved.
+    const fs::path drop_folder = temp / "drop";
+    fs::create_directories(drop_folder);
+    RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {}};
+    for (const char* name : {"a", "b", "c", "d"}) {
+        const std::string n(name);
+        const bool moved = n != "d";
+        testing::write_file(drop_folder / (moved ? "New_" + n + ".mxf" : n + ".mxf"), n);
+        run.entries.push_back(RollbackEntry{drop_folder / (n + ".mxf"), drop_folder / ("New_" + n + ".mxf"),
+                                            RollbackStatus::Planned, std::nullopt});
+    }
+    ASSERT_TRUE(save_history(drop_folder, RollbackHistory{{run}}).has_value());
+    const JobId dropped = drop(drop_folder);
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    EXPECT_EQ(shown().points.at(0).files, 4u);
+    EXPECT_EQ(shown().points.at(0).undoable, 3u);
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(h.job(dropped).message, "Rollback complete: 3 restored, 0 failed");
 }
 
 }  // namespace
