@@ -128,6 +128,19 @@ TEST_F(RollbackPage, AnOutsideFolderThatCannotBeAllowedSaysWhyAndIsNoChoice) {
     EXPECT_EQ(texts("rollback-point-sub").at(0), "Allowed — 1 file(s) move back into or out of it");
 }
 
+TEST_F(RollbackPage, AFolderShownWithoutItsRecordsSaysWhyItAsksForEveryFolder) {
+    RollbackPoint moved = point("t1", RunOperation::Move, "a", "b", 1, 1);
+    moved.outside = {OutsideFolder{"/media/S", FolderIdentity{1, 2, std::nullopt}, 1, std::nullopt}};
+    RollbackFolder shown{0, "/shared/D", {moved}};
+    shown.without_records = true;
+    open({shown});
+    EXPECT_EQ(texts("rollback-outside-note"),
+              std::vector<std::string>{"Ovik could not write its project memory, so it does not rely on its records "
+                                       "of these runs, and undoing them would also change files in other folders. "
+                                       "Allow each folder the rollback may change; files of a folder left off stay "
+                                       "where they are."});
+}
+
 TEST_F(RollbackPage, ADoubleClickOnContinueDoesNotDecideForTheNextJob) {
     open({RollbackFolder{0, "/media/card0", {point("t1", RunOperation::Copy, "a", "b", 1, 1)}}}, {1});
     // The queued job has no history on disk: the dialog closes and its scan starts as well.

@@ -170,6 +170,11 @@ TEST_F(DialogsFit, EveryDialogStaysInsideTheWindowWithItsTitleAndButtonsInSight)
                                   {"/media/shared/public", std::nullopt, 5, NotAllowable::ThroughLink}};
              }
              first.allowed = {"/media/elsewhere"};
+             // The second folder's records could not be noted as spent: its note says why every
+             // folder is asked for.
+             auto& second = s.rollback_dialog->folders[1];
+             second.without_records = true;
+             second.points.back().outside = {{"/media/S", std::nullopt, 3}};
          }),
          rollback_dialog},
         {"rollback-folder-in-use", with(ten_runs_in_three_folders),
