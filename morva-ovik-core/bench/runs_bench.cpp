@@ -20,9 +20,11 @@
 #include "pipeline/plan_run.hpp"
 #include "pipeline/rename_op.hpp"
 #include "pipeline/validate_plan.hpp"
+#include "memory/mod.hpp"
 #include "rollback/history_files.hpp"
 #include "rollback/undo.hpp"
 #include "support/real_history.hpp"
+#include "test_support/env_scope.hpp"
 #include "test_support/mxf_records.hpp"
 #include "test_support/scratch_folder.hpp"
 
@@ -226,9 +228,42 @@ void moves_of_a_card_into_a_destination(benchmark::State& state, int folders, in
     }
 }
 
-// The undo of that move, trusted as the run the program just made (as the process job hands it the
-// run it kept); only the undo is timed.
-void undos_of_a_move_of_a_card(benchmark::State& state, int folders, int files_per_folder) {
+// A project memory of its own, in a scratch folder, where a run is recorded and its undo looks it up
+// and notes what it brings back, as the program does.
+struct ScratchMemory {
+    fs::path folder = make_scratch_folder("ovik-bench-memory");
+    MemoryConnection connection = open_in(folder);
+
+    ScratchMemory() = default;
+    static MemoryConnection open_in(const fs::path& folder) {
+        ovik::testing::EnvScope env;
+        env.set("OVIK_MEMORY_DB", (folder / "ovik.db").string());
+        auto opened = open_memory();
+        if (!opened) std::abort();
+        return std::move(*opened);
+    }
+    ~ScratchMemory() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    ScratchMemory(const ScratchMemory&) = delete;
+    ScratchMemory& operator=(const ScratchMemory&) = delete;
+
+    UndoScope scope() {
+        UndoScope scope;
+        scope.recorded_in = [this](const FolderIdentity& folder, const std::vector<RunKey>& keys) {
+            auto found = known_runs_in(connection, folder, keys);
+            return found ? std::move(*found) : std::vector<KnownRun>{};
+        };
+        scope.spend = [this](const std::vector<SpentEntries>& spent) { return spend_known_runs(connection, spent); };
+        return scope;
+    }
+};
+
+// The undo of that move, trusted as the run the program just made: as the process job hands it the
+// run it kept in hand, or, `in_memory`, as recorded in the project memory, where the undo notes
+// every entry it brings back before it moves the first file; only the undo is timed.
+void undos_of_a_move_of_a_card(benchmark::State& state, int folders, int files_per_folder, bool in_memory = false) {
     for (auto _ : state) {
         state.PauseTiming();
         std::optional<CardIntoDestination> card(std::in_place, folders, files_per_folder);
@@ -237,8 +272,15 @@ void undos_of_a_move_of_a_card(benchmark::State& state, int folders, int files_p
             state.SkipWithError(failure->c_str());
             break;
         }
+        std::optional<ScratchMemory> memory;
         UndoScope scope;
-        scope.known.push_back(performed->known);
+        if (in_memory) {
+            memory.emplace();
+            if (!remember_known_run(memory->connection, performed->known)) std::abort();
+            scope = memory->scope();
+        } else {
+            scope.known.push_back(performed->known);
+        }
         state.ResumeTiming();
         const auto outcomes = rollback_run(card->destination, 0, scope);
         state.PauseTiming();
@@ -258,6 +300,14 @@ BENCHMARK(BM_MoveOf10000FilesFrom1000FoldersIntoADestination)->Unit(benchmark::k
 
 void BM_UndoOfAMoveOf10000FilesFrom1000Folders(benchmark::State& state) { undos_of_a_move_of_a_card(state, 1000, 10); }
 BENCHMARK(BM_UndoOfAMoveOf10000FilesFrom1000Folders)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_UndoOfAMoveOf10000FilesFrom1000FoldersNotedInTheProjectMemory(benchmark::State& state) {
+    undos_of_a_move_of_a_card(state, 1000, 10, true);
+}
+BENCHMARK(BM_UndoOfAMoveOf10000FilesFrom1000FoldersNotedInTheProjectMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // More folders, fewer files in each: what grows with the number of folders rather than of files.
 void BM_MoveOf9000FilesFrom3000FoldersIntoADestination(benchmark::State& state) {
