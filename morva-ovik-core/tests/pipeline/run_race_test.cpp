@@ -157,6 +157,12 @@ TEST(RunRace, ASourceFolderSwappedForALinkDuringAMoveTakesNoClipOfTheOtherFolder
         ASSERT_TRUE(outcomes.has_value()) << outcomes.error().text();
         const bool back = std::none_of(outcomes->begin(), outcomes->end(), [](const RollbackOutcome& o) { return o.error.has_value(); });
         back ? ++undone : ++undo_refused;
+        // A file left says that its folder was replaced, not that it is one the undo may not change.
+        for (const RollbackOutcome& outcome : *outcomes) {
+            if (!outcome.error) continue;
+            EXPECT_EQ(outcome.left, LeftBecause::FolderReplaced) << *outcome.error;
+            EXPECT_THAT(*outcome.error, HasSubstr(shared.string() + " is no longer the folder Ovik recorded or showed"));
+        }
         const auto card = contents(shared), moved_to = contents(destination);
         for (int i = 0; i < files; ++i) {
             const std::string n = std::to_string(i);
