@@ -98,6 +98,14 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
             run.entries.push_back(done(from / (from_stem + number + ".mxf"), to / (to_stem + number + ".mxf")));
         }
     };
+    // 3 files of the dropped folder whose original places are in shared/later, which does not exist.
+    const auto back_into_later = [&] {
+        fs::create_directories(shared);
+        clips(drop_folder, "P", 3);
+        RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {}};
+        add_moves(run, shared / "later", "p", drop_folder, "P", 3);
+        return run;
+    };
     const Case cases[] = {
         {"1 entry in A, 5 in A/sub; A allowed",
          [&] {
@@ -156,13 +164,7 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
         // A folder the dialog showed as one that cannot be allowed is told so after the undo, with the
         // dialog's reason: never as one to allow by dropping the folder again.
         {"3 entries in shared/later, which did not exist when the dialog read it, and still does not",
-         [&] {
-             fs::create_directories(shared);
-             clips(drop_folder, "P", 3);
-             RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {}};
-             add_moves(run, shared / "later", "p", drop_folder, "P", 3);
-             return run;
-         },
+         back_into_later,
          {"shared/later: 3, did not exist"},
          {},
          {},
@@ -170,13 +172,7 @@ TEST_F(RollbackHandover, OnlyTheOfferedFoldersTheUserAllowedChangeAndNothingBeyo
           "3 file(s) left: " + (shared / "later").string() + " cannot be allowed: it did not exist when this history was read"},
          {"allow it in the rollback dialog"}},
         {"the same, made a real folder after the dialog read the history",
-         [&] {
-             fs::create_directories(shared);
-             clips(drop_folder, "P", 3);
-             RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {}};
-             add_moves(run, shared / "later", "p", drop_folder, "P", 3);
-             return run;
-         },
+         back_into_later,
          {"shared/later: 3, did not exist"},
          {},
          [&] { fs::create_directories(shared / "later"); },
