@@ -55,6 +55,20 @@ protected:
         return h.state().jobs.back().id;
     }
     const RollbackFolder& shown() const { return h.state().rollback_dialog->folders.at(0); }
+    // The user's move of one clip of `source` into the destination, by the program, recorded in the
+    // project memory. Returns the job.
+    JobId move_into(const fs::path& source, const fs::path& destination, const std::string& clip) {
+        testing::copy_fixtures(testing::core_fixtures_folder(), source, {clip});
+        fs::create_directories(destination);
+        set_in_place(h.controller, false);
+        set_operation(h.controller, RunOperation::Move);
+        set_destination(h.store, destination);
+        const JobId moved = drop(source);
+        h.run_jobs();
+        on_process(h.controller);
+        h.run_jobs();
+        return moved;
+    }
     // The dialog's outside rows as "folder: files, allowable or why not".
     std::vector<std::string> rows() const {
         std::vector<std::string> out;
@@ -322,16 +336,8 @@ TEST_F(RollbackHandover, AReplayedRunOfTheProgramsOwnPlantsNothingAlsoInAFolderM
     for (const bool made_anew : {false, true}) {
         const fs::path source = temp / (made_anew ? "S2" : "S"), destination = temp / (made_anew ? "D2" : "D");
         const fs::path kept = temp / (made_anew ? "kept2" : "kept");
-        testing::copy_fixtures(testing::core_fixtures_folder(), source, {clip});
-        fs::create_directories(destination);
         fs::create_directories(kept);
-        set_in_place(h.controller, false);
-        set_operation(h.controller, RunOperation::Move);
-        set_destination(h.store, destination);
-        const JobId moved = drop(source);
-        h.run_jobs();
-        on_process(h.controller);
-        h.run_jobs();
+        const JobId moved = move_into(source, destination, clip);
         ASSERT_EQ(h.job(moved).status, JobStatus(job_status::Done{})) << made_anew;
         const RollbackRecord run = load_history(destination).value().runs.at(0);
         const fs::path new_name = run.entries.at(0).new_path.path();
@@ -373,29 +379,13 @@ TEST_F(RollbackHandover, AReplayedRunOfTheProgramsOwnPlantsNothingAlsoInAFolderM
     }
 }
 
-// The user's move of one clip of S into the shared destination D, by the program, recorded in the
-// project memory. Returns the job.
-JobId move_into(ControllerHarness& h, const fs::path& source, const fs::path& destination, const std::string& clip,
-                const std::function<JobId(const fs::path&)>& drop) {
-    testing::copy_fixtures(testing::core_fixtures_folder(), source, {clip});
-    fs::create_directories(destination);
-    set_in_place(h.controller, false);
-    set_operation(h.controller, RunOperation::Move);
-    set_destination(h.store, destination);
-    const JobId moved = drop(source);
-    h.run_jobs();
-    on_process(h.controller);
-    h.run_jobs();
-    return moved;
-}
-
 TEST_F(RollbackHandover, AnUndoWhoseRecordCannotBeNotedAsSpentReliesOnNoneAndTheDialogAsksForItsFolders) {
     // The project memory reads but cannot be written (a read-only or full disk, another instance
     // holding its write lock). An undo that acted on the record and noted nothing would leave it
     // vouching for the files it brought back, for the neighbour to replay.
     const std::string clip = "DNXHR_HQ_25.V01.0A1B2C03.mxf";
     const fs::path source = temp / "S", destination = temp / "D";
-    const JobId moved = move_into(h, source, destination, clip, [&](const fs::path& f) { return drop(f); });
+    const JobId moved = move_into(source, destination, clip);
     ASSERT_EQ(h.job(moved).status, JobStatus(job_status::Done{}));
     ASSERT_TRUE(fs::is_empty(source));
     {
@@ -438,10 +428,10 @@ TEST_F(RollbackHandover, TheRunsUndoneAreExactlyThoseShownFromTheChosenPoint) {
     // Two recorded runs of the user's into the shared D; the neighbour appends a copy of the first
     // (same time, same pairs). The user keeps the first point, "original names": both clips come back.
     const fs::path source = temp / "S", destination = temp / "D";
-    const JobId first = move_into(h, source, destination, "DNXHR_HQ_25.V01.0A1B2C03.mxf", [&](const fs::path& f) { return drop(f); });
+    const JobId first = move_into(source, destination, "DNXHR_HQ_25.V01.0A1B2C03.mxf");
     ASSERT_EQ(h.job(first).status, JobStatus(job_status::Done{}));
     const fs::path source2 = temp / "S2";
-    const JobId second = move_into(h, source2, destination, "DNXHD_36_23976.V01.0A1B2C01.mxf", [&](const fs::path& f) { return drop(f); });
+    const JobId second = move_into(source2, destination, "DNXHD_36_23976.V01.0A1B2C01.mxf");
     ASSERT_EQ(h.job(second).status, JobStatus(job_status::Done{}));
     RollbackHistory history = load_history(destination).value();
     ASSERT_EQ(history.runs.size(), 2u);
