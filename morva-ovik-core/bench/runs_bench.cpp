@@ -69,12 +69,14 @@ std::vector<RenameOp> plan_in_place(benchmark::State& state, const std::vector<P
 }
 
 // What the process job does with a checked plan.
-void run_plan(benchmark::State& state, const fs::path& folder, const std::vector<RenameOp>& plan,
-              RunOperation operation) {
+// Returns what the program keeps of the run, for its undo (as the process job hands it over).
+UndoScope run_plan(benchmark::State& state, const fs::path& folder, const std::vector<RenameOp>& plan,
+                   RunOperation operation) {
     if (!validate_plan(plan).empty()) state.SkipWithError("plan has problems");
     auto performed = ovik::testing::perform_run_in(folder, plan, operation);
     if (!performed) state.SkipWithError("the run could not start");
     else if (!performed->problems.empty()) state.SkipWithError("run does not check out");
+    return performed ? UndoScope{.known = {performed->known}} : UndoScope{};
 }
 
 // An in-place run of 10,000 files in a fresh folder whose history already holds
@@ -110,7 +112,10 @@ void BM_UndoOfAnInPlaceRunOf10000Files(benchmark::State& state) {
         run_plan(state, folder, plan, RunOperation::Move);
         state.ResumeTiming();
         auto outcomes = rollback_run(folder, 0);
-        if (!outcomes || outcomes->size() != plan.size()) state.SkipWithError("undo failed");
+        if (!outcomes || outcomes->size() != plan.size()) {
+            state.SkipWithError("undo failed");
+            break;  // a skipped benchmark's timer must not be paused again
+        }
         state.PauseTiming();
         fs::remove_all(folder);
         state.ResumeTiming();
@@ -127,12 +132,14 @@ void BM_UndoOfACopyRunOf500SmallFiles(benchmark::State& state) {
         const fs::path destination = make_scratch_folder("ovik-bench-undo-copies");
         auto plan = plan_run(make_groups(source, 500), package_namer(), destination, false);
         if (!plan) state.SkipWithError("plan_run failed");
-        run_plan(state, destination, plan ? *plan : std::vector<RenameOp>{}, RunOperation::Copy);
+        // A copy is deleted only on the word of the program's own record of the run.
+        const UndoScope scope = run_plan(state, destination, plan ? *plan : std::vector<RenameOp>{}, RunOperation::Copy);
         state.ResumeTiming();
-        auto outcomes = rollback_run(destination, 0);
+        auto outcomes = rollback_run(destination, 0, scope);
         if (!outcomes || outcomes->size() != 500 ||
             std::any_of(outcomes->begin(), outcomes->end(), [](const RollbackOutcome& o) { return o.error.has_value(); })) {
             state.SkipWithError("undo failed");
+            break;  // a skipped benchmark's timer must not be paused again
         }
         state.PauseTiming();
         fs::remove_all(source);
