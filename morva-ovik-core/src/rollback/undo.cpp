@@ -506,13 +506,13 @@ UndoDone finish_then_undo(std::vector<RollbackRecord>& runs, std::size_t from, U
             return done;
         }
     }
+    // The original as an undo of the entry would reach it: where the record lets the undo act.
     CopyProof proof{trust, [&](std::size_t run, const RollbackEntry& entry) {
                         const KnownRun* record = trust.record_of(run);
-                        if (record == nullptr || entry.original_path.native().size() > max_path_length) return OwnedFd();
-                        const auto place = folders.places.place_of(entry.original_path.path(), &folders.in_force(run, record));
-                        if (!place) return OwnedFd();
-                        return OwnedFd(::openat(place->folder(), place->name().c_str(),
-                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                        if (record == nullptr || too_long(entry)) return OwnedFd();
+                        auto opened = open_original(entry.original_path.path(), entry.new_path.path(), folders,
+                                                    folders.in_force(run, record));
+                        return opened ? std::move(*opened) : OwnedFd();
                     }};
     done.outcomes = finish_set_aside_copies(folders.history, runs, folders.compare, &proof);
     std::vector<RollbackOutcome> undone = undo_with(runs, from, folders, trust);
