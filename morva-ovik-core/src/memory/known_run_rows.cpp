@@ -32,13 +32,15 @@ constexpr std::string_view find_statement =
     "SELECT run_index, run_folder, folders, folder_birth, undone, folder_generation FROM known_runs "
     "WHERE folder_device = ?1 AND folder_inode = ?2 AND created_utc = ?3 AND digest = ?4";
 
+// One record, by the whole key: a folder made anew on the same inode within the second has records
+// of its own.
 constexpr std::string_view undone_statement =
     "SELECT undone FROM known_runs WHERE folder_device = ?1 AND folder_inode = ?2 AND created_utc = ?3 AND "
-    "digest = ?4 AND run_index = ?6";
+    "digest = ?4 AND run_index = ?6 AND folder_birth IS ?7 AND folder_generation IS ?8";
 
 constexpr std::string_view spend_statement =
     "UPDATE known_runs SET undone = ?5 WHERE folder_device = ?1 AND folder_inode = ?2 AND created_utc = ?3 AND "
-    "digest = ?4 AND run_index = ?6";
+    "digest = ?4 AND run_index = ?6 AND folder_birth IS ?7 AND folder_generation IS ?8";
 
 // One run's folders, and the texts read, past which the rest is not read: a run's files come from the
 // few folders of its job.
@@ -165,6 +167,18 @@ CoreResult<void> bind_key(sqlite::Statement& statement, const FolderIdentity& fo
     return {};
 }
 
+// The rest of one record's key: its position, and its folder's birth time and generation (NULL where
+// it has none).
+CoreResult<void> bind_record(sqlite::Statement& statement, const KnownRun& run) {
+    const FolderIdentity& folder = run.run_folder;
+    for (auto bound : {statement.bind_int(6, static_cast<std::int64_t>(run.index)),
+                       folder.birth ? statement.bind_text(7, birth_text(*folder.birth)) : statement.bind_null(7),
+                       folder.generation ? statement.bind_int(8, *folder.generation) : statement.bind_null(8)}) {
+        if (!bound) return bound;
+    }
+    return {};
+}
+
 // The run of the current row, or nothing when the row cannot be read whole or is of another folder
 // (same device and inode, another birth time or generation: a folder made anew on a reused inode).
 std::optional<KnownRun> run_of_row(const sqlite::Statement& statement, const FolderIdentity& folder,
@@ -246,10 +260,9 @@ CoreResult<void> spend_known_runs(MemoryConnection& db, const std::vector<SpentE
     if (!write) return std::unexpected(std::move(write.error()));
     for (const SpentEntries& run : spent) {
         if (run.run == nullptr || run.entries.empty()) continue;
-        const std::int64_t position = static_cast<std::int64_t>(run.run->index);
         read->reset();
         if (auto bound = bind_key(*read, run.run->run_folder, run.run->key()); !bound) return bound;
-        if (auto bound = read->bind_int(6, position); !bound) return bound;
+        if (auto bound = bind_record(*read, *run.run); !bound) return bound;
         auto row = read->step();
         if (!row) return std::unexpected(std::move(row.error()));
         if (!*row) continue;  // no record of it (the card's own run, kept when the memory could not record it)
@@ -271,7 +284,7 @@ CoreResult<void> spend_known_runs(MemoryConnection& db, const std::vector<SpentE
         write->reset();
         if (auto bound = bind_key(*write, run.run->run_folder, run.run->key()); !bound) return bound;
         if (auto bound = write->bind_text(5, undone_text(undone)); !bound) return bound;
-        if (auto bound = write->bind_int(6, position); !bound) return bound;
+        if (auto bound = bind_record(*write, *run.run); !bound) return bound;
         if (auto done = write->run(); !done) return done;
     }
     return transaction->commit();

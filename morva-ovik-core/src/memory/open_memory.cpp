@@ -44,27 +44,32 @@ constexpr std::string_view schema_batch =
     "                folders       TEXT NOT NULL,\n"
     "                folder_birth  TEXT,\n"
     "                undone        TEXT,\n"
-    "                folder_generation INTEGER,\n"
-    "                PRIMARY KEY (folder_device, folder_inode, digest, created_utc, run_index)\n"
+    "                folder_generation INTEGER\n"
     "            );";
 
-// A run is known by its folder, time and pairs, and by its position: two runs of the same pairs
-// recorded in the same second (a run undone and made again at once) are two records, each vouching
-// for its own run. Tables made before were keyed without the position, and are keyed anew once, their
-// rows kept as they are.
-constexpr std::string_view rekey_known_runs =
-    "CREATE TABLE known_runs_by_position (\n"
+// A run is known by its folder's whole identity (device, inode, birth time, generation), its time and
+// pairs, and its position: two runs of the same pairs recorded in the same second (a run undone and
+// made again at once) are two records, each vouching for its own run, and so are the runs of a folder
+// removed and made anew within the second on the inode just freed. The key is a unique index, as a
+// folder without a birth time or a generation keeps none (NULL), which a primary key would let repeat.
+constexpr std::string_view known_runs_key =
+    "CREATE UNIQUE INDEX known_runs_by_identity ON known_runs (folder_device, folder_inode,\n"
+    "    ifnull(folder_birth, ''), ifnull(folder_generation, -1), digest, created_utc, run_index);";
+
+// Tables made before were keyed by a primary key without the birth time and generation (or also
+// without the position), and are made anew once, unkeyed, their rows kept as they are.
+constexpr std::string_view unkey_known_runs =
+    "CREATE TABLE known_runs_by_identity (\n"
     "    folder_device INTEGER NOT NULL, folder_inode INTEGER NOT NULL, digest TEXT NOT NULL,\n"
     "    created_utc TEXT NOT NULL, run_index INTEGER NOT NULL, run_folder TEXT NOT NULL, folders TEXT NOT NULL,\n"
-    "    folder_birth TEXT, undone TEXT, folder_generation INTEGER,\n"
-    "    PRIMARY KEY (folder_device, folder_inode, digest, created_utc, run_index)\n"
+    "    folder_birth TEXT, undone TEXT, folder_generation INTEGER\n"
     ");\n"
-    "INSERT INTO known_runs_by_position (folder_device, folder_inode, digest, created_utc, run_index, run_folder,\n"
+    "INSERT INTO known_runs_by_identity (folder_device, folder_inode, digest, created_utc, run_index, run_folder,\n"
     "    folders, folder_birth, undone, folder_generation)\n"
     "    SELECT folder_device, folder_inode, digest, created_utc, run_index, run_folder, folders, folder_birth,\n"
     "    undone, folder_generation FROM known_runs;\n"
     "DROP TABLE known_runs;\n"
-    "ALTER TABLE known_runs_by_position RENAME TO known_runs;";
+    "ALTER TABLE known_runs_by_identity RENAME TO known_runs;";
 
 struct LaterColumn {
     std::string_view table;
@@ -100,35 +105,50 @@ void move_legacy_database(const fs::path& path) {
     fs::rename(*legacy, path, ec);
 }
 
-// Whether the run's position is part of the key of known_runs (the sixth column of table_info says
-// where a column stands in the primary key, 0 for none).
-CoreResult<bool> keyed_by_position(MemoryConnection& db) {
+// Whether known_runs is keyed by the whole identity (its unique index exists).
+CoreResult<bool> keyed_by_identity(MemoryConnection& db) {
+    auto statement = sqlite::Statement::prepare(
+        db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'known_runs_by_identity'");
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    auto row = statement->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (!*row) return false;
+    auto count = statement->column_int(0);
+    if (!count) return std::unexpected(std::move(count.error()));
+    return *count > 0;
+}
+
+// Whether known_runs has a primary key (the sixth column of table_info says where a column stands in
+// it, 0 for none).
+CoreResult<bool> has_primary_key(MemoryConnection& db) {
     auto statement = sqlite::Statement::prepare(db, "PRAGMA table_info(known_runs)");
     if (!statement) return std::unexpected(std::move(statement.error()));
     while (true) {
         auto row = statement->step();
         if (!row) return std::unexpected(std::move(row.error()));
         if (!*row) return false;
-        auto name = statement->column_text(1);
-        if (!name) return std::unexpected(std::move(name.error()));
-        if (*name != "run_index") continue;
         auto key = statement->column_int(5);
         if (!key) return std::unexpected(std::move(key.error()));
-        return *key > 0;
+        if (*key > 0) return true;
     }
 }
 
-CoreResult<void> key_known_runs_by_position(MemoryConnection& db) {
-    auto keyed = keyed_by_position(db);
+CoreResult<void> key_known_runs_by_identity(MemoryConnection& db) {
+    auto keyed = keyed_by_identity(db);
     if (!keyed) return std::unexpected(std::move(keyed.error()));
     if (*keyed) return {};
     // Another instance may be doing the same: the check is made again under the write lock.
     auto transaction = memory_query::Transaction::begin_immediate(db);
     if (!transaction) return std::unexpected(std::move(transaction.error()));
-    keyed = keyed_by_position(db);
+    keyed = keyed_by_identity(db);
     if (!keyed) return std::unexpected(std::move(keyed.error()));
     if (*keyed) return {};
-    if (auto done = db.execute_batch(rekey_known_runs); !done) return done;
+    auto primary = has_primary_key(db);
+    if (!primary) return std::unexpected(std::move(primary.error()));
+    if (*primary) {
+        if (auto done = db.execute_batch(unkey_known_runs); !done) return done;
+    }
+    if (auto done = db.execute_batch(known_runs_key); !done) return done;
     return transaction->commit();
 }
 
@@ -160,7 +180,7 @@ CoreResult<void> init_schema(MemoryConnection& db) {
         if (present) continue;
         if (auto added = db.execute_batch(column.statement); !added) return added;
     }
-    return key_known_runs_by_position(db);
+    return key_known_runs_by_identity(db);
 }
 
 CoreResult<MemoryConnection> open_memory() {

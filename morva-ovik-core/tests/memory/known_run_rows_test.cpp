@@ -222,9 +222,15 @@ TEST_F(KnownRunRows, ATableFromBeforeGenerationsGainsTheColumnAndKeepsItsRows) {
     EXPECT_EQ(known_runs_in(db, with_birth.run_folder, {with_birth.key()}).value(),
               (std::vector<KnownRun>{with_birth, again}));
     EXPECT_FALSE(remember_known_run(db, again).has_value());
+    // And by the folder's whole identity: the same run in a folder made anew on the same inode is a
+    // record of its own.
+    KnownRun made_anew = again;
+    made_anew.run_folder.birth = BirthTime{born.seconds + 1, 0};
+    ASSERT_TRUE(remember_known_run(db, made_anew).has_value());
     // Opened again, nothing is keyed anew twice.
     auto reopened = open();
     EXPECT_EQ(known_runs_in(reopened, with_birth.run_folder, {with_birth.key()}).value().size(), 2u);
+    EXPECT_EQ(known_runs_in(reopened, made_anew.run_folder, {made_anew.key()}).value(), std::vector<KnownRun>{made_anew});
 }
 
 TEST_F(KnownRunRows, TwoRecordsOfOneRunKeyAreNotedEachAtItsOwnPosition) {
@@ -242,6 +248,38 @@ TEST_F(KnownRunRows, TwoRecordsOfOneRunKeyAreNotedEachAtItsOwnPosition) {
     EXPECT_FALSE(found[0].vouches_for(0));
     EXPECT_EQ(found[1].index, 1u);
     EXPECT_TRUE(found[1].vouches_for(0) && found[1].vouches_for(1));
+}
+
+TEST_F(KnownRunRows, AFolderMadeAnewOnTheSameInodeHasRecordsOfItsOwnEvenWithinTheSecond) {
+    // The same run (folder path, time, pairs, position) made in a folder, then in the folder made anew
+    // on the inode just freed, within the second: each is recorded, found by its own identity alone,
+    // and noted apart.
+    struct Case {
+        const char* why;
+        FolderIdentity before, made_anew;
+    };
+    const Case cases[] = {
+        {"another birth time", {1, 100, born}, {1, 100, BirthTime{born.seconds, born.nanoseconds + 1}}},
+        {"another generation", {1, 100, std::nullopt, 7u}, {1, 100, std::nullopt, 8u}},
+        {"a birth time where there was none", {1, 100}, {1, 100, born}},
+        {"a generation where there was none", {1, 100}, {1, 100, std::nullopt, 0u}},
+    };
+    auto db = open();
+    char digest = 'a';
+    for (const Case& c : cases) {
+        const KnownRun first = a_run(c.before, digest_of(digest));
+        const KnownRun second = a_run(c.made_anew, digest_of(digest++));
+        ASSERT_TRUE(remember_known_run(db, first).has_value()) << c.why;
+        ASSERT_TRUE(remember_known_run(db, second).has_value()) << c.why;
+        EXPECT_FALSE(remember_known_run(db, second).has_value()) << c.why << ": a record is never written twice";
+        ASSERT_TRUE(spend(db, second, {0}).has_value()) << c.why;
+        const auto found_first = known_runs_in(db, c.before, {first.key()}).value();
+        const auto found_second = known_runs_in(db, c.made_anew, {second.key()}).value();
+        ASSERT_EQ(found_first.size(), 1u) << c.why;
+        ASSERT_EQ(found_second.size(), 1u) << c.why;
+        EXPECT_TRUE(found_first[0].vouches_for(0)) << c.why << ": the other folder's note is not this one's";
+        EXPECT_FALSE(found_second[0].vouches_for(0)) << c.why;
+    }
 }
 
 TEST_F(KnownRunRows, TheEntriesAnUndoBroughtBackAreNotedAndVouchedForNoMore) {

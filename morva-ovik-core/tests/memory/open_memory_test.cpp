@@ -42,7 +42,7 @@ TEST_F(OpenMemory, CreatesMissingFoldersAndTheWholeSchema) {
                                                    "(SELECT name FROM sqlite_master WHERE name NOT LIKE "
                                                    "'sqlite_%' ORDER BY name)");
     ASSERT_TRUE(objects && objects->step());
-    EXPECT_EQ(objects->column_text(0), "app_state,idx_project_folders_project,known_runs,project_folders,projects");
+    EXPECT_EQ(objects->column_text(0), "app_state,idx_project_folders_project,known_runs,known_runs_by_identity,project_folders,projects");
 }
 
 TEST_F(OpenMemory, MigratesTheNineColumnTable) {
