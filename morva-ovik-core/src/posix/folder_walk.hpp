@@ -38,9 +38,11 @@ struct BirthTime {
 //
 // Where the file system keeps no birth time (ext2 and ext3, ext4 made with 128-byte inodes) the
 // inode's generation (FS_IOC_GETVERSION), which the ext family changes each time it hands an inode
-// out again, does the same job. It is read only where there is no birth time, so that the
-// identities stored before it was kept, all of which carry a birth time where there is one, still
-// compare equal with the same folder read today.
+// out again, is kept besides. It is read only where there is no birth time, so that the identities
+// stored before it was kept, all of which carry a birth time where there is one, still compare
+// equal with the same folder read today. Another generation tells a folder made anew apart; the same
+// one proves nothing: the inode's owner may set it (FS_IOC_SETVERSION, `chattr -v`) on ext2, ext3
+// and ext4 without metadata_csum, and anyone who could open the folder could read it before.
 struct FolderIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -49,10 +51,12 @@ struct FolderIdentity {
 
     bool operator==(const FolderIdentity&) const = default;
 
-    // Whether this identity can tell the folder from one made anew on its inode. A stored identity
-    // without a birth time or a generation (some network file systems give neither) matches any
-    // folder later made on the same device and inode, so it proves nothing about which folder that is.
-    bool tells_new_folder_apart() const { return birth.has_value() || generation.has_value(); }
+    // Whether this identity can tell the folder from one made anew on its inode: only a birth time,
+    // which no owner can set, does. Without one (ext2, ext3, ext4 of 128-byte inodes, some network
+    // file systems), a neighbour who removes the folder and makes it anew on the same inode, setting
+    // the old generation, gets an identity equal to the stored one, so equality proves nothing
+    // about which folder that is (undo_trust_test).
+    bool tells_new_folder_apart() const { return birth.has_value(); }
 };
 // A folder as a job names it: its path, and the identity it had when it was added, when that is
 // known. A plain path converts to one whose identity is not known (and so not checked).

@@ -51,7 +51,7 @@ bool make_anew_on_the_same_inode(const fs::path& folder, ino_t inode) {
     return false;
 }
 
-TEST(FolderIdentity, TellsAFolderMadeAnewApartOnlyWithABirthTimeOrAGeneration) {
+TEST(FolderIdentity, TellsAFolderMadeAnewApartOnlyWithABirthTime) {
     struct Case {
         const char* why;
         FolderIdentity identity;
@@ -59,37 +59,51 @@ TEST(FolderIdentity, TellsAFolderMadeAnewApartOnlyWithABirthTimeOrAGeneration) {
     };
     const Case cases[] = {
         {"a birth time (ext4, btrfs, xfs)", {1, 2, BirthTime{1700000000, 5}, std::nullopt}, true},
-        {"a generation (ext2, ext3, ext4 with small inodes)", {1, 2, std::nullopt, 7u}, true},
-        {"a generation of 0 is one all the same", {1, 2, std::nullopt, 0u}, true},
+        {"a generation (ext2, ext3, ext4 with small inodes): its owner may set it", {1, 2, std::nullopt, 7u}, false},
         {"neither (some network file systems, records from before)", {1, 2, std::nullopt, std::nullopt}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.identity.tells_new_folder_apart(), c.tells_apart) << c.why;
 }
 
-TEST(FolderIdentity, OnAFileSystemWithoutBirthTimesTheGenerationTellsAFolderMadeAnewApart) {
-    SmallInodeExt4 disk;
-    if (disk.unavailable()) GTEST_SKIP() << "no file system without birth times: " << *disk.unavailable();
-    const fs::path folder = disk.root() / "D";
-    fs::create_directory(folder);
-    const auto old = identity_of(folder);
-    ASSERT_TRUE(old.has_value());
-    EXPECT_EQ(old->birth, std::nullopt) << "128-byte inodes keep no birth time";
-    ASSERT_TRUE(old->generation.has_value()) << "ext4 keeps a generation in every inode";
-    EXPECT_TRUE(old->tells_new_folder_apart());
-    expect_one_identity(folder, *old);
+TEST(FolderIdentity, WithoutBirthTimesAFolderMadeAnewGetsAnotherGenerationUnlessItsOwnerSetsTheOldOne) {
+    // The inode's generation tells a folder made anew apart only until its owner sets the old one,
+    // which every one of these but checksummed ext4 allows: so no identity without a birth time
+    // proves which folder it names.
+    for (const testing::SmallInodeFs kind :
+         {testing::SmallInodeFs::Ext4, testing::SmallInodeFs::Ext4WithoutChecksums, testing::SmallInodeFs::Ext2}) {
+        SmallInodeExt4 disk(kind);
+        if (disk.unavailable()) GTEST_SKIP() << "no file system without birth times: " << *disk.unavailable();
+        const fs::path folder = disk.root() / "D";
+        fs::create_directory(folder);
+        const auto old = identity_of(folder);
+        ASSERT_TRUE(old.has_value()) << disk.name();
+        EXPECT_EQ(old->birth, std::nullopt) << disk.name() << ": 128-byte inodes keep no birth time";
+        ASSERT_TRUE(old->generation.has_value()) << disk.name() << ": the ext family keeps a generation in every inode";
+        EXPECT_FALSE(old->tells_new_folder_apart()) << disk.name();
+        expect_one_identity(folder, *old);
 
-    // A neighbour removes the folder and makes it again.
-    ASSERT_TRUE(make_anew_on_the_same_inode(folder, old->inode)) << "the old inode never came back";
-    const auto made_anew = identity_of(folder);
-    ASSERT_TRUE(made_anew.has_value());
-    EXPECT_EQ(made_anew->device, old->device);
-    EXPECT_NE(made_anew->generation, old->generation);
-    EXPECT_NE(*made_anew, *old);
-    expect_one_identity(folder, *made_anew);
-    // Held as the folder it was when it was added, it is refused.
-    const auto held = hold_folder(NamedFolder(folder, old));
-    ASSERT_FALSE(held.has_value());
-    EXPECT_THAT(held.error().text(), HasSubstr("is no longer the folder it was when it was added"));
+        // A neighbour removes the folder and makes it again.
+        ASSERT_TRUE(make_anew_on_the_same_inode(folder, old->inode)) << disk.name() << ": the old inode never came back";
+        const auto made_anew = identity_of(folder);
+        ASSERT_TRUE(made_anew.has_value()) << disk.name();
+        EXPECT_EQ(made_anew->device, old->device) << disk.name();
+        EXPECT_NE(made_anew->generation, old->generation) << disk.name();
+        expect_one_identity(folder, *made_anew);
+        // Held as the folder it was when it was added, it is refused.
+        const auto held = hold_folder(NamedFolder(folder, old));
+        ASSERT_FALSE(held.has_value()) << disk.name();
+        EXPECT_THAT(held.error().text(), HasSubstr("is no longer the folder it was when it was added"));
+
+        // Then it sets the old generation on the folder it made.
+        const int set = SmallInodeExt4::set_generation(folder, *old->generation);
+        if (!disk.generation_settable()) {
+            EXPECT_EQ(set, ENOTTY) << disk.name() << ": metadata_csum keeps the generation out of the owner's hands";
+            EXPECT_NE(identity_of(folder), old) << disk.name();
+            continue;
+        }
+        ASSERT_EQ(set, 0) << disk.name();
+        EXPECT_EQ(identity_of(folder), old) << disk.name() << ": the folder made anew passes for the old one";
+    }
 }
 
 TEST(FolderIdentity, ALinkToAFolderWithoutABirthTimeNamesTheFolderWithItsGeneration) {

@@ -55,7 +55,7 @@ TEST(RecordsOfRuns, EachRecordGoesToTheRunNearestWhereItWasRecordedAndNoFurther)
     }
 }
 
-TEST(ProvesItsFolders, OnlyIdentitiesThatTellAFolderMadeAnewApartProveAnything) {
+TEST(ProvesItsFolders, OnlyBirthTimesTellAFolderMadeAnewApartAndProveAnything) {
     const FolderIdentity born{1, 100, BirthTime{1700000000, 0}};
     const FolderIdentity generation{1, 100, std::nullopt, 7u};
     const FolderIdentity neither{1, 100};
@@ -67,7 +67,9 @@ TEST(ProvesItsFolders, OnlyIdentitiesThatTellAFolderMadeAnewApartProveAnything) 
     };
     const Case cases[] = {
         {"birth times", born, {NamedFolder("/S", born)}, true},
-        {"generations (ext2/3, small-inode ext4)", generation, {NamedFolder("/S", generation)}, true},
+        {"generations (ext2/3, small-inode ext4), which the folder's owner may set", generation,
+         {NamedFolder("/S", generation)}, false},
+        {"a held folder with a generation only", born, {NamedFolder("/S", generation)}, false},
         {"no folder held besides the run folder", born, {}, true},
         {"a run folder with neither", neither, {NamedFolder("/S", born)}, false},
         {"a held folder with neither", born, {NamedFolder("/S", born), NamedFolder("/T", neither)}, false},

@@ -1,22 +1,27 @@
 #pragma once
 
-// A small ext4 file system made with 128-byte inodes, mounted for one test: such inodes have no room
-// for a birth time, so it stands for every file system where statx gives none (ext2, ext3, old ext4)
-// and a folder removed and made anew comes back on the same inode. Made on a sparse file with
-// mkfs.ext4 and mounted through a loop device, which needs root: elsewhere, or when a tool fails, it
-// says why it is not available and the test skips with that reason.
+// A small file system of the ext family made with 128-byte inodes, mounted for one test: such inodes
+// have no room for a birth time, so it stands for every file system where statx gives none (ext2,
+// ext3, old ext4) and a folder removed and made anew comes back on the same inode. ext4 made so keeps
+// metadata_csum, under which the kernel refuses to set an inode's generation; without it (and on
+// ext2, ext3) the inode's owner may set it (FS_IOC_SETVERSION). Made on a sparse file with mkfs and
+// mounted through a loop device, which needs root: elsewhere, or when a tool fails, it says why it is
+// not available and the test skips with that reason.
 //
 // The tools run as child processes with their arguments as they are (no shell); what the last one
 // printed is kept in a log in the scratch folder, which a failure quotes.
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -30,9 +35,16 @@ extern char** environ;
 
 namespace ovik::testing {
 
+// Which file system: what mkfs is asked for.
+enum class SmallInodeFs {
+    Ext4,                      // metadata_csum, as mkfs.ext4 makes it: generations cannot be set
+    Ext4WithoutChecksums,      // -O ^metadata_csum: the inode's owner may set its generation
+    Ext2,                      // as ext3: the inode's owner may set its generation
+};
+
 class SmallInodeExt4 {
 public:
-    SmallInodeExt4() {
+    explicit SmallInodeExt4(SmallInodeFs kind = SmallInodeFs::Ext4) : kind_(kind) {
         if (::geteuid() != 0) {
             unavailable_ = "mounting a file system needs root";
             return;
@@ -43,8 +55,11 @@ public:
             return;
         }
         // -I 128: inodes too small for a birth time.
-        if (!run({"mkfs.ext4", "-q", "-I", "128", image_.string()})) {
-            unavailable_ = "mkfs.ext4 failed: " + log_text();
+        std::vector<std::string> mkfs{kind == SmallInodeFs::Ext2 ? "mkfs.ext2" : "mkfs.ext4", "-q", "-I", "128"};
+        if (kind == SmallInodeFs::Ext4WithoutChecksums) mkfs.insert(mkfs.end(), {"-O", "^metadata_csum"});
+        mkfs.push_back(image_.string());
+        if (!run(mkfs)) {
+            unavailable_ = mkfs.front() + " failed: " + log_text();
             return;
         }
         if (!run({"mount", "-o", "loop", image_.string(), mounted_.string()})) {
@@ -70,6 +85,27 @@ public:
     const std::optional<std::string>& unavailable() const { return unavailable_; }
     // Its root folder, where the test makes what it needs.
     const std::filesystem::path& root() const { return mounted_; }
+    // Whether the owner of an inode may set its generation here.
+    bool generation_settable() const { return kind_ != SmallInodeFs::Ext4; }
+    const char* name() const {
+        switch (kind_) {
+            case SmallInodeFs::Ext4: return "ext4 of 128-byte inodes";
+            case SmallInodeFs::Ext4WithoutChecksums: return "ext4 of 128-byte inodes without metadata_csum";
+            case SmallInodeFs::Ext2: return "ext2 of 128-byte inodes";
+        }
+        return "?";
+    }
+
+    // Sets the generation of the folder's inode, as its owner may (chattr -v): the errno value when
+    // the file system refuses (ENOTTY under metadata_csum), 0 when it did.
+    static int set_generation(const std::filesystem::path& folder, std::uint32_t generation) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        int value = static_cast<int>(generation);
+        const int error = ::ioctl(fd, FS_IOC_SETVERSION, &value) == 0 ? 0 : errno;
+        ::close(fd);
+        return error;
+    }
 
 private:
     static bool make_sparse_file(const std::filesystem::path& path, off_t size) {
@@ -116,6 +152,7 @@ private:
         return text.str();
     }
 
+    SmallInodeFs kind_;
     ScratchFolder scratch_;
     std::filesystem::path image_ = scratch_ / "disk.img";
     std::filesystem::path mounted_ = scratch_ / "mounted";
