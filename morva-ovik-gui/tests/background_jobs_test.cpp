@@ -186,7 +186,7 @@ TEST(ProcessJob, TheMemorysRecordVouchesForNoFileTheRunDidNotMove) {
 
 TEST(ProcessJob, TheRunIsRecordedInTheProjectMemoryBeforeItsFirstFileMovesOrKeptInTheReport) {
     // What the program keeps of its run: in the memory, where an undo notes it as spent; in the report
-    // for the card's Rollback only where the memory could not keep it.
+    // for the card's Rollback whatever the memory did, saying whether the memory kept it too.
     for (const bool memory_keeps_it : {true, false}) {
         ScratchFolder temp;
         const auto dest = temp / "dest";
@@ -203,13 +203,11 @@ TEST(ProcessJob, TheRunIsRecordedInTheProjectMemoryBeforeItsFirstFileMovesOrKept
         ASSERT_TRUE(history.has_value());
         const RunKey key = run_key(history->runs.at(0));
         const std::vector<NamedFolder> held{NamedFolder(temp.path(), identity_of(temp.path()))};
-        if (!memory_keeps_it) {
-            ASSERT_TRUE(report.known_run.has_value());
-            EXPECT_EQ(report.known_run->folders, held);
-            EXPECT_EQ(report.known_run->key(), key);
-            continue;
-        }
-        EXPECT_FALSE(report.known_run.has_value());
+        ASSERT_TRUE(report.known_run.has_value());
+        EXPECT_EQ(report.known_run->folders, held);
+        EXPECT_EQ(report.known_run->key(), key);
+        EXPECT_EQ(report.known_run_recorded, memory_keeps_it);
+        if (!memory_keeps_it) continue;
         auto connection = memory.open_memory();
         ASSERT_TRUE(connection.has_value());
         const auto found = known_runs_in(*connection, *identity_of(dest), {key}).value();
@@ -263,8 +261,9 @@ TEST(RollbackJob, CountsRestoredAndFailedFilesOrReportsAnUnreadableFile) {
     events.take();
     std::filesystem::remove(temp / "B.mxf");  // one renamed file vanished
 
-    run_rollback_job(*events.sender, 1, temp / "rollback.ovik", std::nullopt, std::nullopt, testing::memory_in(temp.path()));
-    run_rollback_job(*events.sender, 1, temp / "nowhere" / "rollback.ovik", std::nullopt, std::nullopt,
+    run_rollback_job(*events.sender, 1, temp / "rollback.ovik", std::nullopt, std::nullopt, false,
+                     testing::memory_in(temp.path()));
+    run_rollback_job(*events.sender, 1, temp / "nowhere" / "rollback.ovik", std::nullopt, std::nullopt, false,
                      testing::memory_in(temp.path()));
     const auto got = events.take();
     ASSERT_EQ(got.size(), 2U);

@@ -424,6 +424,65 @@ TEST_F(RollbackHandover, AnUndoWhoseRecordCannotBeNotedAsSpentReliesOnNoneAndThe
     EXPECT_EQ(testing::file_names(source), std::vector<std::string>{clip});
 }
 
+TEST_F(RollbackHandover, TheCardBringsBackTheRunItJustMadeUnlessTheProjectMemoryMayHoldAnUnspentRecordOfIt) {
+    // The card holds the run it just made in hand, whatever became of the project memory since.
+    // Where the memory holds the run's record it is noted first; where the memory is gone, no record
+    // is left to replay and the run in hand serves; where it cannot be read (damaged, or another
+    // Ovik writing to it past the wait), it may hold the record unspent, and nothing moves.
+    const std::string clip = "DNXHR_HQ_25.V01.0A1B2C03.mxf";
+    struct Case {
+        const char* why;
+        std::function<std::optional<MemoryConnection>(const fs::path& memory)> arrange;  // a connection kept open
+        bool back;
+        std::string message_has;
+    };
+    const Case cases[] = {
+        {"the memory as it was", [](const fs::path&) { return std::nullopt; }, true,
+         "Rollback complete: 1 restored, 0 failed"},
+        {"the memory deleted since",
+         [](const fs::path& memory) {
+             fs::remove(memory);
+             return std::nullopt;
+         },
+         true, "Rollback complete: 1 restored, 0 failed"},
+        {"the memory damaged",
+         [](const fs::path& memory) {
+             testing::write_file(memory, std::string(4096, 'x'));
+             return std::nullopt;
+         },
+         false, "the project memory could not be read (Project memory database error: file is not a database)"},
+        {"another Ovik writing to the memory past the wait",
+         [](const fs::path&) -> std::optional<MemoryConnection> {
+             auto other = open_memory();
+             if (!other || !other->execute_batch("BEGIN EXCLUSIVE;")) return std::nullopt;
+             return std::move(*other);
+         },
+         false, "the project memory could not be read (Project memory database error: database is locked)"},
+    };
+    for (const Case& c : cases) {
+        const fs::path source = temp / c.why / "S", destination = temp / c.why / "D";
+        const JobId moved = move_into(source, destination, clip);
+        ASSERT_EQ(h.job(moved).status, JobStatus(job_status::Done{})) << c.why;
+        ASSERT_TRUE(fs::is_empty(source)) << c.why;
+        {
+            const auto held_open = c.arrange(db.file());
+            on_rollback_run(h.controller, moved);
+            h.run_jobs();
+        }
+        EXPECT_THAT(h.job(moved).message.value_or(""), HasSubstr(c.message_has)) << c.why;
+        if (c.back) {
+            EXPECT_EQ(testing::file_names(source), std::vector<std::string>{clip}) << c.why;
+            EXPECT_EQ(h.job(moved).status, JobStatus(job_status::RolledBack{})) << c.why;
+        } else {
+            EXPECT_TRUE(fs::is_empty(source)) << c.why;
+            EXPECT_THAT(h.job(moved).message.value_or(""), HasSubstr("close the other Ovik window, then roll back again"))
+                << c.why;
+        }
+        fs::remove(db.file());
+        on_remove_job(h.store, moved);
+    }
+}
+
 TEST_F(RollbackHandover, TheRunsUndoneAreExactlyThoseShownFromTheChosenPoint) {
     // Two recorded runs of the user's into the shared D; the neighbour appends a copy of the first
     // (same time, same pairs). The user keeps the first point, "original names": both clips come back.
@@ -492,6 +551,36 @@ TEST_F(RollbackHandover, APointCountsWhatItsUndoWillAttempt) {
     start_rollback(h.controller);
     h.run_jobs();
     EXPECT_EQ(h.job(dropped).message, "Rollback complete: 3 restored, 0 failed");
+}
+
+TEST_F(RollbackHandover, FilesAnEarlierUndoBroughtBackAreNeitherOfferedNorCountedAgainButSaidToBeBack) {
+    // A move of four clips of A into the dropped folder, all marked done; an undo brought three back
+    // and could not save the history (a full disk, or it was killed).
+    const fs::path drop_folder = temp / "drop", a = temp / "A";
+    fs::create_directories(drop_folder);
+    fs::create_directories(a);
+    RollbackRecord run{"2026-01-01T10:00:00Z", RunOperation::Move, {}};
+    for (const char* name : {"a", "b", "c", "d"}) {
+        const std::string n(name);
+        const bool back = n != "d";
+        testing::write_file(back ? a / (n + ".mxf") : drop_folder / ("New_" + n + ".mxf"), n);
+        run.entries.push_back(done(a / (n + ".mxf"), drop_folder / ("New_" + n + ".mxf")));
+    }
+    ASSERT_TRUE(save_history(drop_folder, RollbackHistory{{run}}).has_value());
+    const JobId dropped = drop(drop_folder);
+    ASSERT_TRUE(h.state().rollback_dialog.has_value());
+    EXPECT_EQ(shown().points.at(0).files, 4u);
+    EXPECT_EQ(shown().points.at(0).undoable, 1u);
+    EXPECT_EQ(rows(), std::vector<std::string>{"A: 1, may be allowed"});
+    on_toggle_outside_folder(h.store, 0, a);
+    start_rollback(h.controller);
+    h.run_jobs();
+    EXPECT_EQ(h.job(dropped).message,
+              "Rollback complete: 1 restored, 0 failed — 3 file(s) were already back at their original names");
+    EXPECT_EQ(testing::file_names(a), (std::vector<std::string>{"a.mxf", "b.mxf", "c.mxf", "d.mxf"}));
+    for (const RollbackEntry& entry : load_history(drop_folder).value().runs.at(0).entries) {
+        EXPECT_EQ(entry.status, RollbackStatus::RolledBack) << entry.original_path.native();
+    }
 }
 
 }  // namespace

@@ -49,6 +49,26 @@ TEST(RollbackTally, EachFileLeftIsToldWithWhyAndWhatToDo) {
          {},
          " — 2 copy(ies) kept, /d/c1.mxf among them: Ovik has no record of making them; delete them yourself if they "
          "are copies"},
+        {"copies kept because an earlier undo used their record, told apart from those Ovik has no record of",
+         {left(LeftBecause::CopyRecordSpent, std::nullopt, "/d/c1.mxf"), left(LeftBecause::CopyNotProven, std::nullopt, "/d/c2.mxf")},
+         {},
+         " — 1 copy(ies) kept, /d/c2.mxf among them: Ovik has no record of making them; delete them yourself if they "
+         "are copies — 1 copy(ies) kept, /d/c1.mxf among them: Ovik's record of making them was used by an earlier "
+         "rollback (one that did not finish, or whose history was changed since); delete them yourself if they are "
+         "copies"},
+        {"files found back already are counted, before what was left",
+         {RollbackOutcome{restored.entry, std::nullopt, std::nullopt, LeftBecause::AlreadyBack},
+          RollbackOutcome{restored.entry, std::nullopt, std::nullopt, LeftBecause::AlreadyBack},
+          left(LeftBecause::FolderMissing, "/s")},
+         {},
+         " — 2 file(s) were already back at their original names — 1 file(s) left: /s does not exist"},
+        {"a history that could not be saved is told as the undo said it",
+         {restored, RollbackOutcome{RollbackEntry{}, "IO error: /d/rollback.ovik cannot be written (No space left on "
+                                    "device): ...; the files brought back are back all the same, ...", std::nullopt,
+                                    LeftBecause::HistoryNotSaved}},
+         {},
+         " — IO error: /d/rollback.ovik cannot be written (No space left on device): ...; the files brought back are "
+         "back all the same, ..."},
         {"what the undo as a whole left is told as it said it, and counts as no file",
          {RollbackOutcome{RollbackEntry{}, "the project memory could not be written (x), so ...", std::nullopt,
                           LeftBecause::RecordsUnused}},
@@ -60,6 +80,13 @@ TEST(RollbackTally, EachFileLeftIsToldWithWhyAndWhatToDo) {
         tally.add(c.outcomes, "/d", c.shown);
         EXPECT_EQ(tally.left_note(), c.note) << c.why;
     }
+    // Neither a file found back nor a history not saved counts as restored or failed.
+    RollbackTally counted;
+    counted.add({RollbackOutcome{RollbackEntry{}, std::nullopt, std::nullopt, LeftBecause::AlreadyBack},
+                 RollbackOutcome{RollbackEntry{}, "not saved", std::nullopt, LeftBecause::HistoryNotSaved}},
+                "/d");
+    EXPECT_EQ(counted.restored(), 0u);
+    EXPECT_EQ(counted.failed(), 0u);
     RollbackTally unused;
     unused.add({RollbackOutcome{RollbackEntry{}, "note", std::nullopt, LeftBecause::RecordsUnused}}, "/d");
     EXPECT_EQ(unused.failed(), 0u);

@@ -6,10 +6,12 @@
 namespace ovik {
 
 EntryTrust::EntryTrust(const FolderIdentity& history_folder, const std::vector<RollbackRecord>& runs,
-                       std::vector<KnownRun> held, KnownRunsReader recorded_in, KnownRunSpender spend)
+                       std::vector<KnownRun> held, bool held_may_be_recorded, KnownRunsReader recorded_in,
+                       KnownRunSpender spend)
     : folder_(history_folder),
       runs_(runs),
       held_(std::move(held)),
+      held_may_be_recorded_(held_may_be_recorded),
       recorded_in_(std::move(recorded_in)),
       spend_(std::move(spend)),
       records_(runs.size()) {}
@@ -42,13 +44,21 @@ void EntryTrust::learn(std::size_t first, std::size_t last) {
     }
     if (keys.empty()) return;
     // The memory's records first: they know which entries an earlier undo brought back. The caller's
-    // own (the card's run, kept when the memory could not record it) where the memory has none of
-    // that run.
-    std::vector<KnownRun> candidates = recorded_in_ ? recorded_in_(folder_, keys) : std::vector<KnownRun>{};
+    // own (the card's run) where the memory has none of that run.
+    std::vector<KnownRun> candidates;
+    std::optional<std::string> unreadable;
+    if (recorded_in_) {
+        if (auto read = recorded_in_(folder_, keys)) candidates = std::move(*read);
+        else unreadable = read.error().text();
+    }
     const std::size_t from_memory = candidates.size();
+    const auto same_run = [](const KnownRun& a, const KnownRun& b) { return a.key() == b.key() && a.index == b.index; };
+    const auto in_hand = [&](const KnownRun& record) {
+        return std::ranges::any_of(held_, [&](const KnownRun& held) { return same_run(held, record); });
+    };
     for (const KnownRun& held : held_) {
         const bool in_memory = std::ranges::any_of(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(from_memory),
-                                                   [&](const KnownRun& known) { return known.key() == held.key() && known.index == held.index; });
+                                                   [&](const KnownRun& known) { return same_run(known, held); });
         if (!in_memory) candidates.push_back(held);
     }
     const std::vector<const KnownRun*> records = records_of_runs(folder_, wanted, keys, candidates);
@@ -62,7 +72,15 @@ void EntryTrust::learn(std::size_t first, std::size_t last) {
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (records[i] == nullptr || given_earlier(*records[i])) continue;
         const bool held = records[i] >= candidates.data() + from_memory;
-        chosen[i] = Found{*records[i], held, {}};
+        if (held && unreadable && held_may_be_recorded_) {
+            // The memory may hold this run's record, unspent or spent: acting on the run in hand
+            // without noting it there would leave a record that vouches for what this undo brings
+            // back.
+            if (!unwritten_) unwritten_ = "the project memory could not be read (" + *unreadable + ")";
+            unread_ = true;
+            continue;
+        }
+        chosen[i] = Found{*records[i], held, in_hand(*records[i]), {}};
     }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (chosen[i]) records_[wanted[i]]->emplace(std::move(*chosen[i]));
@@ -86,6 +104,11 @@ const KnownRun* EntryTrust::record_of(std::size_t run) {
 bool EntryTrust::vouches_for(std::size_t run, std::size_t entry) {
     const KnownRun* record = record_of(run);
     return record != nullptr && record->vouches_for(entry);
+}
+
+bool EntryTrust::proves_folders(std::size_t run) {
+    const Found* found = lookup(run);
+    return found != nullptr && (found->own || proves_its_folders(found->record));
 }
 
 bool EntryTrust::may_act(std::size_t run, std::size_t entry) const {

@@ -10,8 +10,16 @@
 // instance holding the memory's write lock) leaves the record's word unused in this undo: noting
 // after the act would leave a record that still vouches for entries an undo brought back, and a
 // neighbour who sets them back to Done and puts files of its own at their new names would then have
-// those moved into the user's folders (undo_trust_test). A record the caller holds in hand (the
-// card's own run, which the memory could not keep) is handed over once and needs no note.
+// those moved into the user's folders (undo_trust_test).
+//
+// The card holds the run it just made in hand, whatever the memory did with its record, and hands it
+// over once. Where the memory holds that run's record, the record is noted as usual; where it holds
+// none (it could not record the run, or was deleted or made anew since), no copy of the record is
+// left to replay, and the run in hand is acted on without a note; where the memory cannot be read,
+// whether it holds one is not known, and the run in hand is not relied on either, unless the caller
+// knows the memory never kept it. Either way the run
+// is the card's own, so the folders it held need no identity to prove them (known_runs.hpp:
+// proves_its_folders), as on a file system without birth times.
 //
 // One record vouches for one run of the history: a history that holds a copy of a recorded run (same
 // time, same pairs) gets the record for the run nearest the position it was recorded at, never for
@@ -30,10 +38,12 @@ namespace ovik {
 
 class EntryTrust {
 public:
-    // `runs` is the history the undo works on; run and entry are positions in it. `held` are records
-    // the caller holds in hand, used where the memory has none.
+    // `runs` is the history the undo works on; run and entry are positions in it. `held` are the
+    // runs the caller holds in hand (the card's own), used where the memory has no record of them.
+    // `held_may_be_recorded`: false where the memory is known never to have kept them.
     EntryTrust(const FolderIdentity& history_folder, const std::vector<RollbackRecord>& runs,
-               std::vector<KnownRun> held, KnownRunsReader recorded_in, KnownRunSpender spend);
+               std::vector<KnownRun> held, bool held_may_be_recorded, KnownRunsReader recorded_in,
+               KnownRunSpender spend);
 
     // Reads the records of the runs from `from` to the last at once (one look into the memory).
     void learn_from(std::size_t from);
@@ -42,6 +52,9 @@ public:
     const KnownRun* record_of(std::size_t run);
     // Whether the run's record vouches for the entry (it was not brought back by an earlier undo).
     bool vouches_for(std::size_t run, std::size_t entry);
+    // Whether the run's record lets the undo into the folders it names: it can prove them, or it is
+    // the run the caller holds in hand.
+    bool proves_folders(std::size_t run);
     // Whether the undo may act on the entry by its record's word: it vouches for it, and this undo
     // noted it as spent.
     bool may_act(std::size_t run, std::size_t entry) const;
@@ -52,14 +65,18 @@ public:
     bool note_runs_from(std::size_t from);
     // The same for one entry (a copy an earlier undo set aside, found before the runs are undone).
     bool note_entry(std::size_t run, std::size_t entry);
-    // Why a note could not be written, naming the runs whose records were set aside; nothing when
-    // every note was written.
+    // Why records were set aside: a note that could not be written, or a memory that could not be
+    // read while the caller held a run of its in hand; nothing when every record could be used.
     const std::optional<std::string>& unwritten() const { return unwritten_; }
+    // Whether that was because the memory could not be read (and so not because it could not be
+    // written).
+    bool unread() const { return unread_; }
 
 private:
     struct Found {
         KnownRun record;
-        bool held = false;        // the caller's own, handed over once: no note needed
+        bool held = false;        // the caller's own, which the memory has no record of: no note needed
+        bool own = false;         // the run the caller holds in hand, from the memory or from its hand
         std::vector<bool> noted;  // entries this undo noted as spent
     };
     // Reads the records of the runs from `first` to before `last` not looked up yet, at once.
@@ -72,11 +89,13 @@ private:
     FolderIdentity folder_;
     const std::vector<RollbackRecord>& runs_;
     std::vector<KnownRun> held_;
+    bool held_may_be_recorded_ = true;
     KnownRunsReader recorded_in_;
     KnownRunSpender spend_;
     // Per run of `runs_`: not looked up yet, or what was found (nothing for a run not recorded).
     std::vector<std::optional<std::optional<Found>>> records_;
     std::optional<std::string> unwritten_;
+    bool unread_ = false;
 };
 
 }  // namespace ovik

@@ -67,9 +67,10 @@ KnownRun known_run_of(const OpenedFolder& run_folder, const RollbackRecord& run,
 
 // Reads the records of the given runs of the given folder's history, from wherever the program keeps
 // them (the project memory): each run by what identifies it, whatever else the folder has seen. A
-// reader that cannot read gives none.
-using KnownRunsReader =
-    std::function<std::vector<KnownRun>(const FolderIdentity& run_folder, const std::vector<RunKey>& runs)>;
+// reader that cannot read says why: whether it holds a record is then not known, so none is relied
+// on, not even one the caller holds in hand (entry_trust.hpp).
+using KnownRunsReader = std::function<CoreResult<std::vector<KnownRun>>(const FolderIdentity& run_folder,
+                                                                        const std::vector<RunKey>& runs)>;
 // The entries of one run, by position, whose record an undo notes as spent.
 struct SpentEntries {
     const KnownRun* run = nullptr;
@@ -80,11 +81,13 @@ struct SpentEntries {
 using KnownRunSpender = std::function<CoreResult<void>(const std::vector<SpentEntries>& spent)>;
 
 // Whether the record can prove which folders it names outside the history's own: every identity it
-// keeps (the run folder's and each held folder's) tells a folder made anew on the same inode apart.
-// Where the file system gives neither a birth time nor a generation, a neighbour who removes a
-// folder and makes it anew gets the old identity back, history and all, so such a record never lets
-// an undo into the folders it names, and the rollback dialog asks for them as for a run the program
-// did not record. Within the history's own folder, where any undo may act, it still vouches.
+// keeps (the run folder's and each held folder's) tells a folder made anew on the same inode apart,
+// which takes a birth time. Where the file system keeps none, a neighbour who removes a folder and
+// makes it anew gets the old identity back (the inode's generation is the owner's to set), history
+// and all, so such a record never lets an undo into the folders it names, and the rollback dialog
+// asks for them as for a run the program did not record. Within the history's own folder, where any
+// undo may act, it still vouches; and the card's undo of the run it just made holds that run in hand
+// (entry_trust.hpp), needing no identity to prove it.
 bool proves_its_folders(const KnownRun& run);
 
 // Whether the run with `key`, read from the history of `history_folder`, is the run `known` describes.

@@ -44,8 +44,16 @@ struct Refusal {
     std::string text;
     std::optional<fs::path> outside;
     LeftBecause left = LeftBecause::Nothing;
+    bool current_gone = false;  // nothing is at the entry's new path (it may be back: undo_done)
 };
 using Failure = std::optional<Refusal>;  // nothing when the file is back
+
+// Nothing is at the entry's new path.
+Refusal gone(const fs::path& current) {
+    Refusal refusal(fmt::format("{} does not exist", display_path(current)));
+    refusal.current_gone = true;
+    return refusal;
+}
 
 // Where an undo may act: the history's own folder and below it, held by the caller for the whole
 // undo; the folders the user allowed, each alone; and, for an entry a record of the program's own
@@ -61,10 +69,10 @@ public:
         allowed_.assign(places.roots(), true);
     }
 
-    // The folders an entry of the run at `run` may be undone in: with `record` vouching for it, also
-    // those the record names, where it can prove them (known_runs.hpp: proves_its_folders).
+    // The folders an entry of the run at `run` may be undone in: with `record` vouching for it, and
+    // able to prove them (EntryTrust::proves_folders), also those the record names.
     const FolderPlaces::InForce& in_force(std::size_t run, const KnownRun* record) {
-        if (record == nullptr || !proves_its_folders(*record)) return allowed_;
+        if (record == nullptr) return allowed_;
         auto [at, added] = by_run_.try_emplace(run);
         if (!added) return at->second;
         std::vector<FolderPlaces::Root> roots;
@@ -157,7 +165,7 @@ Refusal unreachable(Which which, const fs::path& path, const NoPlace& refusal, c
                                        display_path(current), display_path(folder_of(path))),
                            LeftBecause::ThroughLink);
         case NoPlaceWhy::Missing:
-            if (itself) return Refusal(fmt::format("{} does not exist", display_path(current)));
+            if (itself) return gone(current);
             return Refusal(fmt::format("refusing to undo {}: the folder of its original place {} does not exist",
                                        display_path(current), display_path(path)),
                            folder_of(path), LeftBecause::FolderMissing);
@@ -272,12 +280,12 @@ Failure delete_compared(const Place& place, int compared, const fs::path& shown)
 // any look-alike as its "original"; equal bytes, or an owner, prove nothing of who made which, so a
 // copy of a run the program did not record is kept, whoever owns it or its original.
 Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders& folders,
-                  const FolderPlaces::InForce& in_force, bool vouched) {
+                  const FolderPlaces::InForce& in_force, bool vouched, bool spent) {
     struct stat now {};
     const auto place = folders.places.place_of(current, &folders.history_only());
     if (!place) {
         if (place.error().why == NoPlaceWhy::Outside) {
-            if (!folders.has(current, in_force)) return fmt::format("{} does not exist", display_path(current));
+            if (!folders.has(current, in_force)) return gone(current);
             return fmt::format("refusing to undo {}: it is not in the history's folder or below it",
                                display_path(current));
         }
@@ -286,9 +294,18 @@ Failure undo_copy(const fs::path& original, const fs::path& current, UndoFolders
     const int parent = place->folder();
     const char* name = place->name().c_str();
     if (::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
-        return fmt::format("{} does not exist", display_path(current));
+        return gone(current);
     }
     if (!S_ISREG(now.st_mode)) return fmt::format("refusing to undo {}: not a regular file", display_path(current));
+    if (!vouched && spent) {
+        // An undo that noted the record and then stopped (killed, or its history not saved) deleted
+        // what it got to; the rest is kept, and told apart from a copy Ovik has no record of.
+        return Refusal(fmt::format("keeping {}: Ovik's record of making it was used by an earlier rollback (one that "
+                                   "did not finish, or whose history was changed since); delete it yourself if it is "
+                                   "a copy of {}",
+                                   display_path(current), display_path(original)),
+                       LeftBecause::CopyRecordSpent);
+    }
     if (!vouched) {
         return Refusal(fmt::format("keeping {}: Ovik has no record of making it, so it may be no copy of Ovik's; "
                                    "delete it yourself if it is a copy of {}",
@@ -333,12 +350,12 @@ Failure undo_move(const fs::path& original, const fs::path& current, UndoFolders
     const auto from = folders.places.place_of(current, &in_force);
     if (!from) {
         if (from.error().why == NoPlaceWhy::Outside && !folders.has(current, in_force)) {
-            return fmt::format("{} does not exist", display_path(current));
+            return gone(current);
         }
         return unreachable(Which::Current, current, folders.why_not(current, from.error()), current);
     }
     if (::fstatat(from->folder(), from->name().c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
-        return fmt::format("{} does not exist", display_path(current));
+        return gone(current);
     }
     // A run renames a link itself (the scan lists a link to a media file as that file), so its undo
     // renames the link back; it is never followed.
@@ -364,6 +381,7 @@ Failure undo_move(const fs::path& original, const fs::path& current, UndoFolders
 struct EntryScope {
     const FolderPlaces::InForce& in_force;
     bool vouched = false;
+    bool spent = false;  // a record of the program's own run made it, but no longer vouches for it
 };
 
 Failure undo_done(const RollbackEntry& entry, bool copy, UndoFolders& folders, const EntryScope& scope) {
@@ -372,8 +390,17 @@ Failure undo_done(const RollbackEntry& entry, bool copy, UndoFolders& folders, c
     const fs::path current = entry.new_path.path();
     if (auto refused = untrusted_paths(original, current)) return refused;
     if (same_path(original, current)) return std::nullopt;  // the run left this file where it was
-    return copy ? undo_copy(original, current, folders, scope.in_force, scope.vouched)
-                : undo_move(original, current, folders, scope.in_force);
+    Failure failure = copy ? undo_copy(original, current, folders, scope.in_force, scope.vouched, scope.spent)
+                           : undo_move(original, current, folders, scope.in_force);
+    // Nothing at the new name and a file at the original one: an undo brought it back and could not
+    // save the history, or was stopped before it could. It is back, neither failed nor to be undone
+    // again. Only looked at, never acted on, so an original outside the folders the undo may change
+    // is looked at by its path.
+    if (failure && failure->current_gone && folders.has(original, scope.in_force)) {
+        return Refusal(fmt::format("{} is back at its original name {}", display_path(current), display_path(original)),
+                       LeftBecause::AlreadyBack);
+    }
+    return failure;
 }
 
 // What becomes of a Planned entry that a stopped run left behind.
@@ -399,7 +426,7 @@ PlannedUndo undo_planned(const RollbackEntry& entry, bool copy, UndoFolders& fol
     if (refused) return PlannedUndo{true, refused};
     // A copy under its new name is whole (copies get their names only once every byte is on disk):
     // it goes by the rule of a Done copy.
-    if (copy) return PlannedUndo{true, undo_copy(original, current, folders, scope.in_force, scope.vouched)};
+    if (copy) return PlannedUndo{true, undo_copy(original, current, folders, scope.in_force, scope.vouched, scope.spent)};
     if (original_there) {
         return PlannedUndo{true, fmt::format("{} and {} both exist and the run stopped before recording this file; "
                                              "both are left in place",
@@ -439,7 +466,8 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
             if (entry.status != RollbackStatus::Done && entry.status != RollbackStatus::Planned) continue;
             // On a record's word only where the undo noted it as spent first.
             const bool vouched = trust.may_act(r - 1, e - 1);
-            const EntryScope scope{folders.in_force(r - 1, vouched ? record : nullptr), vouched};
+            const EntryScope scope{folders.in_force(r - 1, vouched && trust.proves_folders(r - 1) ? record : nullptr),
+                                   vouched, record != nullptr && !record->vouches_for(e - 1)};
             Failure failure;
             if (entry.status == RollbackStatus::Done) {
                 failure = undo_done(entry, copy, folders, scope);
@@ -455,7 +483,11 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
                 }
                 failure = std::move(planned.failure);
             }
-            if (failure) {
+            if (failure && failure->left == LeftBecause::AlreadyBack) {
+                entry.status = RollbackStatus::RolledBack;
+                entry.error.reset();
+                outcomes.push_back(RollbackOutcome{entry, std::nullopt, std::nullopt, LeftBecause::AlreadyBack});
+            } else if (failure) {
                 entry.error = failure->text;
                 outcomes.push_back(RollbackOutcome{entry, std::move(failure->text), std::move(failure->outside),
                                                    failure->left});
@@ -482,11 +514,14 @@ struct UndoDone {
 // Says that the undo relied on no record of the program's own runs: the files those runs took out
 // of the history's folder or put in, and their copies, were left.
 RollbackOutcome records_unused_outcome(const EntryTrust& trust, const OpenedFolder& history) {
+    // A memory that cannot be read is held by another writer past the wait, or damaged.
+    const std::string_view what_to_do = trust.unread()
+                                            ? "close the other Ovik window, then roll back again"
+                                            : "make room on the disk or close the other Ovik window, then roll back again";
     const std::string text = fmt::format(
         "{}, so Ovik did not rely on its records of the runs it made into {}: the files they moved out of other "
-        "folders were left where they are and their copies kept; make room on the disk or close the other Ovik "
-        "window, then roll back again",
-        trust.unwritten().value_or("the project memory could not be written"), display_path(history.path));
+        "folders were left where they are and their copies kept; {}",
+        trust.unwritten().value_or("the project memory could not be written"), display_path(history.path), what_to_do);
     return RollbackOutcome{RollbackEntry{}, text, std::nullopt, LeftBecause::RecordsUnused};
 }
 
@@ -497,7 +532,8 @@ RollbackOutcome records_unused_outcome(const EntryTrust& trust, const OpenedFold
 // stops the undo before it changes anything.
 UndoDone finish_then_undo(std::vector<RollbackRecord>& runs, std::size_t from, UndoFolders& folders,
                           const UndoScope& scope, bool stop_when_unwritten) {
-    EntryTrust trust(folders.history.folder_identity(), runs, scope.known, scope.recorded_in, scope.spend);
+    EntryTrust trust(folders.history.folder_identity(), runs, scope.known, scope.known_may_be_recorded,
+                     scope.recorded_in, scope.spend);
     UndoDone done;
     if (!trust.note_runs_from(from)) {
         done.records_unused = trust.unwritten();
@@ -511,7 +547,7 @@ UndoDone finish_then_undo(std::vector<RollbackRecord>& runs, std::size_t from, U
                         const KnownRun* record = trust.record_of(run);
                         if (record == nullptr || too_long(entry)) return OwnedFd();
                         auto opened = open_original(entry.original_path.path(), entry.new_path.path(), folders,
-                                                    folders.in_force(run, record));
+                                                    folders.in_force(run, trust.proves_folders(run) ? record : nullptr));
                         return opened ? std::move(*opened) : OwnedFd();
                     }};
     done.outcomes = finish_set_aside_copies(folders.history, runs, folders.compare, &proof);
@@ -525,10 +561,22 @@ UndoDone finish_then_undo(std::vector<RollbackRecord>& runs, std::size_t from, U
     return done;
 }
 
+// Says that the history could not be saved after the undo: what it brought back is back all the
+// same, and the next undo finds it so (undo_done), but until then the history lists it as renamed.
+RollbackOutcome history_not_saved(const CoreError& error) {
+    return RollbackOutcome{RollbackEntry{},
+                           fmt::format("{}; the files brought back are back all the same, and the history lists "
+                                       "them as renamed until a rollback of the folder can save it",
+                                       error.text()),
+                           std::nullopt, LeftBecause::HistoryNotSaved};
+}
+
 // Undoes the runs of the history loaded from the held folder, whose lock the caller holds, and saves
 // it; the per-run files the save could not remove are told as outcomes of their own. An undo that
-// could not record what it did changes nothing: whether the history can be replaced is asked first.
-// One that stopped (finish_then_undo) writes nothing.
+// could not record what it did changes nothing where that can be known beforehand: whether the
+// history can be replaced is asked first. A save that fails all the same (a full disk) comes back as
+// an outcome beside those of the files, which were moved by then. One that stopped
+// (finish_then_undo) writes nothing.
 CoreResult<UndoDone> undo_and_save(const OpenedFolder& folder, RollbackHistory& history, std::size_t from,
                                    const UndoScope& scope, bool stop_when_unwritten) {
     if (auto writable = check_history_replaceable(folder.fd.get(), history_file_name, folder.path / history_file_name);
@@ -539,7 +587,7 @@ CoreResult<UndoDone> undo_and_save(const OpenedFolder& folder, RollbackHistory& 
     UndoDone done = finish_then_undo(history.runs, from, folders, scope, stop_when_unwritten);
     if (done.stopped) return done;
     std::vector<std::string> kept;
-    if (auto saved = save_history(folder, history, &kept); !saved) return std::unexpected(saved.error());
+    if (auto saved = save_history(folder, history, &kept); !saved) done.outcomes.push_back(history_not_saved(saved.error()));
     for (const std::string& text : kept) {
         done.outcomes.push_back(RollbackOutcome{RollbackEntry{}, text, std::nullopt, LeftBecause::RunFileKept});
     }
@@ -551,7 +599,8 @@ CoreResult<UndoDone> undo_and_save(const OpenedFolder& folder, RollbackHistory& 
 std::vector<RollbackOutcome> undo_runs(std::vector<RollbackRecord>& runs, std::size_t from,
                                        const OpenedFolder& history_folder, const UndoScope& scope) {
     UndoFolders folders(history_folder, scope);
-    EntryTrust trust(history_folder.folder_identity(), runs, scope.known, scope.recorded_in, scope.spend);
+    EntryTrust trust(history_folder.folder_identity(), runs, scope.known, scope.known_may_be_recorded,
+                     scope.recorded_in, scope.spend);
     trust.note_runs_from(from);
     std::vector<RollbackOutcome> outcomes = undo_with(runs, from, folders, trust);
     if (trust.unwritten()) outcomes.push_back(records_unused_outcome(trust, history_folder));
@@ -646,9 +695,10 @@ CoreResult<std::vector<RollbackOutcome>> rollback_file(const fs::path& file, con
         outcomes = finish_then_undo(runs, 0, folders, scope, false).outcomes;
         written = readable_record_text(runs.front());
     }
-    if (!written) return std::unexpected(written.error());
-    if (auto saved = write_history_text(held->fd.get(), name, file, *written); !saved) {
-        return std::unexpected(saved.error());
+    if (!written) {
+        outcomes.push_back(history_not_saved(written.error()));
+    } else if (auto saved = write_history_text(held->fd.get(), name, file, *written); !saved) {
+        outcomes.push_back(history_not_saved(saved.error()));
     }
     return outcomes;
 }

@@ -34,6 +34,12 @@
 // program recorded is acted on by its record's word, the record notes it as spent: trust is spent
 // once, and where the note cannot be written the record is not relied on (entry_trust.hpp).
 //
+// An entry marked done whose file is no longer at its new name but is at its original one is back:
+// an earlier undo brought it back and then could not save the history (a full disk), or was killed
+// before it could. It is marked RolledBack and told as back (LeftBecause::AlreadyBack), neither a
+// failure nor to be undone again. An undo whose history cannot be saved still returns what it did,
+// the save's failure among the outcomes (LeftBecause::HistoryNotSaved).
+//
 // A run that stopped half-way (or whose last save failed) left its entries Planned. Those whose file
 // was plainly moved (the new path is there, the original gone) are moved back, and copies found on
 // disk are deleted, under the same rules: a copy gets its name only once it is whole. Those whose file
@@ -61,9 +67,12 @@ enum class LeftBecause {
     FolderMissing,   // its folder (`outside`) does not exist, so no one can allow it
     ThroughLink,     // its folder is reached only through a link or ".."
     CopyNotProven,   // a copy of a run this program did not record
+    CopyRecordSpent, // a copy of a run this program recorded, whose record an earlier undo used
+    AlreadyBack,     // no failure: nothing at its new name and a file at its original one
     RunFileKept,     // no file's outcome: an older per-run history file that could not be removed
     RecordsUnused,   // no file's outcome: the records of the program's own runs could not be noted as
-                     // spent, so none was relied on
+                     // spent (or, for the run the caller holds in hand, read), so none was relied on
+    HistoryNotSaved, // no file's outcome: the history could not be saved after the files were undone
 };
 
 // The result of undoing one file: the entry after the attempt, and the failure text when it failed.
@@ -97,10 +106,14 @@ struct RecordedRun {
 struct UndoScope {
     // Runs this program made, as it recorded them (known_runs.hpp): an entry of a run of the history
     // that is one of them, and that its record still vouches for, may also be undone in the folders
-    // it recorded. Those the caller holds in hand (the run it just made, which the project memory
-    // could not keep: handed over once, they need no note), and those `recorded_in` reads for the
-    // folder the undo holds; `spend` notes, before the undo acts, the entries it is bringing back.
+    // it recorded. Those the caller holds in hand (the card's own run, handed over once: used where
+    // the memory has no record of it, entry_trust.hpp), and those `recorded_in` reads for the folder
+    // the undo holds; `spend` notes, before the undo acts, the entries it is bringing back.
     std::vector<KnownRun> known;
+    // Whether the memory may hold records of the runs in `known`: false where the caller knows the
+    // memory could not keep them when they were made, so that one that cannot be read now takes
+    // nothing from them (no record of them exists to replay).
+    bool known_may_be_recorded = true;
     KnownRunsReader recorded_in;
     KnownRunSpender spend;
     // Folders the user allowed for this undo, each that folder alone and only while it is the folder

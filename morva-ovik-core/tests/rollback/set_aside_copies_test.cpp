@@ -104,14 +104,14 @@ TEST(SetAsideCopies, EachLeftoverIsFinishedAsItsStateAllows) {
              return aside;
          },
          {"ASIDE", "copy.mxf"}, false, "is a copy that an undo set aside to delete"},
-        {"a hard link planted under such a name is none of ours: left alone",
+        {"a hard link planted under such a name is none of ours: left alone, and the entry back already",
          [](const fs::path& folder, const fs::path& original) {
              write_file(folder_of(original) / "kept.mxf", "the bytes");
              const std::string aside = set_aside_name("copy.mxf");
              fs::create_hard_link(folder_of(original) / "kept.mxf", folder / aside);
              return aside;
          },
-         {"ASIDE"}, false, "does not exist"},
+         {"ASIDE"}, true, ""},
         {"still a true copy, of a run the program did not record: its name back, and kept",
          [](const fs::path& folder, const fs::path&) {
              const std::string aside = set_aside_name("copy.mxf");
@@ -129,13 +129,13 @@ TEST(SetAsideCopies, EachLeftoverIsFinishedAsItsStateAllows) {
              return aside;
          },
          {"copy.mxf"}, false, "which a rollback never follows"},
-        {"a link under such a name is no copy: left alone",
+        {"a link under such a name is no copy: left alone, and the entry back already",
          [](const fs::path& folder, const fs::path& original) {
              const std::string aside = set_aside_name("copy.mxf");
              fs::create_symlink(original, folder / aside);
              return aside;
          },
-         {"ASIDE"}, false, "does not exist"},
+         {"ASIDE"}, true, ""},
     };
     for (const Case& c : cases) {
         ScratchFolder source;

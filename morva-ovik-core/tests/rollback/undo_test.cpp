@@ -1,5 +1,9 @@
 #include "rollback/undo.hpp"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -36,7 +40,9 @@ using testing::write_file;
 using testing::done;
 
 std::size_t restored(const std::vector<RollbackOutcome>& outcomes) {
-    return static_cast<std::size_t>(std::count_if(outcomes.begin(), outcomes.end(), [](auto& o) { return !o.error; }));
+    return static_cast<std::size_t>(std::count_if(outcomes.begin(), outcomes.end(), [](auto& o) {
+        return !o.error && o.left != LeftBecause::AlreadyBack;
+    }));
 }
 
 std::vector<std::string> errors(const std::vector<RollbackOutcome>& outcomes) {
@@ -175,7 +181,7 @@ TEST(Undo, FolderWithoutHistoryGivesNothingAndAnEmptyHistoryFile) {
 
 TEST(Undo, EntryFailuresLeaveTheEntryDoneAndTheOthersGoOn) {
     ScratchFolder dir;
-    write_file(dir / "o1.mxf", "o1");
+    // o1.mxf and its copy n1.mxf are both gone.
     write_file(dir / "o2.mxf", "o2");
     write_file(dir / "n2.mxf", "o2");
     write_file(dir / "m.mxf", "moved");
@@ -213,6 +219,76 @@ TEST(Undo, EntryFailuresLeaveTheEntryDoneAndTheOthersGoOn) {
     EXPECT_EQ(again->size(), 2u);
     EXPECT_EQ(restored(*again), 1u);
     EXPECT_EQ(read_file(dir / "orig.mxf"), "moved");
+}
+
+// While it lives, no file this process writes may grow past `bytes`: a write past it fails (EFBIG),
+// as on a full disk, while renames and deletes go on.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        ignored_ = std::signal(SIGXFSZ, SIG_IGN);  // else the write past the limit ends the process
+        rlimit limited = before_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, ignored_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*ignored_)(int) = SIG_DFL;
+};
+
+TEST(Undo, AnUndoWhoseHistoryCannotBeSavedSaysWhatItDidAndTheNextFindsTheFilesBack) {
+    // A move and a copy in place, undone while no file can grow (a full disk): the files come back,
+    // the outcomes say so with the save's failure beside them, and the history, still marked Done,
+    // is found back by the next undo, which neither fails nor undoes anything again.
+    for (const bool by_file : {true, false}) {
+        ScratchFolder dir;
+        write_file(dir / "B.mxf", "moved");
+        write_file(dir / "c.mxf", "copied");
+        write_file(dir / "C.mxf", "copied");
+        const RollbackHistory history{{RollbackRecord{"t1", RunOperation::Move, {done(dir / "b.mxf", dir / "B.mxf")}},
+                                       RollbackRecord{"t2", RunOperation::Copy, {done(dir / "c.mxf", dir / "C.mxf")}}}};
+        write_history(dir.path(), history);
+        const std::string written = read_file(dir / "rollback.ovik");
+        const UndoScope ours = vouched_for_every_run(dir.path());
+        const auto undo = [&] { return by_file ? rollback_file(dir / "rollback.ovik", std::nullopt, ours) : rollback_run(dir.path(), 0, ours); };
+
+        CoreResult<std::vector<RollbackOutcome>> outcomes;
+        {
+            const FileSizeLimit full(16);
+            outcomes = undo();
+        }
+        ASSERT_TRUE(outcomes.has_value()) << by_file << ": " << outcomes.error().text();
+        EXPECT_EQ(restored(*outcomes), 2u) << by_file;
+        ASSERT_EQ(outcomes->size(), 3u) << by_file;
+        EXPECT_EQ(outcomes->back().left, LeftBecause::HistoryNotSaved) << by_file;
+        EXPECT_THAT(outcomes->back().error.value_or(""), HasSubstr("rollback.ovik")) << by_file;
+        EXPECT_THAT(outcomes->back().error.value_or(""), HasSubstr("the files brought back are back all the same"))
+            << by_file;
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".rollback.ovik.lock", "b.mxf", "c.mxf", "rollback.ovik"}))
+            << by_file;
+        EXPECT_EQ(read_file(dir / "rollback.ovik"), written) << by_file;
+
+        const auto again = undo();
+        ASSERT_TRUE(again.has_value()) << by_file;
+        ASSERT_EQ(again->size(), 2u) << by_file;
+        for (const RollbackOutcome& outcome : *again) {
+            EXPECT_EQ(outcome.left, LeftBecause::AlreadyBack) << by_file;
+            EXPECT_EQ(outcome.error, std::nullopt) << by_file;
+        }
+        EXPECT_EQ(read_file(dir / "b.mxf"), "moved") << by_file;
+        EXPECT_EQ(read_file(dir / "c.mxf"), "copied") << by_file;
+        for (const RollbackRecord& run : load_history(dir.path()).value().runs) {
+            EXPECT_EQ(run.entries.at(0).status, RollbackStatus::RolledBack) << by_file;
+        }
+    }
 }
 
 // What a folder holds, links not followed: each path below it with its content, link target or "dir".
@@ -338,10 +414,11 @@ TEST(Undo, CraftedMovesCannotSwapClipsInAnotherFolder) {
         const auto outcomes = by_file ? rollback_file(dir / "rollback.ovik") : rollback_run(dir.path(), 0);
         ASSERT_TRUE(outcomes.has_value());
         EXPECT_EQ(restored(*outcomes), 0u) << by_file;
+        // The first entry's file is at its original name and nothing at its new one: back already.
         EXPECT_THAT(errors(*outcomes), ElementsAre(HasSubstr("it is not in the history's folder"),
-                                                   HasSubstr("it is not in the history's folder"),
-                                                   HasSubstr("does not exist")))
+                                                   HasSubstr("it is not in the history's folder")))
             << by_file;
+        EXPECT_EQ(outcomes->back().left, LeftBecause::AlreadyBack) << by_file;
         EXPECT_EQ(read_file(elsewhere / "C001.mxf"), "clip one") << by_file;
         EXPECT_EQ(read_file(elsewhere / "C002.mxf"), "clip two") << by_file;
         EXPECT_FALSE(exists_no_follow(elsewhere / "hold.mxf")) << by_file;

@@ -39,14 +39,18 @@ void give_to(const fs::path& file, uid_t owner) { ASSERT_EQ(::chown(file.c_str()
 
 // The project memory's records of the program's own runs, as the tests play it: read by folder and
 // key, and told which entries an undo brings back, unless it cannot be written (a read-only or full
-// disk, another instance holding its write lock).
+// disk, another instance holding its write lock) or not even read (damaged, or another instance
+// writing past the wait).
 struct Memory {
     std::vector<KnownRun> runs;
     bool writable = true;
+    bool readable = true;
 
     UndoScope scope() {
         UndoScope scope;
-        scope.recorded_in = [this](const FolderIdentity& folder, const std::vector<RunKey>& keys) {
+        scope.recorded_in = [this](const FolderIdentity& folder,
+                                   const std::vector<RunKey>& keys) -> CoreResult<std::vector<KnownRun>> {
+            if (!readable) return std::unexpected(CoreError::io("database is locked"));
             std::vector<KnownRun> found;
             for (const KnownRun& run : runs) {
                 for (const RunKey& key : keys) {
@@ -90,6 +94,7 @@ TEST(UndoTrust, ACopyIsDeletedOnlyWhenARecordOfTheProgramsOwnVouchesForIt) {
         const char* kept_because;  // when not deleted
     };
     const char* no_record = "Ovik has no record of making it";
+    const char* record_used = "Ovik's record of making it was used by an earlier rollback";
     const Case cases[] = {
         {"a history from elsewhere naming another user's duplicate", Original::NeighboursDuplicate, false, false, false,
          false, no_record},
@@ -101,7 +106,7 @@ TEST(UndoTrust, ACopyIsDeletedOnlyWhenARecordOfTheProgramsOwnVouchesForIt) {
          false, no_record},
         {"the program's own copy of a colleague's clip", Original::NeighboursDuplicate, true, false, false, true, ""},
         {"the program's own copy, brought back once and set to Done again", Original::NeighboursDuplicate, true, true,
-         false, false, no_record},
+         false, false, record_used},
         {"the program's own copy whose original became a link to the user's backup", Original::LinkToUsersBackup, true,
          false, false, false, "which a rollback never follows"},
     };
@@ -146,6 +151,7 @@ TEST(UndoTrust, ACopyIsDeletedOnlyWhenARecordOfTheProgramsOwnVouchesForIt) {
         }
         EXPECT_THAT(outcomes->front().error.value_or(""), HasSubstr(c.kept_because)) << c.why;
         EXPECT_EQ(outcomes->front().left == LeftBecause::CopyNotProven, c.kept_because == no_record) << c.why;
+        EXPECT_EQ(outcomes->front().left == LeftBecause::CopyRecordSpent, c.kept_because == record_used) << c.why;
         EXPECT_EQ(read_file(shared / "alice" / "A001C001.mxf"), "the user's clip") << c.why;
         // Undone again, the entry is judged again, and the clip still stays: no entry is reported
         // twice, a per-run file's included.
@@ -304,6 +310,69 @@ TEST(UndoTrust, ARecordsWordIsNotedAsSpentBeforeTheUndoActsOnItOrNotUsed) {
     EXPECT_EQ(moved.memory.runs.at(0).undone, (std::vector<bool>{true, true, true}));
 }
 
+TEST(UndoTrust, TheCardsOwnRunIsUndoneFromItsHandWhereNoRecordOfItCanBeReplayed) {
+    // The card holds the run it just made. Where the memory holds the run's record, the record is
+    // noted before the undo acts, or not relied on where it cannot be noted; where the memory holds
+    // none (deleted, made anew), the run in hand serves, as no record of it is left to replay; where
+    // the memory cannot be read, it may hold an unspent one, so the run in hand is not relied on,
+    // unless the memory never kept it. The same where the file system keeps no birth times, which
+    // no record can prove its folders by: the run in hand is the card's own.
+    enum class Memory { KeepsTheRecord, ReadOnly, MadeAnew, Unreadable, UnreadableNeverKeptIt };
+    struct Case {
+        const char* why;
+        Memory memory;
+        const char* left_because;  // what the undo says, when it moves nothing out of D
+    };
+    const Case cases[] = {
+        {"the memory keeps the record: noted, then undone", Memory::KeepsTheRecord, nullptr},
+        {"the memory cannot be written", Memory::ReadOnly, "the project memory could not be written"},
+        {"the memory was deleted or made anew: the run in hand", Memory::MadeAnew, nullptr},
+        {"the memory cannot be read", Memory::Unreadable, "the project memory could not be read (IO error: database is locked)"},
+        {"the memory cannot be read and never kept the run: the run in hand", Memory::UnreadableNeverKeptIt, nullptr},
+    };
+    testing::SmallInodeExt4 no_birth_times;
+    for (const bool small_inodes : {false, true}) {
+        if (small_inodes && no_birth_times.unavailable()) {
+            std::cout << "[ skipped ] a file system without birth times: " << *no_birth_times.unavailable() << "\n";
+            continue;
+        }
+        int n = 0;
+        for (const Case& c : cases) {
+            const std::string why = std::string(c.why) + (small_inodes ? ", without birth times" : "");
+            std::optional<fs::path> root;
+            if (small_inodes) {
+                root = no_birth_times.root() / std::to_string(n++);
+                fs::create_directory(*root);
+            }
+            MovedIntoDestination moved(root);
+            const KnownRun in_hand = moved.memory.runs.at(0);
+            moved.memory.writable = c.memory != Memory::ReadOnly;
+            moved.memory.readable = c.memory != Memory::Unreadable && c.memory != Memory::UnreadableNeverKeptIt;
+            if (c.memory == Memory::MadeAnew || c.memory == Memory::UnreadableNeverKeptIt) moved.memory.runs.clear();
+            UndoScope scope = moved.memory.scope();
+            scope.known = {in_hand};
+            scope.known_may_be_recorded = c.memory != Memory::UnreadableNeverKeptIt;
+
+            const auto outcomes = rollback_file(moved.destination / "rollback.ovik", std::nullopt, scope);
+            ASSERT_TRUE(outcomes.has_value()) << why << ": " << outcomes.error().text();
+            if (c.left_because == nullptr) {
+                EXPECT_EQ(testing::names_in(moved.source), (std::vector<std::string>{"A.mxf", "B.mxf", "C.mxf"})) << why;
+                for (const auto& outcome : *outcomes) EXPECT_EQ(outcome.error, std::nullopt) << why;
+            } else {
+                EXPECT_TRUE(fs::is_empty(moved.source)) << why;
+                ASSERT_FALSE(outcomes->empty()) << why;
+                EXPECT_EQ(outcomes->back().left, LeftBecause::RecordsUnused) << why;
+                EXPECT_THAT(outcomes->back().error.value_or(""), HasSubstr(c.left_because)) << why;
+                EXPECT_THAT(outcomes->back().error.value_or(""),
+                            HasSubstr("close the other Ovik window, then roll back again")) << why;
+            }
+            if (c.memory == Memory::KeepsTheRecord) {
+                EXPECT_EQ(moved.memory.runs.at(0).undone, (std::vector<bool>{true, true, true})) << why;
+            }
+        }
+    }
+}
+
 TEST(UndoTrust, TheRunsUndoneAreThoseTheDialogShowedFromTheChosenPointAndACopyOfARecordedRunGetsNoTrust) {
     // Two runs of the user's move clips of S into the shared destination D, each recorded. The
     // neighbour appends a copy of the first (same time, same pairs, Done), with a file of its own at
@@ -405,18 +474,34 @@ TEST(UndoTrust, AnEntryTheRunDidNotMoveIsVouchedForByNoRecord) {
 }
 
 TEST(UndoTrust, AFolderMadeAnewIsNotTheFolderTheProgramRecordedEvenOnTheSameInode) {
-    // On the machine's own file system (a birth time tells the folders apart), and on one that keeps
-    // no birth time (ext4 of 128-byte inodes, as ext2 and ext3: the inode's generation does).
-    testing::SmallInodeExt4 no_birth_times;
-    for (const bool small_inodes : {false, true}) {
-        if (small_inodes && no_birth_times.unavailable()) {
-            std::cout << "[ skipped ] a file system without birth times: " << *no_birth_times.unavailable() << "\n";
-            continue;
+    // On the machine's own file system (a birth time tells the folders apart), and on those that keep
+    // no birth time (the ext family with 128-byte inodes): there the neighbour who makes the folder
+    // anew also sets the old inode generation where the file system lets the owner set it, so the
+    // folder made anew passes for the recorded one, and the record proves nothing outside it.
+    struct Case {
+        std::optional<testing::SmallInodeFs> disk;  // none: the machine's own file system
+        const char* name;
+    };
+    const Case cases[] = {
+        {std::nullopt, "with birth times"},
+        {testing::SmallInodeFs::Ext4, "ext4 without birth times, generations its own"},
+        {testing::SmallInodeFs::Ext4WithoutChecksums, "ext4 without birth times or metadata_csum, generation set"},
+        {testing::SmallInodeFs::Ext2, "ext2 without birth times, generation set"},
+    };
+    for (const Case& c : cases) {
+        std::optional<testing::SmallInodeExt4> disk;
+        if (c.disk) {
+            disk.emplace(*c.disk);
+            if (disk->unavailable()) {
+                std::cout << "[ skipped ] " << c.name << ": " << *disk->unavailable() << "\n";
+                continue;
+            }
         }
-        MovedIntoDestination moved(small_inodes ? std::optional<fs::path>(no_birth_times.root()) : std::nullopt);
+        const bool small_inodes = c.disk.has_value();
+        MovedIntoDestination moved(small_inodes ? std::optional<fs::path>(disk->root()) : std::nullopt);
         const RollbackRecord run = load_history(moved.destination).value().runs.at(0);
         const auto old = identity_of(moved.destination).value();
-        EXPECT_EQ(old.birth.has_value(), !small_inodes);
+        EXPECT_EQ(old.birth.has_value(), !small_inodes) << c.name;
         // The user files the clips away; the neighbour removes the destination and makes it again.
         // The file system hands out the freed inode again soon, which is tried for; on a busy machine
         // other processes may take it first, and the folder made anew on another inode must be
@@ -431,17 +516,20 @@ TEST(UndoTrust, AFolderMadeAnewIsNotTheFolderTheProgramRecordedEvenOnTheSameInod
             misses.push_back(moved.parent / ("miss" + std::to_string(attempt)));
             fs::rename(moved.destination, misses.back());
         }
+        const bool forged = disk && disk->generation_settable() &&
+                            testing::SmallInodeExt4::set_generation(moved.destination, *old.generation) == 0;
         const auto made_anew = identity_of(moved.destination).value();
-        std::cout << "[ inode  ] " << (small_inodes ? "without" : "with") << " birth times, the folder made anew has "
+        std::cout << "[ inode  ] " << c.name << ": the folder made anew has "
                   << (made_anew.inode == old.inode ? "the same" : "another") << " inode, after " << misses.size()
                   << " misses\n";
-        EXPECT_NE(made_anew, old);
+        EXPECT_EQ(made_anew == old, forged && made_anew.inode == old.inode) << c.name;
         moved.replay(run);
 
         const auto outcomes = rollback_run(moved.destination, 0, moved.memory.scope());
-        ASSERT_TRUE(outcomes.has_value());
-        EXPECT_TRUE(fs::is_empty(moved.source)) << "the neighbour's files were moved into S";
-        for (const auto& outcome : *outcomes) EXPECT_EQ(outcome.outside, moved.source);
+        ASSERT_TRUE(outcomes.has_value()) << c.name;
+        EXPECT_TRUE(fs::is_empty(moved.source)) << c.name << ": the neighbour's files were moved into S";
+        ASSERT_EQ(outcomes->size(), 3u) << c.name;
+        for (const auto& outcome : *outcomes) EXPECT_EQ(outcome.outside, moved.source) << c.name;
     }
 }
 

@@ -182,6 +182,7 @@ void on_rollback_run(Controller& controller, JobId job_id) {
     std::filesystem::path rollback_file;
     std::optional<RecordedRun> from;
     std::optional<KnownRun> own_run;
+    bool own_run_recorded = false;
     {
         auto state = controller.state.write();
         auto* job = find_job(*state, job_id);
@@ -194,14 +195,16 @@ void on_rollback_run(Controller& controller, JobId job_id) {
         if (run_folder_in_flight(*state, folder)) return;
         // The card's run and those recorded after it; the runs before it belong to other jobs.
         from = job->report->recorded_run;
-        // What the run kept of itself where the project memory could not: a move into a destination
-        // goes back into the folders its files came from, and a run in place of a job of several
-        // folders renamed files in each of them. Its word is spent with this undo: taken, not copied.
+        // What the run kept of itself: a move into a destination goes back into the folders its files
+        // came from, and a run in place of a job of several folders renamed files in each of them.
+        // Its word is spent with this undo: taken, not copied.
         own_run = std::exchange(job->report->known_run, std::nullopt);
+        own_run_recorded = job->report->known_run_recorded;
         claim(*state, job_id, RunFolderClaim::Kind::Rollback, folder);
     }
     finish_spawn(controller, spawn_rollback_job(controller.runner, controller.sender, job_id, std::move(rollback_file),
-                                                      std::move(from), std::move(own_run), controller.effects));
+                                                      std::move(from), std::move(own_run), own_run_recorded,
+                                                      controller.effects));
 }
 
 void reload_project_history(Controller& controller) {

@@ -33,10 +33,11 @@ void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
                   std::size_t threads = reading_threads());
 // Undoes the run `from` of the rollback file and every later run of it; without `from`, all its runs.
 // The undo acts in the history's folder and, for a run this program made, in the folders it recorded:
-// `own_run` (the card's own run, as its process job kept it) and those in the project memory.
+// `own_run` (the card's own run, as its process job kept it; `own_run_recorded` when the project
+// memory kept its record too) and those in the project memory.
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
                       const std::optional<RecordedRun>& from, const std::optional<KnownRun>& own_run,
-                      const EffectContext& context);
+                      bool own_run_recorded, const EffectContext& context);
 // Records the run in the project memory before its first file moves (known_runs_memory.hpp). The
 // run holds its run folder and the job's folders, each checked to be the folder the job added.
 void run_process_job(const JobSender& sender, JobId job_id, const std::vector<RenameOp>& operations,
@@ -55,7 +56,7 @@ void run_rollback_and_rescan_job(const JobSender& sender, JobId job_id, const st
 SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id, Folders folders);
 SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                                std::filesystem::path rollback_file, std::optional<RecordedRun> from,
-                               std::optional<KnownRun> own_run, EffectContext context);
+                               std::optional<KnownRun> own_run, bool own_run_recorded, EffectContext context);
 SpawnResult spawn_process_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                               std::vector<RenameOp> operations, TextChoice<RunOperation> operation,
                               RunFolders folders, EffectContext context);

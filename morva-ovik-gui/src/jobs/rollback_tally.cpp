@@ -12,9 +12,14 @@ namespace ovik {
 void RollbackTally::add(const std::vector<RollbackOutcome>& outcomes, const std::filesystem::path& history_folder,
                         const std::vector<OutsideFolder>& shown) {
     for (const RollbackOutcome& outcome : outcomes) {
-        if (outcome.left == LeftBecause::RunFileKept || outcome.left == LeftBecause::RecordsUnused) {
+        if (outcome.left == LeftBecause::RunFileKept || outcome.left == LeftBecause::RecordsUnused ||
+            outcome.left == LeftBecause::HistoryNotSaved) {
             // Not a file of the undo's: what the folder's undo as a whole left, and what to do.
             if (outcome.error) notes_.push_back(*outcome.error);
+            continue;
+        }
+        if (outcome.left == LeftBecause::AlreadyBack) {
+            ++already_back_;
             continue;
         }
         if (!outcome.error) {
@@ -26,6 +31,9 @@ void RollbackTally::add(const std::vector<RollbackOutcome>& outcomes, const std:
         if (outcome.left == LeftBecause::ThroughLink) ++through_links_;
         if (outcome.left == LeftBecause::CopyNotProven) {
             if (copies_kept_++ == 0) first_copy_kept_ = outcome.entry.new_path.path();
+        }
+        if (outcome.left == LeftBecause::CopyRecordSpent) {
+            if (spent_copies_kept_++ == 0) first_spent_copy_kept_ = outcome.entry.new_path.path();
         }
         if (!outcome.outside) continue;
         Left left{history_folder, *outcome.outside, Why::Outside, {}, 1};
@@ -57,6 +65,9 @@ std::string RollbackTally::complete_message() const {
 
 std::string RollbackTally::left_note() const {
     std::string note;
+    if (already_back_ > 0) {
+        note += fmt::format(" — {} file(s) were already back at their original names", already_back_);
+    }
     for (const Left& left : left_) {
         const std::string outside = display_path(left.outside);
         switch (left.why) {
@@ -85,6 +96,12 @@ std::string RollbackTally::left_note() const {
         note += fmt::format(" — {} copy(ies) kept, {} among them: Ovik has no record of making them; delete them "
                             "yourself if they are copies",
                             copies_kept_, display_path(first_copy_kept_.value_or(std::filesystem::path())));
+    }
+    if (spent_copies_kept_ > 0) {
+        note += fmt::format(" — {} copy(ies) kept, {} among them: Ovik's record of making them was used by an earlier "
+                            "rollback (one that did not finish, or whose history was changed since); delete them "
+                            "yourself if they are copies",
+                            spent_copies_kept_, display_path(first_spent_copy_kept_.value_or(std::filesystem::path())));
     }
     for (const std::string& text : notes_) note += " — " + text;
     for (const auto& folder : changed_) {

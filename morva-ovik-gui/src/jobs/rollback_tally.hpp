@@ -3,9 +3,10 @@
 // What an undo brought back, what failed, and what it left and why, summed up for the job's message:
 // nothing left is ever silent. The message names each folder the undo could not change and what to
 // do (or why no one can allow it), counts the files whose folders lie behind a link or "..", names a
-// copy kept for want of proof that Ovik made it, names each older history file that could not be
-// removed, and each folder where nothing was undone because its history changed after the dialog
-// showed it or because the project memory could not be written.
+// copy kept for want of proof that Ovik made it, counts the files found already back, names each
+// older history file that could not be removed and each history that could not be saved, and each
+// folder where nothing was undone because its history changed after the dialog showed it or because
+// the project memory could not be written.
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +38,8 @@ public:
     // "Rollback complete: {} restored, {} failed", followed by what was left where (left_note).
     std::string complete_message() const;
     // In the order met, each part beginning with " — ":
+    // - "{} file(s) were already back at their original names", when some were: an earlier undo
+    //   brought them back and could not save the history, or was stopped;
     // - for each folder the undo could not change, one of:
     //   "{} file(s) left: {} is not a folder this rollback may change; drop {} again and allow it in
     //   the rollback dialog";
@@ -48,7 +51,11 @@ public:
     //   follows";
     // - "{} copy(ies) kept, {} among them: Ovik has no record of making them; delete them yourself if
     //   they are copies";
-    // - each older history file kept, and each undo that relied on no record, as the undo said it;
+    // - "{} copy(ies) kept, {} among them: Ovik's record of making them was used by an earlier rollback
+    //   (one that did not finish, or whose history was changed since); delete them yourself if they
+    //   are copies";
+    // - each older history file kept, each undo that relied on no record, and each history that
+    //   could not be saved after its undo, as the undo said it;
     // - for each folder whose history changed: "nothing was undone in {}: its rollback history
     //   changed after the dialog showed it";
     // - for each folder whose records could not be noted: "nothing was undone in {}: {}; the rollback
@@ -68,8 +75,11 @@ private:
     std::uint64_t restored_ = 0;
     std::uint64_t failed_ = 0;
     std::uint64_t through_links_ = 0;
+    std::uint64_t already_back_ = 0;
     std::uint64_t copies_kept_ = 0;
     std::optional<std::filesystem::path> first_copy_kept_;
+    std::uint64_t spent_copies_kept_ = 0;
+    std::optional<std::filesystem::path> first_spent_copy_kept_;
     std::string first_error_;
     std::vector<Left> left_;
     std::vector<std::string> notes_;

@@ -39,9 +39,12 @@ job_event::ProcessFinished process_run(const JobSender& sender, JobId job_id, co
     report.recorded_run = RecordedRun{performed->run_index,        performed->run.created_utc,
                                       performed->run.operation,    performed->run.entries.size(),
                                       performed->known.run_folder, performed->known.digest};
-    // The memory's record is the one an undo notes as spent; only a run it could not keep stays in
-    // hand, for the card's own undo.
-    if (!kept) report.known_run = std::move(performed->known);
+    // The card holds its run in hand whatever the memory did: where the memory keeps the run's
+    // record, the card's undo notes that record as spent before it acts; where the memory has none
+    // (it could not keep it, or was deleted since), no copy of the record is left to replay, and the
+    // run in hand serves (entry_trust.hpp).
+    report.known_run = std::move(performed->known);
+    report.known_run_recorded = kept;
     report.succeeded = std::move(performed->succeeded);
     report.failed = std::move(performed->failed);
     report.problems = std::move(performed->problems);
@@ -59,11 +62,12 @@ void run_process_job(const JobSender& sender, JobId job_id, const std::vector<Re
 
 void run_rollback_job(const JobSender& sender, JobId job_id, const std::filesystem::path& rollback_file,
                       const std::optional<RecordedRun>& from, const std::optional<KnownRun>& own_run,
-                      const EffectContext& context) {
+                      bool own_run_recorded, const EffectContext& context) {
     run_guarded(
         [&] {
             UndoScope scope;
             if (own_run) scope.known.push_back(*own_run);
+            scope.known_may_be_recorded = own_run_recorded;
             scope.recorded_in = known_runs_reader(context);
             scope.spend = known_runs_spender(context);
             auto outcomes = ovik::rollback_file(rollback_file, from, scope);

@@ -28,12 +28,12 @@ SpawnResult spawn_scan_job(job_runner::JobRunner& runner, JobSender sender, JobI
 
 SpawnResult spawn_rollback_job(job_runner::JobRunner& runner, JobSender sender, JobId job_id,
                                std::filesystem::path rollback_file, std::optional<RecordedRun> from,
-                               std::optional<KnownRun> own_run, EffectContext context) {
+                               std::optional<KnownRun> own_run, bool own_run_recorded, EffectContext context) {
     return start(
         runner,
         [sender = std::move(sender), job_id, file = std::move(rollback_file), from = std::move(from),
-         own_run = std::move(own_run), context = std::move(context)] {
-            run_rollback_job(sender, job_id, file, from, own_run, context);
+         own_run = std::move(own_run), own_run_recorded, context = std::move(context)] {
+            run_rollback_job(sender, job_id, file, from, own_run, own_run_recorded, context);
         },
         [job_id](std::string text) {
             return std::vector<JobEvent>{job_event::RollbackFinished{job_id, std::unexpected(std::move(text)), {}}};

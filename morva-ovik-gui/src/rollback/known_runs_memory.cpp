@@ -8,9 +8,8 @@ namespace ovik {
 
 KnownRunsReader known_runs_reader(const EffectContext& context) {
     return [context](const FolderIdentity& run_folder, const std::vector<RunKey>& keys) {
-        auto runs = with_memory_logged(context, "could not read the runs this program recorded",
-                                       [&](MemoryConnection& memory) { return known_runs_in(memory, run_folder, keys); });
-        return runs ? std::move(*runs) : std::vector<KnownRun>{};
+        return with_memory_logged(context, "could not read the runs this program recorded",
+                                  [&](MemoryConnection& memory) { return known_runs_in(memory, run_folder, keys); });
     };
 }
 

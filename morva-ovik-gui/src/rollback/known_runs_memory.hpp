@@ -10,16 +10,17 @@
 namespace ovik {
 
 // Reads the records of the given runs of a history folder; a memory that cannot be read is logged
-// and gives none, so that those runs are then treated as a history from elsewhere.
+// and says why: the dialog then treats those runs as a history from elsewhere, and the card does not
+// rely on the run it holds in hand, whose record the memory may hold.
 KnownRunsReader known_runs_reader(const EffectContext& context);
 
 // Notes in the runs' records, in one write and before the undo acts on them, the entries an undo is
 // bringing back; a failure is logged and returned, and the undo then relies on none of the records.
 KnownRunSpender known_runs_spender(const EffectContext& context);
 
-// Records a run before its first file moves: true when the memory kept it. A failure is logged, and
-// the card then keeps the run in hand for its own undo (RunReport::known_run), while an undo from the
-// rollback dialog asks the user before it changes any folder outside the run folder.
+// Records a run before its first file moves: true when the memory kept it. A failure is logged; the
+// card holds the run in hand for its own undo all the same (RunReport::known_run), while an undo from
+// the rollback dialog asks the user before it changes any folder outside the run folder.
 bool record_known_run(const EffectContext& context, const KnownRun& run);
 
 }  // namespace ovik

@@ -62,16 +62,40 @@ private:
         OutsideFolder{"(a path longer than the system allows)", std::nullopt, 0, NotAllowable::TooLong};
 };
 
+// Whether something has the name, links not followed (only counted here: the undo looks again where
+// it acts).
+bool named(const StoredPath& path) {
+    struct stat info {};
+    return path.native().size() <= max_path_length && ::lstat(path.c_str(), &info) == 0;
+}
+
+// Which entries an undo of the run attempts: the Done ones, but for those already back (nothing at
+// the new name, a file at the original one: an undo that could not save the history, or was
+// stopped, brought them back), and the Planned ones a stopped run left whose file is at its new name.
+std::vector<bool> attempted_entries(const RollbackRecord& run) {
+    std::vector<bool> attempted(run.entries.size(), false);
+    for (std::size_t e = 0; e < run.entries.size(); ++e) {
+        const RollbackEntry& entry = run.entries[e];
+        if (entry.status == RollbackStatus::Done) {
+            attempted[e] = named(entry.new_path) || entry.new_path.native() == entry.original_path.native() ||
+                           !named(entry.original_path);
+        } else if (entry.status == RollbackStatus::Planned) {
+            attempted[e] = entry.new_path.native() != entry.original_path.native() && named(entry.new_path);
+        }
+    }
+    return attempted;
+}
+
 // The folders outside the history's own tree that undoing the run's entries would move files back
-// into or out of, for the entries no record of the program's vouches for. Copies are only ever
-// deleted inside the history's folder, so a copy run has none; entries that an undo passes over
-// (Failed, RolledBack) count for nothing.
-std::vector<OutsideFolder> outside_of(OutsideFinder& finder, const RollbackRecord& run, const KnownRun* record) {
+// into or out of, for the entries the undo attempts that no record of the program's vouches for.
+// Copies are only ever deleted inside the history's folder, so a copy run has none.
+std::vector<OutsideFolder> outside_of(OutsideFinder& finder, const RollbackRecord& run, const std::vector<bool>& attempted,
+                                      const KnownRun* record) {
     if (run.operation == RunOperation::Copy) return {};
     std::map<fs::path, OutsideFolder> files;
     for (std::size_t e = 0; e < run.entries.size(); ++e) {
         const RollbackEntry& entry = run.entries[e];
-        if (entry.status != RollbackStatus::Done && entry.status != RollbackStatus::Planned) continue;
+        if (!attempted[e]) continue;
         // As the undo acts: only a record that can prove its folders lets it into them unasked.
         if (record != nullptr && record->vouches_for(e) && proves_its_folders(*record)) continue;
         std::optional<fs::path> seen;
@@ -89,22 +113,6 @@ std::vector<OutsideFolder> outside_of(OutsideFinder& finder, const RollbackRecor
     return outside;
 }
 
-// How many entries an undo of the run attempts: the Done ones, and the Planned ones a stopped run
-// left whose file is at its new name (looked at without following a link; only counted here, the
-// undo looks again where it acts).
-std::uint64_t attempted_entries(const RollbackRecord& run) {
-    std::uint64_t attempted = count_entries(run, RollbackStatus::Done);
-    for (const RollbackEntry& entry : run.entries) {
-        if (entry.status != RollbackStatus::Planned || entry.new_path.native().size() > max_path_length ||
-            entry.new_path.native() == entry.original_path.native()) {
-            continue;
-        }
-        struct stat info {};
-        if (::lstat(entry.new_path.c_str(), &info) == 0) ++attempted;
-    }
-    return attempted;
-}
-
 RollbackPoint point_of(const RollbackRecord& run, const RunKey& key, OutsideFinder& finder, const KnownRun* record) {
     RollbackPoint point;
     point.created_utc = run.created_utc;
@@ -114,8 +122,9 @@ RollbackPoint point_of(const RollbackRecord& run, const RunKey& key, OutsideFind
         point.example_after = last_component_of_text(run.entries.front().new_path.native());
     }
     point.files = run.entries.size();
-    point.undoable = attempted_entries(run);
-    point.outside = outside_of(finder, run, record);
+    const std::vector<bool> attempted = attempted_entries(run);
+    point.undoable = static_cast<std::uint64_t>(std::ranges::count(attempted, true));
+    point.outside = outside_of(finder, run, attempted, record);
     point.digest = key.digest;
     return point;
 }
@@ -140,7 +149,9 @@ std::optional<RollbackFolder> rollback_points_of_folder(const NamedFolder& folde
     std::vector<RunKey> keys;
     keys.reserve(history->runs.size());
     for (const RollbackRecord& run : history->runs) keys.push_back(run_key(run));
-    const std::vector<KnownRun> recorded = known ? known(held->folder_identity(), keys) : std::vector<KnownRun>{};
+    // A memory that cannot be read vouches for nothing: the dialog then asks for every folder.
+    auto read = known ? known(held->folder_identity(), keys) : CoreResult<std::vector<KnownRun>>{};
+    const std::vector<KnownRun> recorded = read ? std::move(*read) : std::vector<KnownRun>{};
     // As the undo gives them: a record vouches for one run, never also for a copy of it.
     std::vector<std::size_t> positions(keys.size());
     for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;

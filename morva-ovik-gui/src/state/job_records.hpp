@@ -100,10 +100,13 @@ struct RunReport {
     // The run in `rollback_file`, so that undoing it leaves the folder's earlier runs alone; absent,
     // the whole file is undone.
     std::optional<RecordedRun> recorded_run;
-    // What the program kept of the run as it started (rollback/known_runs.hpp), when the project
-    // memory could not keep it: its undo from the card may then still change the folders it names,
-    // once (the card hands it over to its first undo).
+    // What the program kept of the run as it started (rollback/known_runs.hpp), held in hand whatever
+    // the project memory did with it: the card hands it over to its first undo, which may then change
+    // the folders it names, once (rollback/entry_trust.hpp says when the memory's record goes first).
     std::optional<KnownRun> known_run;
+    // Whether the project memory kept its record too: where it did not, a memory that cannot be read
+    // at the card's undo costs the run in hand nothing.
+    bool known_run_recorded = false;
     bool operator==(const RunReport&) const = default;
 };
 
