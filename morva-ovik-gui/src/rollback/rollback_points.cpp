@@ -1,9 +1,12 @@
 #include "rollback/rollback_points.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 
 #include "pipeline/path_text.hpp"
@@ -62,25 +65,79 @@ private:
         OutsideFolder{"(a path longer than the system allows)", std::nullopt, 0, NotAllowable::TooLong};
 };
 
-// Whether something has the name, links not followed (only counted here: the undo looks again where
-// it acts).
-bool named(const StoredPath& path) {
-    struct stat info {};
-    return path.native().size() <= max_path_length && ::lstat(path.c_str(), &info) == 0;
-}
+// Whether something has a name, links not followed, looked up in its folder's listing, read once per
+// folder: a history of 25 runs of 10,000 files would otherwise cost a quarter of a million path
+// lookups on the UI thread (BM_RollbackPointsOf25RunsOf10000Files). A folder that does not exist
+// names nothing; one that cannot be listed, or whose listing would be too long to keep, is asked
+// name by name. Only counted here: the undo looks again where it acts.
+class NamesOnDisk {
+public:
+    bool named(const StoredPath& path) {
+        const std::string& text = path.native();
+        if (text.size() > max_path_length) return false;
+        const std::size_t slash = text.rfind('/');
+        if (slash == std::string::npos || slash + 1 == text.size()) return looked_up(text);
+        const std::string_view folder = std::string_view(text).substr(0, slash == 0 ? 1 : slash);
+        // A run's entries come a folder at a time.
+        if (last_ == listings_.end() || last_->first != folder) {
+            last_ = listings_.find(folder);
+            if (last_ == listings_.end()) {
+                last_ = listings_.emplace(std::string(folder), listing_of(std::string(folder))).first;
+            }
+        }
+        if (!last_->second) return looked_up(text);
+        return last_->second->contains(std::string_view(text).substr(slash + 1));
+    }
+
+private:
+    // Names of a listing past which the folder is asked name by name instead.
+    static constexpr std::size_t max_listed = 200'000;
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using Names = std::unordered_set<std::string, Hash, std::equal_to<>>;
+
+    static std::optional<Names> listing_of(const std::string& folder) {
+        const OwnedFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!opened.is_open()) {
+            const int error = errno;
+            const bool none = error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
+            return none ? std::optional<Names>(Names{}) : std::nullopt;
+        }
+        Names names;
+        bool whole = true;
+        const int error = list_folder(opened.get(), [&](const char* name) {
+            if (names.size() < max_listed) names.emplace(name);
+            else whole = false;
+        });
+        if (error != 0 || !whole) return std::nullopt;
+        return names;
+    }
+
+    static bool looked_up(const std::string& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0;
+    }
+
+    using Listings = std::unordered_map<std::string, std::optional<Names>, Hash, std::equal_to<>>;
+    Listings listings_;
+    Listings::iterator last_ = listings_.end();
+};
 
 // Which entries an undo of the run attempts: the Done ones, but for those already back (nothing at
 // the new name, a file at the original one: an undo that could not save the history, or was
 // stopped, brought them back), and the Planned ones a stopped run left whose file is at its new name.
-std::vector<bool> attempted_entries(const RollbackRecord& run) {
+std::vector<bool> attempted_entries(const RollbackRecord& run, NamesOnDisk& disk) {
     std::vector<bool> attempted(run.entries.size(), false);
     for (std::size_t e = 0; e < run.entries.size(); ++e) {
         const RollbackEntry& entry = run.entries[e];
         if (entry.status == RollbackStatus::Done) {
-            attempted[e] = named(entry.new_path) || entry.new_path.native() == entry.original_path.native() ||
-                           !named(entry.original_path);
+            attempted[e] = entry.new_path.native() == entry.original_path.native() || disk.named(entry.new_path) ||
+                           !disk.named(entry.original_path);
         } else if (entry.status == RollbackStatus::Planned) {
-            attempted[e] = entry.new_path.native() != entry.original_path.native() && named(entry.new_path);
+            attempted[e] = entry.new_path.native() != entry.original_path.native() && disk.named(entry.new_path);
         }
     }
     return attempted;
@@ -113,7 +170,8 @@ std::vector<OutsideFolder> outside_of(OutsideFinder& finder, const RollbackRecor
     return outside;
 }
 
-RollbackPoint point_of(const RollbackRecord& run, const RunKey& key, OutsideFinder& finder, const KnownRun* record) {
+RollbackPoint point_of(const RollbackRecord& run, const RunKey& key, OutsideFinder& finder, NamesOnDisk& disk,
+                       const KnownRun* record) {
     RollbackPoint point;
     point.created_utc = run.created_utc;
     point.operation = run.operation;
@@ -122,7 +180,7 @@ RollbackPoint point_of(const RollbackRecord& run, const RunKey& key, OutsideFind
         point.example_after = last_component_of_text(run.entries.front().new_path.native());
     }
     point.files = run.entries.size();
-    const std::vector<bool> attempted = attempted_entries(run);
+    const std::vector<bool> attempted = attempted_entries(run, disk);
     point.undoable = static_cast<std::uint64_t>(std::ranges::count(attempted, true));
     point.outside = outside_of(finder, run, attempted, record);
     point.digest = key.digest;
@@ -163,8 +221,9 @@ std::optional<RollbackFolder> rollback_points_of_folder(const NamedFolder& folde
     result.history_digest = std::move(digest);
     result.points.reserve(history->runs.size());
     OutsideFinder finder(*held);
+    NamesOnDisk disk;
     for (std::size_t i = 0; i < history->runs.size(); ++i) {
-        result.points.push_back(point_of(history->runs[i], keys[i], finder, records[i]));
+        result.points.push_back(point_of(history->runs[i], keys[i], finder, disk, records[i]));
     }
     return result;
 }
