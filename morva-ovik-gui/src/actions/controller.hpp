@@ -61,7 +61,9 @@ void apply_final_events(Controller& controller, std::vector<JobEvent> events);
 
 // The Analysis column's settings: each stores the value and saves the current project in the same
 // write; the "/" handling and the separator also forget a remembered "/" choice. The destination
-// is never stored, so its setter needs the state alone.
+// is never stored, so its setter needs the state alone: it keeps the folder where it really is, with
+// its identity (folder_as_added), and one behind another user's link is not set but refused, the
+// refusal standing in `destination_refusal` until a destination is set.
 void set_naming_mode(Controller& controller, TextChoice<NamingMode> mode);
 void set_pattern(Controller& controller, std::string pattern);
 void set_prefix(Controller& controller, std::string prefix);
