@@ -59,13 +59,26 @@ CoreError too_many_links(const fs::path& added) {
                                      display_path(added), errno_text(ELOOP), max_links_followed));
 }
 
+// Whether the system's answer means that the path names no folder there, as it meant for the
+// identity read by path before: the path is then kept without an identity. Any other failure (no
+// descriptor left, an I/O error) says nothing about the path, and the folder is not added unlooked-at.
+bool names_nothing(int error) {
+    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ENAMETOOLONG;
+}
+
 // The target of the opened link, read from the link itself (an empty name with its descriptor), so
-// that the target belongs to the link whose owner was read; nothing when it cannot be read.
+// that the target belongs to the link whose owner was read; nothing, with errno set, when it cannot
+// be read.
 std::optional<std::string> target_of(int link) {
     std::string target(PATH_MAX, '\0');
     const ssize_t length = ::readlinkat(link, "", target.data(), target.size());
-    // A target that fills the buffer may be cut off: the system would not follow it either.
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+    if (length < 0) return std::nullopt;
+    // An empty target names nothing; one that fills the buffer may be cut off, and the system would
+    // not follow it either.
+    if (length == 0 || static_cast<std::size_t>(length) >= target.size()) {
+        errno = length == 0 ? ENOENT : ENAMETOOLONG;
+        return std::nullopt;
+    }
     target.resize(static_cast<std::size_t>(length));
     return target;
 }
@@ -77,24 +90,24 @@ public:
     }
 
     CoreResult<NamedFolder> run() {
-        if (!start()) return not_resolved();
+        if (!start()) return stopped();
         while (!pending_.empty()) {
             std::string name = std::move(pending_.front());
             pending_.pop_front();
             if (name == "..") {
-                if (!up()) return not_resolved(name);
+                if (!up()) return stopped(name);
                 continue;
             }
             OwnedFd entry(::openat(walked_.back().fd.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             struct stat info {};
-            if (!entry.is_open() || ::fstat(entry.get(), &info) != 0) return not_resolved(name);
+            if (!entry.is_open() || ::fstat(entry.get(), &info) != 0) return stopped(name);
             std::string path = joined(walked_.back().path, name);
             if (S_ISLNK(info.st_mode)) {
                 if (!trusted_owner(info.st_uid)) return std::unexpected(others_link(path, info.st_uid, added_));
                 if (++links_ > max_links_followed) return std::unexpected(too_many_links(added_));
                 const auto target = target_of(entry.get());
-                if (!target) return not_resolved(name);
-                if (!follow(*target)) return not_resolved();
+                if (!target) return stopped(name);
+                if (!follow(*target)) return stopped();
                 continue;
             }
             if (!S_ISDIR(info.st_mode)) {
@@ -162,6 +175,13 @@ private:
         const int reached = walked_.back().fd.get();
         const OwnedFd readable(::openat(reached, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         return identity_of_fd(readable.is_open() ? readable.get() : reached);
+    }
+
+    // Where a step failed, `next` being the name it tried: see names_nothing.
+    CoreResult<NamedFolder> stopped(const std::string& next = {}) const {
+        const int error = errno;
+        if (!names_nothing(error)) return std::unexpected(folder_unopenable(added_, error));
+        return not_resolved(next);
     }
 
     // The path as far as it was walked, then the rest as given: without an identity, as a path that

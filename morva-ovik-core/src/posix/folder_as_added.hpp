@@ -22,8 +22,10 @@
 //
 // A path that names nothing, or no folder, or that cannot be walked (a folder on the way that may not
 // be searched) is no refusal: it is handed back without an identity, its real part resolved and the
-// rest as given, and whatever reads it later says what it finds. Only the link rule refuses, and a
-// path that passes more than `max_links_followed` links (a loop).
+// rest as given, and whatever reads it later says what it finds. The link rule refuses, and so does
+// a path that passes more than `max_links_followed` links (a loop), and one the system could not say
+// anything about (no descriptor left, an I/O error): a folder is never kept without its identity
+// because the look at it failed.
 
 #include <filesystem>
 
@@ -36,8 +38,8 @@ namespace ovik {
 inline constexpr int max_links_followed = 40;
 
 // The folder's real path with its identity, or without one where the path names no folder (see
-// above). Fails with Io, saying so, for a path through another user's link or through more than
-// `max_links_followed` links.
+// above). Fails with Io, saying so, for a path through another user's link, through more than
+// `max_links_followed` links, or that could not be looked at.
 CoreResult<NamedFolder> folder_as_added(const std::filesystem::path& folder);
 
 }  // namespace ovik

@@ -10,6 +10,7 @@
 // Links owned by another user are made by root (lchown), so those rows skip elsewhere.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -177,6 +178,27 @@ TEST(FolderAsAdded, APathThatNamesNoFolderIsKeptWithoutAnIdentityAsItAlwaysWas) 
         ASSERT_TRUE(got.has_value()) << got.error().text();
         EXPECT_EQ(*got, NamedFolder(c.kept(f)));
     }
+}
+
+TEST(FolderAsAdded, AFolderTheSystemCouldNotLookAtIsRefusedRatherThanKeptWithoutItsIdentity) {
+    // A folder kept without its identity is never checked again: a walk that ran out of descriptors
+    // must not let one through that way.
+    const Fixture f;
+    fs::path deep = f.real;
+    for (int i = 0; i < 40; ++i) deep /= "d";
+    fs::create_directories(deep);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowest_free = ::dup(0);
+    ASSERT_GE(lowest_free, 0);
+    ::close(lowest_free);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free + 8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const auto got = folder_as_added(deep);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    ASSERT_FALSE(got.has_value()) << got->path;
+    EXPECT_EQ(got.error(), folder_unopenable(deep, EMFILE));
 }
 
 TEST(FolderAsAdded, ALinkMadeByAnotherUserRefusesTheFolderNamingTheLinkAndItsOwner) {
