@@ -26,7 +26,9 @@ struct Controller {
     EffectContext effects;
 };
 
-// The jobs column.
+// The jobs column. A job is made of the folders, each kept where it really is with its identity
+// (folder_as_added); when one of them lies behind another user's link, the job fails at once with
+// the refusal as its text, and nothing is scanned and no history read.
 void add_source_folder(Controller& controller, const std::vector<std::filesystem::path>& folders);
 void on_select_job(AppStore& store, JobId job_id);
 // Removes the job's card unless the job is processing.
