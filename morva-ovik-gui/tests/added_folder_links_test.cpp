@@ -177,7 +177,8 @@ TEST_F(AddedFolderLinks, TheUsersOwnLinkIsFollowedOnceAndTheRealFolderIsWhatTheJ
     EXPECT_EQ(h.state().settings.destination_identity, hold_folder(out)->folder_identity());
     add_source_folder(h.controller, {shared / "card"});
     EXPECT_EQ(h.job(0).folders, std::vector<fs::path>{card});
-    EXPECT_EQ(h.job(0).folder_identities, std::vector<std::optional<FolderIdentity>>{hold_folder(card)->folder_identity()});
+    EXPECT_EQ(h.job(0).folder_identities,
+              std::vector<std::optional<FolderIdentity>>{hold_folder(card)->folder_identity()});
 
     // The links now lead to the private folder: the job and the destination are where they were.
     fs::remove(shared / "card");
@@ -202,7 +203,8 @@ TEST_F(AddedFolderLinks, AJobFolderSwappedForALinkSinceItWasAddedIsNeitherScanne
         const char* why;
         bool scanned_first;
     };
-    for (const Case c : {Case{"swapped before the scan", false}, Case{"swapped after the scan, before Process", true}}) {
+    const Case cases[] = {{"swapped before the scan", false}, {"swapped after the scan, before Process", true}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const fs::path added = temp / (c.scanned_first ? "card-scanned" : "card-fresh");
         testing::copy_fixtures(testing::core_fixtures_folder(), added, card_files);

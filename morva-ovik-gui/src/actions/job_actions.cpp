@@ -141,7 +141,9 @@ void add_source_folder(Controller& controller, const std::vector<std::filesystem
             state->check_new_media = true;
         }
     }
-    if (!has_history) finish_spawn(controller, spawn_scan_job(controller.runner, controller.sender, job_id, std::move(named)));
+    if (!has_history) {
+        finish_spawn(controller, spawn_scan_job(controller.runner, controller.sender, job_id, std::move(named)));
+    }
 }
 
 void on_select_job(AppStore& store, JobId job_id) {

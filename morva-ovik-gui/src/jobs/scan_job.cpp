@@ -36,7 +36,8 @@ void scan_folders(const JobSender& sender, JobId job_id, const Folders& folders,
     for (const auto& folder : folders) {
         auto listed = list_added_folder(folder);
         if (!listed) {
-            output.failures.push_back(ScanFailure{folder.path, fmt::format("Failed to scan: {}", listed.error().text())});
+            output.failures.push_back(
+                ScanFailure{folder.path, fmt::format("Failed to scan: {}", listed.error().text())});
             continue;
         }
         paths.insert(paths.end(), listed->begin(), listed->end());

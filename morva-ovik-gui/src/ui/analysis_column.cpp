@@ -89,7 +89,9 @@ Node destination_refusal_banner(const std::string& refusal) {
     return element("div")
         .cls("banner")
         .cls("red")
-        .add(element("div").cls("banner-title").add_text("Destination not set \u2014 choose the folder where it really is"))
+        .add(element("div")
+                 .cls("banner-title")
+                 .add_text("Destination not set \u2014 choose the folder where it really is"))
         .add(element("div").add_text(refusal));
 }
 
@@ -169,7 +171,9 @@ Node analysis_column(const AppView& view) {
     const auto* analysis = view.selected_analysis != nullptr ? view.selected_analysis : &none;
     Node body = element("div").cls("column-body").add(settings_bar(state.settings, view.emit));
     // Only while a run would use the destination, as the Dest button shows.
-    if (state.destination_refusal && !state.settings.in_place) body.add(destination_refusal_banner(*state.destination_refusal));
+    if (state.destination_refusal && !state.settings.in_place) {
+        body.add(destination_refusal_banner(*state.destination_refusal));
+    }
     body.add(job_analysis_nodes(*job, *analysis));
     const bool run_folder_in_use = view.folders_in_use != nullptr && view.folders_in_use->process;
     return std::move(column).add(std::move(body)).add(
