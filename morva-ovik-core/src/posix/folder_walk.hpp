@@ -70,9 +70,10 @@ struct NamedFolder {
     bool operator==(const NamedFolder&) const = default;
 };
 
-// The identity of the folder the path names now (links followed); nothing when it names none. Where
-// there is no birth time the folder is opened to ask its generation; a folder that cannot be opened
-// then has neither.
+// The identity of the folder the path names now (links followed, whoever made them); nothing when it
+// names none. Where there is no birth time the folder is opened to ask its generation; a folder that
+// cannot be opened then has neither. A folder the user adds is read by folder_as_added instead, which
+// refuses another user's link on the way.
 std::optional<FolderIdentity> identity_of(const std::filesystem::path& folder);
 // The identity of the opened file or folder; nothing when the system cannot say. The generation is
 // asked only of a folder or a regular file.

@@ -1,7 +1,6 @@
 #include "rollback/history_io.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,17 +132,6 @@ void HistoryFileText::rewind() {
     piece_end_ = carried_ = read_ = 0;
     ended_ = false;
     failure_.reset();
-}
-
-std::string user_name(uid_t uid) {
-    std::vector<char> buffer(16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_name != nullptr) {
-        return lossy_utf8(found->pw_name);
-    }
-    return fmt::format("user {}", uid);
 }
 
 namespace {

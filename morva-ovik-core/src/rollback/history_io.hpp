@@ -13,6 +13,7 @@
 
 #include "core_error.hpp"
 #include "posix/descriptors.hpp"
+#include "posix/user_names.hpp"
 #include "rollback/strict_json.hpp"
 #include "rollback/text_digest.hpp"
 
@@ -79,9 +80,6 @@ CoreResult<void> write_history_text(int folder, const std::string& name, const s
 // refuse: an undo asks before it changes any file, so that it never moves files it then cannot
 // record.
 CoreResult<void> check_history_replaceable(int folder, const std::string& name, const std::filesystem::path& shown);
-
-// The name of the user `uid`, or "user {uid}" when the system knows none.
-std::string user_name(uid_t uid);
 
 // Removes the temporary files of history writes that were cut off (by a crash or a kill) from the
 // opened folder: regular files of this user's with one name, named ".rollback.ovik.tmp-" and six

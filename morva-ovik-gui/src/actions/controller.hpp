@@ -26,7 +26,9 @@ struct Controller {
     EffectContext effects;
 };
 
-// The jobs column.
+// The jobs column. A job is made of the folders, each kept where it really is with its identity
+// (folder_as_added); when one of them lies behind another user's link, the job fails at once with
+// the refusal as its text, and nothing is scanned and no history read.
 void add_source_folder(Controller& controller, const std::vector<std::filesystem::path>& folders);
 void on_select_job(AppStore& store, JobId job_id);
 // Removes the job's card unless the job is processing.
@@ -61,7 +63,9 @@ void apply_final_events(Controller& controller, std::vector<JobEvent> events);
 
 // The Analysis column's settings: each stores the value and saves the current project in the same
 // write; the "/" handling and the separator also forget a remembered "/" choice. The destination
-// is never stored, so its setter needs the state alone.
+// is never stored, so its setter needs the state alone: it keeps the folder where it really is, with
+// its identity (folder_as_added), and one behind another user's link is not set but refused, the
+// refusal standing in `destination_refusal` until a destination is set.
 void set_naming_mode(Controller& controller, TextChoice<NamingMode> mode);
 void set_pattern(Controller& controller, std::string pattern);
 void set_prefix(Controller& controller, std::string prefix);

@@ -10,6 +10,7 @@
 #include "memory/mod.hpp"
 #include "pipeline/path_text.hpp"
 #include "plan/rename_plan.hpp"
+#include "posix/folder_as_added.hpp"
 #include "projects/project_selection.hpp"
 #include "rollback/known_runs_memory.hpp"
 #include "rollback/rollback_points.hpp"
@@ -50,6 +51,24 @@ void finish_spawn(Controller& controller, SpawnResult started) {
     if (!started) apply_final_events(controller, std::move(started.error()));
 }
 
+// The job's folders as they really are, each with its identity, read once now (folder_as_added); the
+// first refusal when one of them lies behind another user's link, and the folders as given then.
+std::optional<std::string> add_folders(SourceJob& job, const std::vector<std::filesystem::path>& folders) {
+    for (const auto& folder : folders) {
+        auto added = folder_as_added(folder);
+        if (!added) {
+            // One folder the job must not reach refuses the whole job: the card shows the folders as
+            // they were given, and the text says which link and whose.
+            job.folders = folders;
+            job.folder_identities.assign(folders.size(), std::nullopt);
+            return added.error().text();
+        }
+        job.folders.push_back(std::move(added->path));
+        job.folder_identities.push_back(added->identity);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool run_folder_in_flight(const AppState& state, const std::filesystem::path& folder) {
@@ -88,11 +107,20 @@ void apply_final_events(Controller& controller, std::vector<JobEvent> events) {
 void add_source_folder(Controller& controller, const std::vector<std::filesystem::path>& folders) {
     if (folders.empty()) return;
     SourceJob job;
-    job.folders = folders;
-    for (const auto& folder : folders) job.folder_identities.push_back(identity_of(folder));
+    if (auto refused = add_folders(job, folders)) {
+        // Still a job, so that the user sees why: failed from the start, nothing scanned and no
+        // history read.
+        auto state = controller.state.write();
+        job.id = state->next_job_id++;
+        job.status = job_status::Failed{std::move(*refused)};
+        state->selected_job = job.id;
+        state->jobs.push_back(std::move(job));
+        return;
+    }
     // The history is read from the folders the job now knows by their identities: a folder swapped
     // in between is refused, not read.
-    auto history = collect_rollback_folders(named_folders_of(job), known_runs_reader(controller.effects));
+    auto named = named_folders_of(job);
+    auto history = collect_rollback_folders(named, known_runs_reader(controller.effects));
     const bool has_history = !history.empty();
     JobId job_id = 0;
     {
@@ -100,10 +128,10 @@ void add_source_folder(Controller& controller, const std::vector<std::filesystem
         job_id = state->next_job_id++;
         job.id = job_id;
         job.status = has_history ? JobStatus{job_status::RollbackFileFound{}} : JobStatus{job_status::Analyzing{0, 0}};
+        if (has_history) remember_dropped_folders(controller.effects, current_project_name(*state), job.folders);
         state->jobs.push_back(std::move(job));
         state->selected_job = job_id;
         if (has_history) {
-            remember_dropped_folders(controller.effects, current_project_name(*state), folders);
             if (state->rollback_dialog) {
                 state->rollback_dialog->queued_jobs.push_back(job_id);
             } else {
@@ -113,7 +141,9 @@ void add_source_folder(Controller& controller, const std::vector<std::filesystem
             state->check_new_media = true;
         }
     }
-    if (!has_history) finish_spawn(controller, spawn_scan_job(controller.runner, controller.sender, job_id, folders));
+    if (!has_history) {
+        finish_spawn(controller, spawn_scan_job(controller.runner, controller.sender, job_id, std::move(named)));
+    }
 }
 
 void on_select_job(AppStore& store, JobId job_id) {

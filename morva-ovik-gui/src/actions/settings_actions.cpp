@@ -1,4 +1,5 @@
 #include "actions/controller.hpp"
+#include "posix/folder_as_added.hpp"
 #include "projects/project_selection.hpp"
 
 namespace ovik {
@@ -47,9 +48,19 @@ void set_operation(Controller& controller, TextChoice<RunOperation> operation) {
     edit_and_save(controller, [&](WorkingSettings& s) { s.operation = std::move(operation); });
 }
 void set_destination(AppStore& store, std::optional<std::filesystem::path> destination) {
+    // Resolved before the write: it looks at the disk.
+    std::optional<CoreResult<NamedFolder>> added;
+    if (destination) added = folder_as_added(*destination);
     auto state = store.write();
-    state->settings.destination_identity = destination ? identity_of(*destination) : std::nullopt;
-    state->settings.destination = std::move(destination);
+    if (added && !*added) {
+        // The destination the user had stays: a run must not follow another user's link either way
+        // (the user's clips into their folder, or theirs into the user's).
+        state->destination_refusal = added->error().text();
+        return;
+    }
+    state->destination_refusal.reset();
+    state->settings.destination_identity = added ? (*added)->identity : std::nullopt;
+    state->settings.destination = added ? std::optional((*added)->path) : std::nullopt;
 }
 
 }  // namespace ovik

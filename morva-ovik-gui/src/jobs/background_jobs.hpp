@@ -19,16 +19,21 @@
 #include "jobs/ordered_reads.hpp"
 #include "pipeline/perform_run.hpp"
 #include "pipeline/rename_op.hpp"
+#include "posix/folder_walk.hpp"
 #include "rollback/undo.hpp"
 #include "state/dialog_records.hpp"
 
 namespace ovik {
 
-using Folders = std::vector<std::filesystem::path>;
+// A job's folders, each with the identity it had when the job added it (named_folders_of): a scan
+// walks a folder only while its path still leads to that folder.
+using Folders = std::vector<NamedFolder>;
 // Nothing when the job started; else the events that stand for its end.
 using SpawnResult = std::expected<void, std::vector<JobEvent>>;
 
-// The bodies, run on the job's thread. A scan reads its files on `threads` threads of its own.
+// The bodies, run on the job's thread. A scan reads its files on `threads` threads of its own. A
+// folder whose path no longer leads to the folder the job added (swapped for a link, moved, removed)
+// is not walked: the scan reports it as a failure naming it, and goes on with the others.
 void run_scan_job(const JobSender& sender, JobId job_id, const Folders& folders,
                   std::size_t threads = reading_threads());
 // Undoes the run `from` of the rollback file and every later run of it; without `from`, all its runs.

@@ -100,7 +100,8 @@ void run_load_project_history_job(const JobSender& sender, const std::string& pr
             auto folders =
                 with_memory_logged(context, fmt::format("could not list the folders of the project {}", project),
                                    [&](MemoryConnection& memory) { return list_project_folders(memory, project); });
-            sender.send(job_event::HistoryLoaded{project, collect_run_history(folders ? *folders : Folders{})});
+            sender.send(job_event::HistoryLoaded{
+                project, collect_run_history(folders ? *folders : std::vector<std::filesystem::path>{})});
         },
         [&](const std::string& failure) {
             log_failure(fmt::format("could not load the run history of the project {}", project), failure);

@@ -7,6 +7,7 @@
 #include "jobs/ordered_reads.hpp"
 #include "pipeline/find_mxf_files.hpp"
 #include "pipeline/path_text.hpp"
+#include "posix/folder_walk.hpp"
 #include "jobs/rollback_tally.hpp"
 #include "rollback/known_runs_memory.hpp"
 #include "rollback/rollback_points.hpp"
@@ -16,14 +17,27 @@
 namespace ovik {
 namespace {
 
+// The MXF files of a folder the job added. The walk goes by the folder's path (and follows the links
+// below it), so the path must first lead to the folder the job added: a folder swapped for a link
+// since would list another folder's files under its name. A folder that was none when it was added
+// has no identity to insist on, and is listed as it is found. The scan only shows what it finds; a
+// run that acts on it holds the same folders by the same identities again, whatever happened between.
+CoreResult<std::vector<std::filesystem::path>> list_added_folder(const NamedFolder& folder) {
+    if (folder.identity) {
+        if (auto held = hold_folder(folder); !held) return std::unexpected(held.error());
+    }
+    return find_mxf_files(folder.path);
+}
+
 // Lists every folder first, then reads the files, reporting after each in the order listed.
 void scan_folders(const JobSender& sender, JobId job_id, const Folders& folders, std::size_t threads) {
     std::vector<std::filesystem::path> paths;
     ScanOutput output;
     for (const auto& folder : folders) {
-        auto listed = find_mxf_files(folder);
+        auto listed = list_added_folder(folder);
         if (!listed) {
-            output.failures.push_back(ScanFailure{folder, fmt::format("Failed to scan: {}", listed.error().text())});
+            output.failures.push_back(
+                ScanFailure{folder.path, fmt::format("Failed to scan: {}", listed.error().text())});
             continue;
         }
         paths.insert(paths.end(), listed->begin(), listed->end());

@@ -18,7 +18,7 @@ struct PendingScan {
 std::vector<PendingScan> scans_of(const AppState& state, const std::vector<JobId>& job_ids) {
     std::vector<PendingScan> scans;
     for (JobId id : job_ids) {
-        if (const auto* job = find_job(state, id)) scans.push_back(PendingScan{id, job->folders});
+        if (const auto* job = find_job(state, id)) scans.push_back(PendingScan{id, named_folders_of(*job)});
     }
     return scans;
 }
@@ -65,7 +65,7 @@ void skip_rollback(Controller& controller) {
         PendingScan shown{taken->job_id, {}};
         if (auto* job = find_job(*state, taken->job_id)) {
             job->status = job_status::Analyzing{0, 0};
-            shown.folders = job->folders;
+            shown.folders = named_folders_of(*job);
         }
         scans.push_back(std::move(shown));
         for (auto& scan : scans_of(*state, passed_over)) scans.push_back(std::move(scan));
@@ -90,7 +90,7 @@ void start_rollback(Controller& controller) {
         auto taken = take_rollback_dialog(*state, passed_over, known_runs_reader(controller.effects));
         scans = scans_of(*state, passed_over);
         job_id = taken->job_id;
-        if (const auto* job = find_job(*state, job_id)) job_folders = job->folders;
+        if (const auto* job = find_job(*state, job_id)) job_folders = named_folders_of(*job);
         chosen = std::move(taken->folders);
         for (const auto& folder : chosen) {
             if (!folder.chosen) continue;

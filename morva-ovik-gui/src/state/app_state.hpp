@@ -30,6 +30,9 @@ struct AppState {
     std::optional<JobId> selected_job;
     std::vector<SourceJob> jobs;
     WorkingSettings settings;
+    // Why the destination last chosen was not set (it lies behind another user's link, or could not be
+    // looked at), until one is set: the Analysis column says so while the previous destination stays.
+    std::optional<std::string> destination_refusal;
     std::optional<std::string> current_project;  // none: the default project "_default"
     std::optional<SlashDialogState> slash_dialog;
     std::optional<RollbackDialogState> rollback_dialog;

@@ -83,6 +83,18 @@ Node package_list(const std::vector<PackageGroupView>& groups) {
     });
 }
 
+// Under the settings, where the Dest button is: the destination chosen last was refused, and the
+// button still shows the one that stays.
+Node destination_refusal_banner(const std::string& refusal) {
+    return element("div")
+        .cls("banner")
+        .cls("red")
+        .add(element("div")
+                 .cls("banner-title")
+                 .add_text("Destination not set \u2014 choose the folder where it really is"))
+        .add(element("div").add_text(refusal));
+}
+
 std::string joined_lines(const std::vector<std::string>& lines) { return fmt::format("{}", fmt::join(lines, "\n")); }
 
 }  // namespace
@@ -158,6 +170,10 @@ Node analysis_column(const AppView& view) {
     static const std::optional<JobAnalysis> none;
     const auto* analysis = view.selected_analysis != nullptr ? view.selected_analysis : &none;
     Node body = element("div").cls("column-body").add(settings_bar(state.settings, view.emit));
+    // Only while a run would use the destination, as the Dest button shows.
+    if (state.destination_refusal && !state.settings.in_place) {
+        body.add(destination_refusal_banner(*state.destination_refusal));
+    }
     body.add(job_analysis_nodes(*job, *analysis));
     const bool run_folder_in_use = view.folders_in_use != nullptr && view.folders_in_use->process;
     return std::move(column).add(std::move(body)).add(
