@@ -107,30 +107,13 @@ void move_legacy_database(const fs::path& path) {
 
 // Whether known_runs is keyed by the whole identity (its unique index exists).
 CoreResult<bool> keyed_by_identity(MemoryConnection& db) {
-    auto statement = sqlite::Statement::prepare(
-        db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'known_runs_by_identity'");
-    if (!statement) return std::unexpected(std::move(statement.error()));
-    auto row = statement->step();
-    if (!row) return std::unexpected(std::move(row.error()));
-    if (!*row) return false;
-    auto count = statement->column_int(0);
-    if (!count) return std::unexpected(std::move(count.error()));
-    return *count > 0;
+    return memory_query::has_row(
+        db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'known_runs_by_identity'", {});
 }
 
-// Whether known_runs has a primary key (the sixth column of table_info says where a column stands in
-// it, 0 for none).
+// Whether known_runs has a primary key (table_info's pk says where a column stands in it, 0 for none).
 CoreResult<bool> has_primary_key(MemoryConnection& db) {
-    auto statement = sqlite::Statement::prepare(db, "PRAGMA table_info(known_runs)");
-    if (!statement) return std::unexpected(std::move(statement.error()));
-    while (true) {
-        auto row = statement->step();
-        if (!row) return std::unexpected(std::move(row.error()));
-        if (!*row) return false;
-        auto key = statement->column_int(5);
-        if (!key) return std::unexpected(std::move(key.error()));
-        if (*key > 0) return true;
-    }
+    return memory_query::has_row(db, "SELECT 1 FROM pragma_table_info('known_runs') WHERE pk > 0", {});
 }
 
 CoreResult<void> key_known_runs_by_identity(MemoryConnection& db) {

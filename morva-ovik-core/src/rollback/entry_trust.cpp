@@ -106,9 +106,10 @@ bool EntryTrust::vouches_for(std::size_t run, std::size_t entry) {
     return record != nullptr && record->vouches_for(entry);
 }
 
-bool EntryTrust::proves_folders(std::size_t run) {
+const KnownRun* EntryTrust::folders_record(std::size_t run) {
     const Found* found = lookup(run);
-    return found != nullptr && (found->own || proves_its_folders(found->record));
+    if (found == nullptr || !(found->own || proves_its_folders(found->record))) return nullptr;
+    return &found->record;
 }
 
 bool EntryTrust::may_act(std::size_t run, std::size_t entry) const {

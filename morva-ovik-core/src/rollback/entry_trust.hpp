@@ -17,9 +17,9 @@
 // none (it could not record the run, or was deleted or made anew since), no copy of the record is
 // left to replay, and the run in hand is acted on without a note; where the memory cannot be read,
 // whether it holds one is not known, and the run in hand is not relied on either, unless the caller
-// knows the memory never kept it. Either way the run
-// is the card's own, so the folders it held need no identity to prove them (known_runs.hpp:
-// proves_its_folders), as on a file system without birth times.
+// knows the memory never kept it. Either way the run is the card's own, so the folders it held need
+// no identity to prove them (known_runs.hpp: proves_its_folders), as on a file system without birth
+// times.
 //
 // One record vouches for one run of the history: a history that holds a copy of a recorded run (same
 // time, same pairs) gets the record for the run nearest the position it was recorded at, never for
@@ -52,9 +52,9 @@ public:
     const KnownRun* record_of(std::size_t run);
     // Whether the run's record vouches for the entry (it was not brought back by an earlier undo).
     bool vouches_for(std::size_t run, std::size_t entry);
-    // Whether the run's record lets the undo into the folders it names: it can prove them, or it is
-    // the run the caller holds in hand.
-    bool proves_folders(std::size_t run);
+    // The run's record where it lets the undo into the folders it names (it can prove them, or it is
+    // the run the caller holds in hand); nothing otherwise.
+    const KnownRun* folders_record(std::size_t run);
     // Whether the undo may act on the entry by its record's word: it vouches for it, and this undo
     // noted it as spent.
     bool may_act(std::size_t run, std::size_t entry) const;

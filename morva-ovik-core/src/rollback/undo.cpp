@@ -70,7 +70,7 @@ public:
     }
 
     // The folders an entry of the run at `run` may be undone in: with `record` vouching for it, and
-    // able to prove them (EntryTrust::proves_folders), also those the record names.
+    // able to prove them (EntryTrust::folders_record), also those the record names.
     const FolderPlaces::InForce& in_force(std::size_t run, const KnownRun* record) {
         if (record == nullptr) return allowed_;
         auto [at, added] = by_run_.try_emplace(run);
@@ -397,8 +397,7 @@ Failure undo_done(const RollbackEntry& entry, bool copy, UndoFolders& folders, c
     // again. Only looked at, never acted on, so an original outside the folders the undo may change
     // is looked at by its path.
     if (failure && failure->current_gone && folders.has(original, scope.in_force)) {
-        return Refusal(fmt::format("{} is back at its original name {}", display_path(current), display_path(original)),
-                       LeftBecause::AlreadyBack);
+        return Refusal(std::string(), LeftBecause::AlreadyBack);  // no failure, so no text
     }
     return failure;
 }
@@ -461,13 +460,14 @@ std::vector<RollbackOutcome> undo_with(std::vector<RollbackRecord>& runs, std::s
         RollbackRecord& run = runs[r - 1];
         const bool copy = run.operation == RunOperation::Copy;
         const KnownRun* record = trust.record_of(r - 1);
+        const KnownRun* folders_record = trust.folders_record(r - 1);
         for (std::size_t e = run.entries.size(); e > 0; --e) {
             RollbackEntry& entry = run.entries[e - 1];
             if (entry.status != RollbackStatus::Done && entry.status != RollbackStatus::Planned) continue;
             // On a record's word only where the undo noted it as spent first.
             const bool vouched = trust.may_act(r - 1, e - 1);
-            const EntryScope scope{folders.in_force(r - 1, vouched && trust.proves_folders(r - 1) ? record : nullptr),
-                                   vouched, record != nullptr && !record->vouches_for(e - 1)};
+            const EntryScope scope{folders.in_force(r - 1, vouched ? folders_record : nullptr), vouched,
+                                   record != nullptr && !record->vouches_for(e - 1)};
             Failure failure;
             if (entry.status == RollbackStatus::Done) {
                 failure = undo_done(entry, copy, folders, scope);
@@ -547,7 +547,7 @@ UndoDone finish_then_undo(std::vector<RollbackRecord>& runs, std::size_t from, U
                         const KnownRun* record = trust.record_of(run);
                         if (record == nullptr || too_long(entry)) return OwnedFd();
                         auto opened = open_original(entry.original_path.path(), entry.new_path.path(), folders,
-                                                    folders.in_force(run, trust.proves_folders(run) ? record : nullptr));
+                                                    folders.in_force(run, trust.folders_record(run)));
                         return opened ? std::move(*opened) : OwnedFd();
                     }};
     done.outcomes = finish_set_aside_copies(folders.history, runs, folders.compare, &proof);

@@ -1,6 +1,7 @@
 #include "jobs/rollback_tally.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -29,12 +30,8 @@ void RollbackTally::add(const std::vector<RollbackOutcome>& outcomes, const std:
         ++failed_;
         if (first_error_.empty()) first_error_ = *outcome.error;
         if (outcome.left == LeftBecause::ThroughLink) ++through_links_;
-        if (outcome.left == LeftBecause::CopyNotProven) {
-            if (copies_kept_++ == 0) first_copy_kept_ = outcome.entry.new_path.path();
-        }
-        if (outcome.left == LeftBecause::CopyRecordSpent) {
-            if (spent_copies_kept_++ == 0) first_spent_copy_kept_ = outcome.entry.new_path.path();
-        }
+        if (outcome.left == LeftBecause::CopyNotProven) unrecorded_copies_.add(outcome.entry.new_path.path());
+        if (outcome.left == LeftBecause::CopyRecordSpent) spent_copies_.add(outcome.entry.new_path.path());
         if (!outcome.outside) continue;
         Left left{history_folder, *outcome.outside, Why::Outside, {}, 1};
         if (outcome.left == LeftBecause::FolderReplaced) left.why = Why::Replaced;
@@ -92,17 +89,14 @@ std::string RollbackTally::left_note() const {
                             "never follows",
                             through_links_);
     }
-    if (copies_kept_ > 0) {
-        note += fmt::format(" — {} copy(ies) kept, {} among them: Ovik has no record of making them; delete them "
-                            "yourself if they are copies",
-                            copies_kept_, display_path(first_copy_kept_.value_or(std::filesystem::path())));
-    }
-    if (spent_copies_kept_ > 0) {
-        note += fmt::format(" — {} copy(ies) kept, {} among them: Ovik's record of making them was used by an earlier "
-                            "rollback (one that did not finish, or whose history was changed since); delete them "
-                            "yourself if they are copies",
-                            spent_copies_kept_, display_path(first_spent_copy_kept_.value_or(std::filesystem::path())));
-    }
+    const auto copies_note = [&](const KeptCopies& kept, std::string_view why) {
+        if (kept.count == 0) return;
+        note += fmt::format(" — {} copy(ies) kept, {} among them: {}; delete them yourself if they are copies",
+                            kept.count, display_path(kept.first), why);
+    };
+    copies_note(unrecorded_copies_, "Ovik has no record of making them");
+    copies_note(spent_copies_, "Ovik's record of making them was used by an earlier rollback (one that did not "
+                               "finish, or whose history was changed since)");
     for (const std::string& text : notes_) note += " — " + text;
     for (const auto& folder : changed_) {
         note += fmt::format(" — nothing was undone in {}: its rollback history changed after the dialog showed it",

@@ -76,10 +76,16 @@ private:
     std::uint64_t failed_ = 0;
     std::uint64_t through_links_ = 0;
     std::uint64_t already_back_ = 0;
-    std::uint64_t copies_kept_ = 0;
-    std::optional<std::filesystem::path> first_copy_kept_;
-    std::uint64_t spent_copies_kept_ = 0;
-    std::optional<std::filesystem::path> first_spent_copy_kept_;
+    // Copies kept for one reason: how many, and the first, which the message names.
+    struct KeptCopies {
+        std::uint64_t count = 0;
+        std::filesystem::path first;
+        void add(const std::filesystem::path& copy) {
+            if (count++ == 0) first = copy;
+        }
+    };
+    KeptCopies unrecorded_copies_;  // Ovik has no record of them
+    KeptCopies spent_copies_;       // their record was used by an earlier undo
     std::string first_error_;
     std::vector<Left> left_;
     std::vector<std::string> notes_;
